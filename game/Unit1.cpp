@@ -1,0 +1,259 @@
+// Creation of the main window, its handler tables, keyboard and game clock.
+#include "game/Unit1.h"
+
+#include <functional>
+
+#include "platform/Properties.h"
+#include "platform/Random.h"
+#include "platform/Services.h"
+
+namespace vesk {
+namespace {
+
+using NotifyMethod = void (TForm1::*)(TObject*);
+using BeforeFightMethod = void (TForm1::*)(TObject*, bool&);
+using KeyMethod = void (TForm1::*)(TObject*, std::uint16_t&, std::uint32_t);
+
+const std::map<std::string, NotifyMethod>& NotifyHandlers() {
+#define HANDLER(Name) {#Name, &TForm1::Name}
+  static const std::map<std::string, NotifyMethod> handlers{
+      HANDLER(FormCreate),
+      HANDLER(FormActivate),
+      HANDLER(FormDeactivate),
+      HANDLER(ControlTimerTimer),
+      HANDLER(VeskMove),
+      HANDLER(VeskAfterFight),
+      HANDLER(VeskDie),
+      HANDLER(VeskItemPickUp),
+      HANDLER(VeskObjectTouch),
+      HANDLER(VeskAfterObjTouch),
+      HANDLER(VeskAfterSpikes),
+      HANDLER(Vesk2AfterFight),
+      HANDLER(TriggerBeginnerTrigger),
+      HANDLER(VeskTriggerSinglePlayerTrigger),
+      HANDLER(Trigger2PInternetTrigger),
+      HANDLER(TriggerPasswordTrigger),
+      HANDLER(BeatLevel1Trigger),
+      HANDLER(ToLev3TrigTrigger),
+      HANDLER(BeatLev3TrigTrigger),
+      HANDLER(VeskTrigger26Trigger),
+      HANDLER(VeskTrigger21Trigger),
+      HANDLER(VeskTrigger14Trigger),
+      HANDLER(VeskTrigger15Trigger),
+      HANDLER(VeskTrigger16Trigger),
+      HANDLER(VeskItem68ItemPickUp),
+      HANDLER(VeskTrigger17Trigger),
+      HANDLER(VeskTrigger18Trigger),
+      HANDLER(VeskTrigger19Trigger),
+      HANDLER(VeskItem69ItemPickUp),
+      HANDLER(OpenSecretDoorTrigger),
+      HANDLER(VeskTrigger2Trigger),
+      HANDLER(MoneyTriggerTrigger),
+      HANDLER(VeskTrigger3Trigger),
+      HANDLER(WeapBlockTrigger),
+      HANDLER(VeskTrigger4Trigger),
+      HANDLER(VeskItem25ItemPickUp),
+      HANDLER(VeskItem86ItemPickUp),
+      HANDLER(RedPillTrigger),
+      HANDLER(BluePillTrigger),
+      HANDLER(VeskTrigger5Trigger),
+      HANDLER(VeskTrigger6Trigger),
+      HANDLER(VeskTrigger7Trigger),
+      HANDLER(VeskTrigger8Trigger),
+      HANDLER(VeskTrigger1Trigger),
+      HANDLER(GhostTimerTimer),
+      HANDLER(GhostDie),
+      HANDLER(VeskItem87ItemPickUp),
+      HANDLER(VeskItem85ItemPickUp),
+      HANDLER(VeskItem82ItemPickUp),
+      HANDLER(Spikes1TrigTrigger),
+      HANDLER(Spikes2TrigTrigger),
+      HANDLER(VeskTrigger12Trigger),
+      HANDLER(VeskTrigger22Trigger),
+      HANDLER(VeskTrigger13Trigger),
+      HANDLER(TrigTradeDefTrigger),
+      HANDLER(TrigTradeContTrigger),
+      HANDLER(TrigTradeAtkTrigger),
+      HANDLER(TrigTradeLifeTrigger),
+      HANDLER(VeskItem161ItemPickUp),
+      HANDLER(VeskItem162ItemPickUp),
+      HANDLER(VeskItem163ItemPickUp),
+      HANDLER(VeskTrigger9Trigger),
+      HANDLER(TrigOrbTrigger),
+      HANDLER(TrigOdricTrigger),
+      HANDLER(TrigBoss4Trigger),
+      HANDLER(MoveSpikes41Trigger),
+      HANDLER(MoveSpikes42Trigger),
+      HANDLER(VeskTrigger27Trigger),
+      HANDLER(VeskItem138ItemPickUp),
+      HANDLER(GhostFireTimerTimer),
+      HANDLER(Ghost2Die),
+      HANDLER(VeskBadguy59Die),
+      HANDLER(VeskBadguy60Die),
+      HANDLER(VeskBadguy63Die),
+      HANDLER(VeskBadguy64Die),
+      HANDLER(VeskTrigger31Trigger),
+      HANDLER(Ghost2ObjectTouch),
+      HANDLER(FireGuy2ObjectTouch),
+  };
+  return handlers;
+}
+
+const std::map<std::string, BeforeFightMethod>& BeforeFightHandlers() {
+  static const std::map<std::string, BeforeFightMethod> handlers{
+      HANDLER(VeskBeforeFight),
+      HANDLER(Vesk2BeforeFight),
+  };
+  return handlers;
+}
+
+const std::map<std::string, KeyMethod>& KeyHandlers() {
+  static const std::map<std::string, KeyMethod> handlers{
+      HANDLER(FormKeyDown),
+      HANDLER(FormKeyUp),
+  };
+  return handlers;
+#undef HANDLER
+}
+
+using FieldSetter = std::function<void(TForm1&, TComponent&)>;
+
+const std::map<std::string, FieldSetter>& FieldSetters() {
+  static const std::map<std::string, FieldSetter> setters{
+#define VESK_FIELD(Class, Name) \
+  {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(dynamic_cast<Class*>(&object)); }},
+#include "Unit1Fields.inc"
+#undef VESK_FIELD
+  };
+  return setters;
+}
+
+void EnsureClassesRegistered() {
+  static const bool registered = [] {
+    RegisterPlatformClasses();
+    RegisterKitClasses();
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+void Form1Deleter::operator()(TForm1* form) const {
+  if (form) form->Destroy();
+  DeletionScope::ReleasePending();
+}
+
+Form1Ptr TForm1::Create(const Resources& resources, std::optional<LoadError>& error) {
+  EnsureClassesRegistered();
+  Form1Ptr form(new TForm1());
+  error = LoadDescription(*form, resources, *form);
+  if (error) return nullptr;
+  DeletionScope scope;
+  form->OnCreate(form.get());
+  return form;
+}
+
+bool TForm1::FindNotifyHandler(const std::string& name, TNotifyEvent& event) {
+  auto it = NotifyHandlers().find(name);
+  if (it == NotifyHandlers().end()) return false;
+  NotifyMethod method = it->second;
+  event = TNotifyEvent(name, [this, method](TObject* sender) { (this->*method)(sender); });
+  return true;
+}
+
+bool TForm1::FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) {
+  auto it = BeforeFightHandlers().find(name);
+  if (it == BeforeFightHandlers().end()) return false;
+  BeforeFightMethod method = it->second;
+  event = TBeforeFightEvent(name, [this, method](TObject* opponent, bool& abort) { (this->*method)(opponent, abort); });
+  return true;
+}
+
+bool TForm1::FindKeyHandler(const std::string& name, TKeyEvent& event) {
+  auto it = KeyHandlers().find(name);
+  if (it == KeyHandlers().end()) return false;
+  KeyMethod method = it->second;
+  event = TKeyEvent(name, [this, method](TObject* sender, std::uint16_t& key, std::uint32_t shift) {
+    (this->*method)(sender, key, shift);
+  });
+  return true;
+}
+
+void TForm1::ObjectCreated(TComponent& object) {
+  auto it = FieldSetters().find(object.Name());
+  if (it != FieldSetters().end()) it->second(*this, object);
+}
+
+std::vector<TPanel*> TForm1::LevelPanels() const {
+  std::vector<TPanel*> panels;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (auto* panel = dynamic_cast<TPanel*>(Controls(i))) panels.push_back(panel);
+  return panels;
+}
+
+TComponent* TForm1::FindComponent(const std::string& name) const {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (Components(i)->Name() == name) return Components(i);
+  return nullptr;
+}
+
+// ---- Start, keys and the game clock ----------------------------------------
+
+void TForm1::FormCreate(TObject*) {
+  SeedRandom();
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (Components(i)->ClassNameIs("TVeskSpikes"))
+      static_cast<TVeskSpikes*>(Components(i))->SetCorrect(RandomBelow(3));
+  }
+  if (Vesk) Vesk->SceneObjects = Vesk->GetVeskComponents();
+}
+
+void TForm1::FormActivate(TObject*) {
+  if (ControlTimer) ControlTimer->SetEnabled(true);
+}
+
+void TForm1::FormDeactivate(TObject*) {
+  if (ControlTimer) ControlTimer->SetEnabled(false);
+}
+
+void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, std::uint32_t) {
+  // One test per key; the key itself is left as it is.
+  if (Key == VK_LEFT && Vesk) Vesk->MoveLeft();
+  if (Key == VK_RIGHT && Vesk) Vesk->MoveRight();
+  if (Key == VK_UP && Vesk) Vesk->MoveUp();
+  if (Key == VK_DOWN && Vesk) Vesk->MoveDown();
+  if (Key == VK_A && Vesk2) Vesk2->MoveLeft();
+  if (Key == VK_D && Vesk2) Vesk2->MoveRight();
+  if (Key == VK_W && Vesk2) Vesk2->MoveUp();
+  if (Key == VK_S && Vesk2) Vesk2->MoveDown();
+  UpdateVeskInfo();
+}
+
+void TForm1::FormKeyUp(TObject*, std::uint16_t&, std::uint32_t) {}
+
+void TForm1::ControlTimerTimer(TObject*) {
+  IKeyboard& keyboard = Services().Keyboard();
+  // Every key is asked, in this order, each tick; every one that is down or
+  // was pressed since the last tick gives a step.
+  struct Binding {
+    VirtualKey key;
+    Ref<TVesk> TForm1::*hero;
+    void (TVeskPerson::*step)();
+  };
+  static const Binding bindings[] = {
+      {VK_LEFT, &TForm1::Vesk, &TVeskPerson::MoveLeft},  {VK_RIGHT, &TForm1::Vesk, &TVeskPerson::MoveRight},
+      {VK_UP, &TForm1::Vesk, &TVeskPerson::MoveUp},      {VK_DOWN, &TForm1::Vesk, &TVeskPerson::MoveDown},
+      {VK_A, &TForm1::Vesk2, &TVeskPerson::MoveLeft},    {VK_D, &TForm1::Vesk2, &TVeskPerson::MoveRight},
+      {VK_W, &TForm1::Vesk2, &TVeskPerson::MoveUp},      {VK_S, &TForm1::Vesk2, &TVeskPerson::MoveDown},
+  };
+  for (const Binding& binding : bindings) {
+    if (keyboard.GetAsyncKeyState(binding.key) == 0) continue;
+    TVesk* hero = (this->*binding.hero).get();
+    if (hero) (hero->*binding.step)();
+  }
+}
+
+void TForm1::VeskMove(TObject*) { UpdateVeskInfo(); }
+
+}  // namespace vesk

@@ -1,0 +1,11 @@
+#include "kit/VeskBadguy.h"
+
+namespace vesk {
+
+TVeskBadguy::TVeskBadguy(TComponent* owner) : TVeskPerson(owner) {
+  Transparent = true;
+  SetAutoSize(true);
+  SetLife(25);  // nothing is bound yet, so no event
+}
+
+}  // namespace vesk

@@ -1,0 +1,17 @@
+#include "kit/VeskDoor.h"
+
+#include "platform/Properties.h"
+
+namespace vesk {
+
+TVeskDoor::TVeskDoor(TComponent* owner) : TVeskObject(owner) {
+  Brush.Color = clYellow;
+  Brush.Style = TBrushStyle::bsVertical;
+}
+
+const PropertyTable& TVeskDoor::Properties() const {
+  static const PropertyTable table(&TVeskObject::Properties(), {IntegerProperty<TVeskDoor>("KeyNum", &TVeskDoor::KeyNum)});
+  return table;
+}
+
+}  // namespace vesk

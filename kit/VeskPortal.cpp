@@ -1,0 +1,22 @@
+#include "kit/VeskPortal.h"
+
+#include "platform/Properties.h"
+
+namespace vesk {
+
+TVeskPortal::TVeskPortal(TComponent* owner) : TVeskObject(owner) {
+  World.clear();
+  Tag = 4;
+  Brush.Color = clNavy;
+  Brush.Style = TBrushStyle::bsDiagCross;
+  Shape = TShapeType::stEllipse;
+  SetWidth(60);
+  SetHeight(30);
+}
+
+const PropertyTable& TVeskPortal::Properties() const {
+  static const PropertyTable table(&TVeskObject::Properties(), {TextProperty<TVeskPortal>("World", &TVeskPortal::World)});
+  return table;
+}
+
+}  // namespace vesk

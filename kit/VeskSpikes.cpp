@@ -1,0 +1,44 @@
+#include "kit/VeskSpikes.h"
+
+#include "platform/Arith.h"
+#include "platform/Properties.h"
+#include "platform/Random.h"
+
+namespace vesk {
+
+TVeskSpikes::TVeskSpikes(TComponent* owner) : TVeskObject(owner) {
+  Brush.Style = TBrushStyle::bsBDiagonal;
+  Brush.Color = clBlack;
+  CRandom = true;
+  Total = 5;
+  SetCorrect(3);
+}
+
+void TVeskSpikes::SetCorrect(std::int32_t Value) {
+  if (CRandom) {
+    FCorrect = WrapAdd(RandomBelow(Total), 1);
+  } else if (Value <= 0) {
+    FCorrect = 1;
+  } else if (Value > Total) {
+    Total = Value;
+    FCorrect = Value;
+  } else {
+    FCorrect = Value;
+  }
+}
+
+const PropertyTable& TVeskSpikes::Properties() const {
+  // Published order, which is also the order the description stores them in.
+  static const PropertyTable table(
+      &TVeskObject::Properties(),
+      {
+          Property<TVeskSpikes>("Correct", PropKind::Integer,
+                                [](TVeskSpikes& o, const PropValue& v) { o.SetCorrect(static_cast<std::int32_t>(v.integer)); }),
+          IntegerProperty<TVeskSpikes>("WrongPenalty", &TVeskSpikes::WrongPenalty),
+          IntegerProperty<TVeskSpikes>("Total", &TVeskSpikes::Total),
+          BoolProperty<TVeskSpikes>("CRandom", &TVeskSpikes::CRandom),
+      });
+  return table;
+}
+
+}  // namespace vesk

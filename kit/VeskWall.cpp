@@ -1,0 +1,12 @@
+#include "kit/VeskWall.h"
+
+namespace vesk {
+
+TVeskWall::TVeskWall(TComponent* owner) : TVeskObject(owner) {
+  Tag = 1;
+  Brush.Color = clBlack;
+  SetWidth(30);
+  SetHeight(30);
+}
+
+}  // namespace vesk

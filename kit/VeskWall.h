@@ -1,0 +1,14 @@
+// A wall: blocks a person's step.
+#pragma once
+
+#include "kit/VeskObject.h"
+
+namespace vesk {
+
+class TVeskWall : public TVeskObject {
+ public:
+  explicit TVeskWall(TComponent* owner);
+  const char* ClassName() const override { return "TVeskWall"; }
+};
+
+}  // namespace vesk

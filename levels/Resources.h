@@ -1,0 +1,38 @@
+// The description's files and pictures, by name. The game's own come from
+// the binary (embedded at build time); tests give their own texts.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Graphics.h"
+
+namespace vesk {
+
+class Resources {
+ public:
+  // The text of a description file ("Form1.yaml"), or null.
+  const std::string* Text(const std::string& file) const;
+  // A picture by id ("PicHero"), or null.
+  const TPicture* Picture(const std::string& id) const;
+
+  void AddText(const std::string& file, std::string text);
+  // Reads the size and depth from the bitmap's headers; false when the
+  // bytes are no uncompressed device-independent bitmap.
+  bool AddBitmap(const std::string& id, const unsigned char* data, std::size_t size);
+  std::size_t PictureCount() const { return pictures_.size(); }
+
+  // The description and pictures built into the program.
+  static const Resources& Embedded();
+
+ private:
+  std::map<std::string, std::string> texts_;
+  std::map<std::string, TPicture> pictures_;
+};
+
+// Parses the headers of a bitmap file; false when it is not an uncompressed
+// device-independent bitmap of 1, 4, 8, 16, 24 or 32 bits per pixel.
+bool ReadBitmapHeader(const unsigned char* data, std::size_t size, TPicture& picture);
+
+}  // namespace vesk

@@ -1,0 +1,109 @@
+#include "platform/Classes.h"
+
+#include <algorithm>
+
+#include "platform/Properties.h"
+
+namespace vesk {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int scopeDepth = 0;
+std::vector<TComponent*>& Pending() {
+  static std::vector<TComponent*> pending;
+  return pending;
+}
+
+}  // namespace
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+int CompareTextAscii(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
+    auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+TObject::TObject() : life_(std::make_shared<int>(0)) {}
+TObject::~TObject() = default;
+
+bool TObject::ClassNameIs(std::string_view name) const { return SameTextAscii(ClassName(), name); }
+
+const PropertyTable& TObject::Properties() const { return PropertyTable::Empty(); }
+
+TComponent::TComponent(TComponent* owner) {
+  if (owner) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  // Reached through Destroy (which has emptied everything) or, for objects
+  // that live on the stack or in a unique_ptr, directly.
+  if (!Destroyed()) {
+    for (auto it = components_.rbegin(); it != components_.rend(); ++it) {
+      (*it)->owner_ = nullptr;
+      (*it)->Destroy();
+    }
+    components_.clear();
+    if (owner_) owner_->RemoveComponent(this);
+  }
+}
+
+const PropertyTable& TComponent::Properties() const { return PropertyTable::ForComponent(); }
+
+void TComponent::Destroy() {
+  if (Destroyed()) return;
+  BeforeDestruction();
+  while (!components_.empty()) {
+    TComponent* last = components_.back();
+    components_.pop_back();
+    last->owner_ = nullptr;
+    last->Destroy();
+  }
+  if (owner_) owner_->RemoveComponent(this);
+  owner_ = nullptr;
+  EndLife();
+  if (scopeDepth > 0)
+    Pending().push_back(this);
+  else
+    delete this;
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+  component->owner_ = this;
+  components_.push_back(component);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+  auto it = std::find(components_.begin(), components_.end(), component);
+  if (it != components_.end()) components_.erase(it);
+  component->owner_ = nullptr;
+}
+
+DeletionScope::DeletionScope() { ++scopeDepth; }
+
+DeletionScope::~DeletionScope() {
+  if (--scopeDepth == 0) ReleasePending();
+}
+
+void DeletionScope::ReleasePending() {
+  if (scopeDepth > 0) return;
+  auto& pending = Pending();
+  while (!pending.empty()) {
+    std::vector<TComponent*> batch;
+    batch.swap(pending);
+    for (TComponent* component : batch) delete component;
+  }
+}
+
+}  // namespace vesk

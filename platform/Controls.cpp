@@ -1,0 +1,183 @@
+#include "platform/Controls.h"
+
+#include <algorithm>
+
+#include "platform/Services.h"
+
+namespace vesk {
+
+bool RectsTouch(const TRect& a, const TRect& b) {
+  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
+         std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
+
+void TControl::Changed() { Services().Window().Invalidate(); }
+
+void TControl::SetLeft(std::int32_t value) {
+  left_ = value;
+  Changed();
+}
+
+void TControl::SetTop(std::int32_t value) {
+  top_ = value;
+  Changed();
+}
+
+void TControl::SetWidth(std::int32_t value) {
+  width_ = value;
+  Changed();
+}
+
+void TControl::SetHeight(std::int32_t value) {
+  height_ = value;
+  Changed();
+}
+
+void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  Changed();
+}
+
+TRect TControl::BoundsRect() const {
+  // Wide arithmetic: a control pushed to the edge of the range still has a
+  // sensible rectangle instead of an overflow.
+  auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return TRect{left_, top_, clamp(std::int64_t{left_} + width_), clamp(std::int64_t{top_} + height_)};
+}
+
+void TControl::SetVisible(bool value) {
+  visible_ = value;
+  Changed();
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = parent;
+  if (parent_) parent_->InsertControl(this);
+  Changed();
+}
+
+void TControl::BeforeDestruction() {
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = nullptr;
+  Changed();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  if (control->IsWindowed()) {
+    controls_.push_back(control);
+    return;
+  }
+  auto firstWindowed =
+      std::find_if(controls_.begin(), controls_.end(), [](const TControl* c) { return c->IsWindowed(); });
+  controls_.insert(firstWindowed, control);
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  auto it = std::find(controls_.begin(), controls_.end(), control);
+  if (it != controls_.end()) controls_.erase(it);
+}
+
+void TWinControl::BeforeDestruction() {
+  // Children go with their parent.
+  while (!controls_.empty()) {
+    TControl* last = controls_.back();
+    controls_.pop_back();
+    last->parent_ = nullptr;
+    last->Destroy();
+  }
+  TControl::BeforeDestruction();
+}
+
+void TWinControl::Realign() {
+  std::int32_t top = 0;
+  const std::int32_t width = ClientWidth();
+  const std::int32_t height = ClientHeight();
+  for (TControl* control : controls_) {
+    if (control->Align != TAlign::alTop) continue;
+    control->SetBounds(0, top, width, control->Height());
+    top += control->Height();
+  }
+  for (TControl* control : controls_) {
+    if (control->Align == TAlign::alClient) control->SetBounds(0, top, width, height - top);
+  }
+}
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
+
+void TPanel::SetColor(TColor value) {
+  color_ = value;
+  Changed();
+}
+
+TShape::TShape(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 65); }
+
+TImage::TImage(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 105, 105); }
+
+void TImage::SetPicture(const TPicture* picture) {
+  picture_ = picture;
+  if (autoSize_) FitToPicture();
+  Changed();
+}
+
+void TImage::SetAutoSize(bool value) {
+  autoSize_ = value;
+  if (autoSize_) FitToPicture();
+}
+
+void TImage::FitToPicture() {
+  if (picture_ && picture_->Width > 0 && picture_->Height > 0) {
+    SetWidth(picture_->Width);
+    SetHeight(picture_->Height);
+  }
+}
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 17); }
+
+void TLabel::SetCaption(const std::string& value) {
+  caption_ = value;
+  Changed();
+}
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
+  Align = TAlign::alNone;
+  SetBounds(0, 0, 0, 19);
+}
+
+void TStatusBar::SetPanelText(int index, const std::string& text) {
+  panels_.at(static_cast<std::size_t>(index)).Text = text;
+  Changed();
+}
+
+void TStatusBar::SetPanels(std::vector<TStatusPanel> panels) {
+  panels_ = std::move(panels);
+  Changed();
+}
+
+TListBox::TListBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 121, 97); }
+
+void TListBox::SetItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  Changed();
+}
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {}
+
+void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
+  clientWidth_ = width;
+  clientHeight_ = height;
+}
+
+void TForm::Close() {
+  if (closeRequested_) return;
+  closeRequested_ = true;
+  Services().Window().CloseMainWindow();
+}
+
+}  // namespace vesk

@@ -1,0 +1,242 @@
+// Controls: rectangles on a parent, drawn in the parent's order.
+//
+// Coordinates are pixels relative to the parent's client area, x to the
+// right and y downwards. A parent keeps its non-windowed controls (shapes,
+// images, labels) in drawing order, a later one above an earlier one, and
+// its windowed controls (panels, list boxes, status bars) after them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "platform/Events.h"
+#include "platform/Graphics.h"
+
+namespace vesk {
+
+class TWinControl;
+
+struct TRect {
+  std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// True when the rectangles share at least one pixel; rectangles that only
+// meet at an edge or a corner, or have no area, do not.
+bool RectsTouch(const TRect& a, const TRect& b);
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner) : TComponent(owner) {}
+  const char* ClassName() const override { return "TControl"; }
+  const PropertyTable& Properties() const override;
+
+  std::int32_t Left() const { return left_; }
+  std::int32_t Top() const { return top_; }
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  void SetLeft(std::int32_t value);
+  void SetTop(std::int32_t value);
+  virtual void SetWidth(std::int32_t value);
+  virtual void SetHeight(std::int32_t value);
+  void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+  // (Left, Top, Left + Width, Top + Height): right and bottom lie outside.
+  TRect BoundsRect() const;
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value);
+  bool Enabled = true;
+  TCursor Cursor = TCursor::crDefault;
+  TAlign Align = TAlign::alNone;
+  std::int32_t TabOrder = 0;
+
+  TWinControl* Parent() const { return parent_; }
+  // Moves the control to the end of the new parent's list (non-windowed
+  // controls before windowed ones); nothing moves when it is the same parent.
+  virtual void SetParent(TWinControl* parent);
+  virtual bool IsWindowed() const { return false; }
+
+  TNotifyEvent OnClick;
+
+ protected:
+  friend class TWinControl;
+  void BeforeDestruction() override;
+  static void Changed();
+
+ private:
+  std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true;
+  TWinControl* parent_ = nullptr;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* owner) : TControl(owner) {}
+  const char* ClassName() const override { return "TWinControl"; }
+  bool IsWindowed() const override { return true; }
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const { return controls_[static_cast<std::size_t>(index)]; }
+  // Lays out children aligned alTop (stacked from the top) and alClient (the rest).
+  void Realign();
+  virtual std::int32_t ClientWidth() const { return Width(); }
+  virtual std::int32_t ClientHeight() const { return Height(); }
+
+ protected:
+  void BeforeDestruction() override;
+
+ private:
+  friend class TControl;
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  std::vector<TControl*> controls_;
+};
+
+enum class TBorderStyle { bsNone, bsSingle };
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+
+class TPanel : public TWinControl {
+ public:
+  explicit TPanel(TComponent* owner);
+  const char* ClassName() const override { return "TPanel"; }
+  const PropertyTable& Properties() const override;
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  TBorderStyle BorderStyle = TBorderStyle::bsNone;
+  TBevelCut BevelOuter = TBevelCut::bvRaised;
+
+ private:
+  TColor color_ = clBtnFace;
+};
+
+class TShape : public TControl {
+ public:
+  explicit TShape(TComponent* owner);
+  const char* ClassName() const override { return "TShape"; }
+  const PropertyTable& Properties() const override;
+
+  TBrush Brush;
+  TPen Pen;
+  TShapeType Shape = TShapeType::stRectangle;
+};
+
+class TImage : public TControl {
+ public:
+  explicit TImage(TComponent* owner);
+  const char* ClassName() const override { return "TImage"; }
+  const PropertyTable& Properties() const override;
+
+  const TPicture* Picture() const { return picture_; }
+  void SetPicture(const TPicture* picture);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  bool Transparent = false;
+  bool Stretch = false;
+  bool Center = false;
+
+ private:
+  void FitToPicture();
+  const TPicture* picture_ = nullptr;
+  bool autoSize_ = false;
+};
+
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* owner);
+  const char* ClassName() const override { return "TLabel"; }
+  const PropertyTable& Properties() const override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& value);
+  TFont Font;
+  bool Transparent = false;
+  bool WordWrap = false;
+  bool AutoSize = true;
+
+ private:
+  std::string caption_;
+};
+
+struct TStatusPanel {
+  std::string Text;
+  std::int32_t Width = 50;
+};
+
+class TStatusBar : public TWinControl {
+ public:
+  explicit TStatusBar(TComponent* owner);
+  const char* ClassName() const override { return "TStatusBar"; }
+  const PropertyTable& Properties() const override;
+
+  int PanelCount() const { return static_cast<int>(panels_.size()); }
+  const std::string& PanelText(int index) const { return panels_.at(static_cast<std::size_t>(index)).Text; }
+  void SetPanelText(int index, const std::string& text);
+  std::int32_t PanelWidth(int index) const { return panels_.at(static_cast<std::size_t>(index)).Width; }
+  void SetPanels(std::vector<TStatusPanel> panels);
+
+  TColor Color = clBtnFace;
+  bool SizeGrip = true;
+  bool SimplePanel = false;
+
+ private:
+  std::vector<TStatusPanel> panels_;
+};
+
+class TListBox : public TWinControl {
+ public:
+  explicit TListBox(TComponent* owner);
+  const char* ClassName() const override { return "TListBox"; }
+  const PropertyTable& Properties() const override;
+
+  const std::vector<std::string>& Items() const { return items_; }
+  void SetItems(std::vector<std::string> items);
+
+  TColor Color = clWindow;
+  std::int32_t ItemHeight = 13;
+  TFont Font;
+  TBorderStyle BorderStyle = TBorderStyle::bsSingle;
+  TBevelKind BevelKind = TBevelKind::bkNone;
+  TBevelCut BevelOuter = TBevelCut::bvRaised;
+  TKeyEvent OnKeyDown;
+
+ private:
+  std::vector<std::string> items_;
+};
+
+// The main window: a client area that holds the controls of the game.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner);
+  const char* ClassName() const override { return "TForm"; }
+  const PropertyTable& Properties() const override;
+
+  std::int32_t ClientWidth() const override { return clientWidth_; }
+  std::int32_t ClientHeight() const override { return clientHeight_; }
+  void SetClientSize(std::int32_t width, std::int32_t height);
+
+  std::string Caption;
+  TColor Color = clBtnFace;
+  TFont Font;
+  Ref<TWinControl> ActiveControl;
+  std::string ActiveControlName;  // as described; resolved once everything exists
+  bool KeyPreview = false;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+
+  // Asks the backend to close the window once the current event is handled.
+  void Close();
+  bool CloseRequested() const { return closeRequested_; }
+
+ private:
+  std::int32_t clientWidth_ = 0, clientHeight_ = 0;
+  bool closeRequested_ = false;
+};
+
+}  // namespace vesk

@@ -1,0 +1,167 @@
+// Published properties and the class registry.
+//
+// Every class declares the properties that the level description may set, once,
+// in a table: name, kind and how to write it (directly or through the class's
+// setter). The loader looks names up here and never compares names itself.
+// Tables chain to the table of the base class.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/Events.h"
+#include "platform/Graphics.h"
+
+namespace vesk {
+
+enum class PropKind {
+  Integer,
+  Boolean,
+  Text,
+  Color,
+  Enum,        // one of PropertyInfo::enumNames, value = its index
+  FontStyle,   // a list of style names
+  Picture,
+  StatusPanels,
+  Rect,        // [Left, Top, Width, Height]
+  NotifyEvent,
+  BeforeFightEvent,
+  KeyEvent,
+};
+
+struct PropValue {
+  std::int64_t integer = 0;
+  bool boolean = false;
+  std::string text;
+  std::vector<std::string> list;
+  std::vector<std::int32_t> numbers;
+  std::vector<TStatusPanel> panels;
+  const TPicture* picture = nullptr;
+  TNotifyEvent notify;
+  TBeforeFightEvent beforeFight;
+  TKeyEvent key;
+};
+
+struct PropertyInfo {
+  std::string name;
+  PropKind kind = PropKind::Integer;
+  std::vector<std::string> enumNames;
+  std::function<void(TObject&, const PropValue&)> write;
+  // For events: the name of the bound handler, empty when unbound.
+  std::function<std::string(const TObject&)> boundHandler;
+};
+
+class PropertyTable {
+ public:
+  PropertyTable(const PropertyTable* base, std::vector<PropertyInfo> own);
+  // The property of that exact name in this table or a base table, or null.
+  const PropertyInfo* Find(std::string_view name) const;
+  // Every property name, base tables first (for error messages and tests).
+  std::vector<std::string> Names() const;
+  // Every property, base tables first.
+  std::vector<const PropertyInfo*> All() const;
+
+  static const PropertyTable& Empty();
+  static const PropertyTable& ForComponent();
+
+ private:
+  const PropertyTable* base_;
+  std::vector<PropertyInfo> own_;
+};
+
+// Small builders for table rows. `Object` is the class whose table it is; the
+// loader only applies a table to objects of that class or its descendants.
+template <class Object, class Fn>
+PropertyInfo Property(std::string name, PropKind kind, Fn write, std::vector<std::string> enumNames = {}) {
+  PropertyInfo info;
+  info.name = std::move(name);
+  info.kind = kind;
+  info.enumNames = std::move(enumNames);
+  info.write = [write](TObject& object, const PropValue& value) { write(static_cast<Object&>(object), value); };
+  return info;
+}
+
+template <class Object>
+PropertyInfo IntegerProperty(std::string name, std::int32_t Object::*field) {
+  return Property<Object>(std::move(name), PropKind::Integer,
+                          [field](Object& o, const PropValue& v) { o.*field = static_cast<std::int32_t>(v.integer); });
+}
+
+template <class Object>
+PropertyInfo BoolProperty(std::string name, bool Object::*field) {
+  return Property<Object>(std::move(name), PropKind::Boolean,
+                          [field](Object& o, const PropValue& v) { o.*field = v.boolean; });
+}
+
+template <class Object>
+PropertyInfo TextProperty(std::string name, std::string Object::*field) {
+  return Property<Object>(std::move(name), PropKind::Text,
+                          [field](Object& o, const PropValue& v) { o.*field = v.text; });
+}
+
+template <class Object, class Event>
+PropertyInfo EventProperty(std::string name, PropKind kind, Event Object::*field,
+                           std::function<void(Event&, const PropValue&)> assign) {
+  PropertyInfo info = Property<Object>(std::move(name), kind,
+                                       [field, assign](Object& o, const PropValue& v) { assign(o.*field, v); });
+  info.boundHandler = [field](const TObject& o) { return (static_cast<const Object&>(o).*field).HandlerName(); };
+  return info;
+}
+
+template <class Object>
+PropertyInfo NotifyProperty(std::string name, TNotifyEvent Object::*field) {
+  return EventProperty<Object, TNotifyEvent>(std::move(name), PropKind::NotifyEvent, field,
+                                             [](TNotifyEvent& e, const PropValue& v) { e = v.notify; });
+}
+
+template <class Object>
+PropertyInfo BeforeFightProperty(std::string name, TBeforeFightEvent Object::*field) {
+  return EventProperty<Object, TBeforeFightEvent>(std::move(name), PropKind::BeforeFightEvent, field,
+                                                  [](TBeforeFightEvent& e, const PropValue& v) { e = v.beforeFight; });
+}
+
+template <class Object>
+PropertyInfo KeyProperty(std::string name, TKeyEvent Object::*field) {
+  return EventProperty<Object, TKeyEvent>(std::move(name), PropKind::KeyEvent, field,
+                                          [](TKeyEvent& e, const PropValue& v) { e = v.key; });
+}
+
+// Enum names in declaration order, shared by the tables and vesk-sim.
+const std::vector<std::string>& BrushStyleNames();
+const std::vector<std::string>& PenStyleNames();
+const std::vector<std::string>& ShapeTypeNames();
+const std::vector<std::string>& AlignNames();
+const std::vector<std::string>& CursorNames();
+const std::vector<std::string>& BorderStyleNames();
+const std::vector<std::string>& BevelCutNames();
+const std::vector<std::string>& BevelKindNames();
+
+// Creates components by class name.
+class ClassRegistry {
+ public:
+  using Factory = std::function<TComponent*(TComponent* owner)>;
+  static ClassRegistry& Instance();
+  void Register(const std::string& className, Factory factory);
+  // A new component of that class owned by `owner`, or null for an unknown name.
+  TComponent* Create(const std::string& className, TComponent* owner) const;
+  bool Knows(const std::string& className) const;
+
+ private:
+  std::map<std::string, Factory> factories_;
+};
+
+template <class T>
+void RegisterClass(const char* className) {
+  ClassRegistry::Instance().Register(className, [](TComponent* owner) { return new T(owner); });
+}
+
+// Registers the platform's own controls (TLabel, TShape, TImage, TPanel, ...).
+void RegisterPlatformClasses();
+
+}  // namespace vesk

@@ -1,0 +1,106 @@
+// The scripted backend: a virtual clock, queued answers for the boxes and a
+// key state set by commands. vesk-sim and the tests drive the game with it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Services.h"
+#include "platform/Timer.h"
+
+namespace vesk {
+
+class TForm;
+
+// A box opened and found no fitting answer.
+class NoAnswerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock, public ITimerHost, public IWindowHost {
+ public:
+  enum class AnswerKind { Ok, Cancel, Yes, No };
+  struct Answer {
+    AnswerKind kind = AnswerKind::Ok;
+    std::string text;
+  };
+
+  HeadlessPlatform();
+  ~HeadlessPlatform() override;
+  HeadlessPlatform(const HeadlessPlatform&) = delete;
+  HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+  // Installs this backend as the platform's services (and removes it again
+  // when destroyed).
+  void Install();
+
+  // Boxes.
+  void QueueAnswer(Answer answer) { answers_.push_back(std::move(answer)); }
+  std::size_t PendingAnswers() const { return answers_.size(); }
+  // Asked when a box opens with no answer queued; returns false when there is none to be had.
+  std::function<bool()> FetchAnswer;
+  // Where the boxes are printed ("message: ...", "input: ...").
+  std::function<void(const std::string&)> Print;
+  // Runs as a box opens (false) and as it closes (true): the window's activation.
+  std::function<void(bool active)> Activation;
+
+  void ShowMessage(const std::string& text) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  bool Confirm(const std::string& question) override;
+  void ShowException(const std::string& message) override;
+
+  // Keys.
+  void Hold(int key) { held_.insert(key); }
+  void Release(int key) { held_.erase(key); }
+  void ReleaseAll() { held_.clear(); }
+  void Tap(int key) { tapped_.insert(key); }
+  std::int16_t GetAsyncKeyState(int virtualKey) override;
+
+  // Clock and timers.
+  void SetSeed(std::optional<std::int64_t> seed) { seed_ = seed; }
+  std::int64_t SeedSeconds() override;
+  // Takes over the window's timers, in the order the window created them.
+  void AdoptTimers(TForm& form);
+  // Moves the virtual clock on, firing every timer that comes due on the way.
+  void Advance(std::int64_t milliseconds);
+  std::int64_t Now() const { return now_; }
+  void TimerChanged(TTimer& timer) override;
+  void TimerDestroyed(TTimer& timer) override;
+
+  // Window.
+  void CloseMainWindow() override { closeRequested_ = true; }
+  void Invalidate() override { ++repaints_; }
+  bool CloseRequested() const { return closeRequested_; }
+  std::uint64_t RepaintRequests() const { return repaints_; }
+
+  // Escapes a text for one line: line breaks as \n, backslashes as \\.
+  static std::string OneLine(const std::string& text);
+
+ private:
+  struct Scheduled {
+    TTimer* timer = nullptr;
+    std::int64_t due = 0;
+  };
+  std::optional<Answer> NextAnswer(const std::string& box);
+  Scheduled* Find(TTimer& timer);
+  void Say(const std::string& line) const;
+  void Activate(bool active) const;
+
+  std::deque<Answer> answers_;
+  std::set<int> held_;
+  std::set<int> tapped_;
+  std::optional<std::int64_t> seed_;
+  std::vector<Scheduled> timers_;
+  std::int64_t now_ = 0;
+  bool closeRequested_ = false;
+  std::uint64_t repaints_ = 0;
+};
+
+}  // namespace vesk

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Writes the game's 50 pictures to levels/pictures/<Id>.bmp.
+
+    python3 tools/artgen/make_pictures.py [output-dir]
+
+Everything is drawn from the grids in sprites.txt and the drawing code in
+items.py, creatures.py and title.py; the output is the same byte for byte on
+every run, so the committed bitmaps can be checked against a fresh build.
+"""
+
+import os
+import sys
+
+sys.dont_write_bytecode = True   # keep the source folder free of caches
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import bmpfile        # noqa: E402
+import creatures      # noqa: E402
+import items          # noqa: E402
+import title          # noqa: E402
+from registry import BUILDERS   # noqa: E402
+
+# Id, width, height, bits per pixel: the pictures the level files refer to.
+PICTURES = [
+    ('PicOrangeBat', 32, 22, 24),
+    ('PicMoneyBag', 16, 16, 4),
+    ('PicHeart', 16, 16, 4),
+    ('PicSpeedUp', 16, 16, 4),
+    ('PicZombie', 50, 50, 24),
+    ('PicBlob', 32, 37, 24),
+    ('PicCat', 32, 37, 24),
+    ('PicGhost', 32, 37, 24),
+    ('PicRobot', 32, 37, 24),
+    ('PicIceStar', 40, 40, 24),
+    ('PicAttackPlus', 16, 16, 4),
+    ('PicKnife', 16, 16, 4),
+    ('PicCoin50', 20, 20, 8),
+    ('PicHeart20', 16, 16, 4),
+    ('PicStickGuard', 40, 40, 24),
+    ('PicBreastPlate', 16, 16, 8),
+    ('PicSpikyGreen', 30, 45, 24),
+    ('PicBaseballBat', 16, 16, 8),
+    ('PicBrassKnuckles', 16, 16, 8),
+    ('PicHelmet', 16, 16, 8),
+    ('PicPlasmaRifle', 16, 16, 8),
+    ('PicSpikyOrange', 30, 45, 24),
+    ('PicStrongMan', 50, 50, 24),
+    ('PicContinue', 16, 16, 4),
+    ('PicSpikedBall', 16, 16, 4),
+    ('PicCross', 16, 16, 4),
+    ('PicStick', 16, 16, 8),
+    ('PicWingedBoss', 148, 80, 24),
+    ('PicFireHands', 48, 51, 24),
+    ('PicHand', 47, 51, 24),
+    ('PicFireFace', 42, 46, 24),
+    ('PicMindA', 16, 16, 8),
+    ('PicDragon', 158, 161, 24),
+    ('PicRedSlime', 47, 51, 24),
+    ('PicFireSpiderA', 61, 51, 24),
+    ('PicFireSpiderB', 61, 51, 24),
+    ('PicMindB', 16, 16, 8),
+    ('PicMindC', 16, 16, 8),
+    ('PicMindD', 16, 16, 8),
+    ('PicVest', 16, 16, 8),
+    ('PicKite', 16, 16, 8),
+    ('PicFlameClub', 16, 16, 8),
+    ('PicOrb', 16, 16, 4),
+    ('PicBossBird', 60, 60, 24),
+    ('PicShield', 16, 16, 8),
+    ('PicTorch', 16, 16, 4),
+    ('PicBlowGun', 16, 16, 8),
+    ('PicHero2', 32, 50, 24),
+    ('PicHero', 32, 50, 24),
+    ('PicTitle', 400, 90, 24),
+]
+
+
+def build(pid, w, h):
+    cv = BUILDERS[pid](w, h)
+    if (cv.w, cv.h) != (w, h):
+        raise ValueError('%s drawn %dx%d, wanted %dx%d' % (pid, cv.w, cv.h, w, h))
+    return cv
+
+
+def main(argv):
+    out = argv[1] if len(argv) > 1 else os.path.join(HERE, '..', '..', 'levels', 'pictures')
+    out = os.path.normpath(out)
+    os.makedirs(out, exist_ok=True)
+    missing = [p for p, _, _, _ in PICTURES if p not in BUILDERS]
+    if missing:
+        raise SystemExit('no drawing for: ' + ', '.join(missing))
+    for pid, w, h, bpp in PICTURES:
+        data = bmpfile.encode(build(pid, w, h), bpp)
+        with open(os.path.join(out, pid + '.bmp'), 'wb') as f:
+            f.write(data)
+    print('wrote %d pictures to %s' % (len(PICTURES), out))
+
+
+if __name__ == '__main__':
+    main(sys.argv)

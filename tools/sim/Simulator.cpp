@@ -1,0 +1,356 @@
+#include "tools/sim/Simulator.h"
+
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "platform/Random.h"
+#include "tools/sim/ObjectLines.h"
+
+namespace vesk {
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return "";
+  const auto end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+// The text after the command word and the one blank that follows it.
+std::string Rest(const std::string& line, const std::string& command) {
+  const auto start = line.find(command);
+  std::string rest = line.substr(start + command.size());
+  if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  return rest;
+}
+
+bool ParseInt(const std::string& text, std::int64_t& value) {
+  if (text.empty()) return false;
+  std::size_t used = 0;
+  try {
+    value = std::stoll(text, &used, 10);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return used == text.size();
+}
+
+}  // namespace
+
+Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed)
+    : script_(script), out_(out), err_(err) {
+  platform_.SetSeed(seed);
+  platform_.Print = [this](const std::string& text) { Print(text); };
+  platform_.FetchAnswer = [this] { return FetchAnswer(); };
+  platform_.Activation = [this](bool active) {
+    if (!form_) return;
+    if (active)
+      form_->OnActivate(form_.get());
+    else
+      form_->OnDeactivate(form_.get());
+  };
+  platform_.Install();
+}
+
+Simulator::~Simulator() {
+  form_.reset();
+}
+
+void Simulator::Print(const std::string& text) {
+  out_ << text << "\n";
+  out_.flush();
+}
+
+[[noreturn]] void Simulator::Malform(const std::string& reason) {
+  err_ << "vesk-sim: line " << lineNumber_ << ": " << reason << "\n";
+  throw Stop{Malformed};
+}
+
+bool Simulator::ReadLine(std::string& line) {
+  if (!std::getline(script_, line)) return false;
+  ++lineNumber_;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+int Simulator::Run() {
+  std::optional<LoadError> error;
+  form_ = TForm1::Create(Resources::Embedded(), error);
+  if (!form_) {
+    err_ << "vesk-sim: the level description does not load: " << error->ToString() << "\n";
+    return 1;
+  }
+  for (int i = 0; i < form_->ComponentCount(); ++i) described_.insert(form_->Components(i)->Name());
+  described_.insert(form_->Name());
+  platform_.AdoptTimers(*form_);
+
+  try {
+    std::string line;
+    while (ReadLine(line)) {
+      const std::string text = Trimmed(line);
+      if (text.empty() || text[0] == '#') continue;
+      if (closed_) continue;  // read, but the window is gone
+      try {
+        Execute(line);
+      } catch (const NoAnswerError& e) {
+        err_ << "vesk-sim: line " << lineNumber_ << ": " << e.what() << "\n";
+        return NoAnswer;
+      } catch (const Stop&) {
+        throw;
+      } catch (const std::exception& e) {
+        // An exception that reaches the message loop: shown, and the game goes on.
+        Print(std::string("error: ") + HeadlessPlatform::OneLine(e.what()));
+      }
+      DeletionScope::ReleasePending();
+      if (!closed_ && platform_.CloseRequested()) {
+        closed_ = true;
+        Print("closed");
+      }
+      out_.flush();
+    }
+  } catch (const Stop& stop) {
+    return stop.code;
+  }
+  return Ok;
+}
+
+bool Simulator::QueueAnswerCommand(const std::string& line) {
+  const std::vector<std::string> words = Words(line);
+  if (words.empty()) return false;
+  const std::string& command = words[0];
+  using Kind = HeadlessPlatform::AnswerKind;
+  if (command == "reply") {
+    platform_.QueueAnswer({Kind::Ok, Rest(line, "reply")});
+  } else if (command == "reply-secret") {
+    if (words.size() != 2) Malform("reply-secret takes one spikes name");
+    auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], false));
+    if (!spikes) Malform(words[1] + " is no spikes object");
+    platform_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
+  } else if (command == "cancel" && words.size() == 1) {
+    platform_.QueueAnswer({Kind::Cancel, ""});
+  } else if (command == "yes" && words.size() == 1) {
+    platform_.QueueAnswer({Kind::Yes, ""});
+  } else if (command == "no" && words.size() == 1) {
+    platform_.QueueAnswer({Kind::No, ""});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool Simulator::FetchAnswer() {
+  // A box is open and nothing is queued: read on for its answer.
+  std::string line;
+  while (ReadLine(line)) {
+    const std::string text = Trimmed(line);
+    if (text.empty() || text[0] == '#') continue;
+    if (QueueAnswerCommand(line)) return true;
+    return false;
+  }
+  return false;
+}
+
+TComponent* Simulator::Named(const std::string& name, bool mayBeGone) {
+  if (!described_.count(name)) Malform("no object named " + name + " in the description");
+  TComponent* component = name == form_->Name() ? form_.get() : form_->FindComponent(name);
+  if (!component && !mayBeGone) Malform(name + " is gone");
+  return component;
+}
+
+int Simulator::KeyCode(const std::string& word) {
+  static const std::map<std::string, int> names{{"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Up", VK_UP},
+                                                {"Down", VK_DOWN}, {"A", VK_A},         {"D", VK_D},
+                                                {"W", VK_W},       {"S", VK_S}};
+  auto it = names.find(word);
+  if (it != names.end()) return it->second;
+  std::int64_t code = 0;
+  if (!ParseInt(word, code) || code < 0 || code > 65535) Malform("unknown key " + word);
+  return static_cast<int>(code);
+}
+
+void Simulator::StepHero(TVesk* hero, const std::string& direction) {
+  if (!hero) return;
+  if (direction == "Left")
+    hero->MoveLeft();
+  else if (direction == "Right")
+    hero->MoveRight();
+  else if (direction == "Up")
+    hero->MoveUp();
+  else if (direction == "Down")
+    hero->MoveDown();
+  else
+    Malform("unknown direction " + direction);
+}
+
+void Simulator::Execute(const std::string& line) {
+  const std::vector<std::string> words = Words(line);
+  const std::string& command = words[0];
+  const std::size_t args = words.size() - 1;
+  DeletionScope scope;
+
+  if (QueueAnswerCommand(line)) return;
+
+  if (command == "key") {
+    if (args != 1) Malform("key takes one key");
+    auto key = static_cast<std::uint16_t>(KeyCode(words[1]));
+    form_->OnKeyDown(form_.get(), key, 0);
+  } else if (command == "hold" || command == "tap" || command == "release") {
+    if (args == 0) Malform(command + " takes keys");
+    if (command == "release" && args == 1 && words[1] == "all") {
+      platform_.ReleaseAll();
+      return;
+    }
+    std::vector<int> keys;
+    for (std::size_t i = 1; i < words.size(); ++i) keys.push_back(KeyCode(words[i]));
+    for (int key : keys) {
+      if (command == "hold")
+        platform_.Hold(key);
+      else if (command == "tap")
+        platform_.Tap(key);
+      else
+        platform_.Release(key);
+    }
+  } else if (command == "wait") {
+    std::int64_t ms = 0;
+    if (args != 1 || !ParseInt(words[1], ms) || ms < 0) Malform("wait takes milliseconds");
+    platform_.Advance(ms);
+  } else if (command == "step" || command == "step2") {
+    if (args != 1) Malform(command + " takes a direction");
+    if (words[1] != "Left" && words[1] != "Right" && words[1] != "Up" && words[1] != "Down")
+      Malform("unknown direction " + words[1]);
+    StepHero(command == "step" ? form_->Vesk.get() : form_->Vesk2.get(), words[1]);
+  } else if (command == "click") {
+    if (args != 1) Malform("click takes a name");
+    TComponent* component = Named(words[1], true);
+    if (!component) return;
+    auto* control = dynamic_cast<TControl*>(component);
+    if (!control) Malform(words[1] + " cannot be clicked");
+    control->OnClick(control);
+  } else if (command == "deactivate" || command == "activate") {
+    if (args != 0) Malform(command + " takes nothing");
+    TComponent* events = form_->FindComponent("ApplicationEvents1");
+    if (auto* application = dynamic_cast<TApplicationEvents*>(events)) {
+      if (command == "activate")
+        application->OnActivate(application);
+      else
+        application->OnDeactivate(application);
+    }
+  } else if (command == "fire") {
+    if (args != 1) Malform("fire takes a trigger name");
+    TComponent* component = Named(words[1], true);
+    if (!component) return;
+    auto* trigger = dynamic_cast<TVeskTrigger*>(component);
+    if (!trigger) Malform(words[1] + " is no trigger");
+    trigger->Trigger();
+  } else if (command == "set") {
+    if (args != 2) Malform("set takes NAME.PROP and a value");
+    Set(words[1], words[2]);
+  } else if (command == "place") {
+    std::int64_t x = 0, y = 0;
+    if (args != 2 || !ParseInt(words[1], x) || !ParseInt(words[2], y) || x < INT32_MIN || x > INT32_MAX ||
+        y < INT32_MIN || y > INT32_MAX)
+      Malform("place takes X and Y");
+    if (form_->Vesk) {
+      form_->Vesk->SetLeft(static_cast<std::int32_t>(x));
+      form_->Vesk->SetTop(static_cast<std::int32_t>(y));
+    }
+  } else if (command == "print") {
+    if (args == 0) Malform("print takes names");
+    std::vector<std::string> lines;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      TComponent* component = Named(words[i], true);
+      lines.push_back(component ? ObjectLine(*component) : words[i] + " gone");
+    }
+    for (const std::string& text : lines) Print(text);
+  } else if (command == "status") {
+    if (args != 0) Malform("status takes nothing");
+    for (const std::string& text : StatusLines(*form_)) Print(text);
+  } else if (command == "dump") {
+    if (args != 0) Malform("dump takes nothing");
+    for (const std::string& text : DumpLines(*form_)) Print(text);
+  } else if (command == "echo") {
+    Print(Rest(line, "echo"));
+  } else {
+    Malform("unknown command " + command);
+  }
+}
+
+void Simulator::Set(const std::string& target, const std::string& value) {
+  const auto dot = target.find('.');
+  if (dot == std::string::npos || dot == 0) Malform("set takes NAME.PROP");
+  const std::string name = target.substr(0, dot);
+  const std::string property = target.substr(dot + 1);
+  TComponent* component = Named(name, false);
+  std::int64_t number = 0;
+  if (!ParseInt(value, number) || number < INT32_MIN || number > INT32_MAX) Malform("'" + value + "' is no integer");
+  const auto v = static_cast<std::int32_t>(number);
+  auto boolean = [&] {
+    if (v != 0 && v != 1) Malform(property + " takes 0 or 1");
+    return v == 1;
+  };
+
+  auto* control = dynamic_cast<TControl*>(component);
+  auto* person = dynamic_cast<TVeskPerson*>(component);
+  auto* hero = dynamic_cast<TVesk*>(component);
+  auto* spikes = dynamic_cast<TVeskSpikes*>(component);
+  auto* trigger = dynamic_cast<TVeskTrigger*>(component);
+  auto* panel = dynamic_cast<TPanel*>(component);
+  auto* timer = dynamic_cast<TTimer*>(component);
+
+  if (property == "Tag") {
+    component->Tag = v;
+  } else if (control && property == "Left") {
+    control->SetLeft(v);
+  } else if (control && property == "Top") {
+    control->SetTop(v);
+  } else if (control && property == "Width") {
+    control->SetWidth(v);
+  } else if (control && property == "Height") {
+    control->SetHeight(v);
+  } else if (control && property == "Visible") {
+    control->SetVisible(boolean());
+  } else if (person && property == "Stats.LifePoints") {
+    person->Stats()->LifePoints = v;
+  } else if (person && property == "Stats.AttackPower") {
+    person->Stats()->AttackPower = v;
+  } else if (person && property == "Stats.DefendPower") {
+    person->Stats()->DefendPower = v;
+  } else if (person && property == "Stats.Cash") {
+    person->Stats()->Cash = v;
+  } else if (person && property == "Stats.Score") {
+    person->Stats()->Score = v;
+  } else if (person && property == "Stats.Magic") {
+    person->Stats()->Magic = v;
+  } else if (person && property == "Stats.Experience") {
+    person->Stats()->Experience = v;
+  } else if (hero && property == "Continues") {
+    hero->Continues = v;
+  } else if (spikes && property == "Total") {
+    spikes->Total = v;
+  } else if (spikes && property == "Correct") {
+    spikes->StoreCorrect(v);
+  } else if (spikes && property == "CRandom") {
+    spikes->CRandom = boolean();
+  } else if (trigger && property == "DeleteOnTrigger") {
+    trigger->DeleteOnTrigger = boolean();
+  } else if (panel && property == "Color") {
+    panel->SetColor(v);
+  } else if (timer && property == "Enabled") {
+    timer->SetEnabled(boolean());
+  } else if (timer && property == "Interval") {
+    timer->SetInterval(v);
+  } else {
+    Malform("unknown property " + property + " of " + name);
+  }
+}
+
+}  // namespace vesk

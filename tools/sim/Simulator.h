@@ -1,0 +1,53 @@
+// vesk-sim: runs the whole game without a display, driven by a script.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "game/Unit1.h"
+#include "platform/headless/Headless.h"
+
+namespace vesk {
+
+class Simulator {
+ public:
+  // Exit codes of vesk-sim.
+  static constexpr int Ok = 0;
+  static constexpr int Malformed = 2;
+  static constexpr int NoAnswer = 3;
+
+  Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed);
+  ~Simulator();
+  // Runs the script to its end; returns the exit code.
+  int Run();
+
+ private:
+  struct Stop {
+    int code;
+  };
+  bool ReadLine(std::string& line);
+  void Execute(const std::string& line);
+  bool QueueAnswerCommand(const std::string& line);
+  bool FetchAnswer();
+  [[noreturn]] void Malform(const std::string& reason);
+  void Print(const std::string& text);
+
+  TComponent* Named(const std::string& name, bool mayBeGone);
+  int KeyCode(const std::string& word);
+  void Set(const std::string& target, const std::string& value);
+  void StepHero(TVesk* hero, const std::string& direction);
+
+  std::istream& script_;
+  std::ostream& out_;
+  std::ostream& err_;
+  HeadlessPlatform platform_;
+  Form1Ptr form_;
+  std::set<std::string> described_;  // every name the description had
+  int lineNumber_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace vesk
