@@ -6,7 +6,7 @@
 namespace vesk {
 
 struct EmbeddedFile {
-  const char* name;  // path below levels/, e.g. "PnlStart.yaml", "pictures/PicHero.bmp"
+  const char* name;  // the file name, e.g. "PnlStart.yaml", "PicHero.bmp"
   const unsigned char* data;
   std::size_t size;
 };

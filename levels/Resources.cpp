@@ -63,12 +63,10 @@ const Resources& Resources::Embedded() {
     Resources r;
     for (std::size_t i = 0; i < EmbeddedFileCount; ++i) {
       const EmbeddedFile& file = EmbeddedFiles[i];
-      std::string name = file.name;
-      const std::string picturePrefix = "pictures/";
-      if (name.rfind(picturePrefix, 0) == 0) {
-        std::string id = name.substr(picturePrefix.size());
-        id = id.substr(0, id.rfind('.'));
-        r.AddBitmap(id, file.data, file.size);
+      const std::string name = file.name;
+      const std::string bitmap = ".bmp";
+      if (name.size() > bitmap.size() && name.compare(name.size() - bitmap.size(), bitmap.size(), bitmap) == 0) {
+        r.AddBitmap(name.substr(0, name.size() - bitmap.size()), file.data, file.size);
       } else {
         r.AddText(name, std::string(reinterpret_cast<const char*>(file.data), file.size));
       }

@@ -773,3 +773,146 @@ def winged_boss(w, h):
     pencil(cv, [(73.5, 11), (72.5, 14), (74, 14)], rng)
     pencil(cv, [(70, 16), (73.5, 15), (77, 16)], rng, dark=True)
     return cv
+
+
+# -- the level 4 boss ------------------------------------------------------------------------
+
+def bezier(pts, t):
+    p = list(pts)
+    while len(p) > 1:
+        p = [(p[j][0] + (p[j + 1][0] - p[j][0]) * t, p[j][1] + (p[j + 1][1] - p[j][1]) * t)
+             for j in range(len(p) - 1)]
+    return p[0]
+
+
+def tube(cv, pts, r0, r1, c, only=None, steps=80):
+    """A thick stroke along a Bezier curve whose radius runs from r0 to r1."""
+    for i in range(steps + 1):
+        t = i / steps
+        x, y = bezier(pts, t)
+        cv.disc(x, y, r0 + (r1 - r0) * t, c, only)
+
+
+@picture('PicDragon')
+def dragon(w, h):
+    cv = Canvas(w, h)
+    rng = random.Random(99)
+    edge = (70, 8, 0)
+    red, red_dark, red_light = (214, 38, 24), (150, 18, 10), (246, 96, 60)
+    yellow, yellow_dark = (255, 214, 50), (220, 160, 20)
+    membrane, membrane_dark = (255, 172, 44), (236, 120, 24)
+
+    # the red cloud it rides on: puffs on top of a flat-bottomed mass
+    cloud = Canvas(w, h)
+    base, light, shade = (206, 44, 40), (244, 110, 92), (160, 24, 30)
+    cloud.ellipse(79, 146, 76, 11, base)
+    puffs = [(14, 140, 10), (32, 133, 15), (56, 128, 17), (82, 130, 16), (106, 126, 18),
+             (128, 132, 15), (146, 140, 10)]
+    for x, y, r in puffs:
+        cloud.disc(x, y, r, base)
+    for x, y, r in puffs:
+        cloud.disc(x - r * 0.3, y - r * 0.35, r * 0.55, light, only=[base])
+    cloud.ellipse(79, 156, 74, 9, shade, only=[base, light])
+    for x, y, r in puffs:                       # a rim of shade under each puff
+        cloud.ellipse(x + r * 0.2, y + r * 0.75, r * 0.8, 2.0, shade, only=[base])
+    stamp(cv, cloud, (90, 0, 10))
+
+    # far wing, behind everything else
+    far = Canvas(w, h)
+    far.poly([(84, 66), (80, 36), (92, 14), (104, 34), (98, 40), (102, 54), (94, 56)], membrane_dark)
+    far.line(84, 66, 80, 36, red_dark, 2)
+    far.line(80, 36, 92, 14, red_dark, 2)
+    stamp(cv, far, edge)
+
+    # near wing: bone from the shoulder up to the wrist, fingers down to the edge
+    wing = Canvas(w, h)
+    shoulder, elbow, wrist = (94, 70), (116, 34), (140, 8)
+    tips = [(156, 36), (152, 62), (136, 78), (116, 86)]
+    notch = [(146, 40), (140, 62), (124, 72), (104, 84)]
+    outline = [shoulder, elbow, wrist]
+    for t, n in zip(tips, notch):
+        outline += [t, n]
+    wing.poly(outline, membrane)
+    for t, n in zip(tips, notch):
+        wing.poly([wrist, n, ((n[0] + t[0]) / 2 + 2, (n[1] + t[1]) / 2)], membrane_dark, only=[membrane])
+    for t in tips:
+        wing.line(wrist[0], wrist[1], t[0], t[1], red_dark, 2)
+    wing.line(shoulder[0], shoulder[1], elbow[0], elbow[1], red, 4)
+    wing.line(elbow[0], elbow[1], wrist[0], wrist[1], red, 3)
+    wing.poly([(140, 8), (146, 0), (143, 9)], yellow)                # claw on the wrist
+    stamp(cv, wing, edge)
+
+    # tail curling round onto the cloud, ending in a spade
+    tail = Canvas(w, h)
+    path = [(104, 116), (140, 130), (156, 104), (136, 92)]
+    tube(tail, path, 9, 2.5, red)
+    tail.poly([(136, 92), (128, 84), (140, 80), (142, 92)], yellow)
+    tube(tail, [(104, 112), (138, 124), (150, 104), (136, 94)], 3, 1, red_dark, only=[red])
+    stamp(cv, tail, edge)
+
+    # hind leg and body
+    body = Canvas(w, h)
+    body.ellipse(90, 98, 24, 28, red)
+    body.ellipse(100, 112, 13, 15, red_dark)
+    body.ellipse(98, 109, 10, 11, red)
+    body.ellipse(96, 126, 12, 4, red_dark)                           # hind foot
+    body.ellipse(94, 88, 14, 16, red_light, only=[red])
+    body.ellipse(92, 94, 16, 20, red, only=[red_light])
+    body.ellipse(78, 100, 12, 22, yellow)                            # belly plates
+    stamp(cv, body, edge)
+    for y in range(84, 122, 6):
+        cv.curve([(68, y), (78, y + 2), (89, y)], yellow_dark)
+    for x in (86, 92, 98, 104):                                      # claws
+        cv.poly([(x, 127), (x + 4, 127), (x + 1, 132)], (255, 250, 230))
+
+    # neck and head
+    head = Canvas(w, h)
+    tube(head, [(82, 80), (74, 64), (58, 54), (56, 40)], 13, 9, red)
+    tube(head, [(74, 86), (64, 72), (50, 60), (46, 46)], 5, 4, yellow, only=[red])
+    head.ellipse(50, 34, 16, 12, red)
+    head.poly([(40, 27), (14, 33), (11, 40), (16, 44), (40, 44)], red)     # snout
+    head.poly([(40, 44), (16, 46), (18, 52), (44, 50)], red_dark)          # open jaw
+    head.ellipse(56, 30, 8, 6, red_light, only=[red])
+    for base, mid, tip in (((56, 26), (70, 14), (82, 8)), ((62, 30), (76, 24), (88, 22))):
+        tube(head, [base, mid, tip], 4, 1, yellow)                          # horns
+    stamp(cv, head, edge)
+    cv.poly([(14, 44), (42, 44), (42, 46), (16, 46)], (90, 0, 0))           # mouth
+    for x in range(18, 40, 5):
+        cv.poly([(x, 44), (x + 3, 44), (x + 1.5, 47)], (255, 255, 240))
+    cv.ellipse(48, 31, 4.5, 3.2, (255, 230, 40))                            # eye
+    cv.rect(48, 29, 49, 33, (40, 0, 0))
+    cv.line(42, 26, 53, 28, edge, 2)                                        # brow
+    cv.rect(17, 35, 19, 36, (60, 0, 0))                                     # nostril
+    # spines along the back of the neck and body
+    for t in (0.15, 0.35, 0.55, 0.75, 0.95):
+        x, y = bezier([(64, 26), (72, 44), (90, 60), (104, 72)], t)
+        cv.poly([(x - 3, y + 3), (x + 6, y - 6), (x + 3, y + 4)], yellow)
+        cv.poly([(x - 3, y + 3), (x + 6, y - 6), (x + 3, y + 4)], yellow)
+    for t in (0.2, 0.45, 0.7):
+        x, y = bezier([(112, 88), (116, 100), (112, 112)], t)
+        cv.poly([(x - 1, y - 3), (x + 7, y), (x - 1, y + 3)], yellow)
+
+    # front claw raised
+    arm = Canvas(w, h)
+    tube(arm, [(74, 86), (64, 92), (58, 84)], 5, 3.5, red_dark)
+    stamp(cv, arm, edge)
+    for dx, dy in ((-5, -3), (-3, -6), (0, -7)):
+        cv.line(58 + dx * 0.4, 84 + dy * 0.4, 58 + dx, 84 + dy, (240, 230, 200))
+
+    # fire pouring from the mouth: a widening cone, hottest near the jaws
+    path = [(14, 47), (6, 52), (3, 64), (6, 76)]
+    layers = ((220, 30, 10, 1.0), (255, 130, 20, 0.68), (255, 230, 80, 0.36))
+    for r, g, b, f in layers:
+        for i in range(41):
+            t = i / 40
+            x, y = bezier(path, t)
+            cv.disc(x, y, (2.5 + 8.5 * t) * f, (r, g, b))
+    for i in range(7):                             # tongues licking off the cone
+        t = 0.25 + i * 0.11
+        x, y = bezier(path, t)
+        r = 2.5 + 8.5 * t
+        cv.poly([(x + r * 0.9, y - 1), (x + r + 5 + rng.uniform(0, 3), y - 4 - rng.uniform(0, 3)),
+                 (x + r * 0.7, y + 2)], (220, 30, 10))
+    for _ in range(14):
+        cv.set(rng.randrange(0, 30), rng.randrange(30, 90), (255, 200, 40))
+    return cv
