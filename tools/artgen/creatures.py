@@ -4,7 +4,7 @@ import math
 import random
 
 import fonts
-from canvas import Canvas, mix, scale
+from canvas import Canvas, scale
 from registry import picture
 
 INK = (20, 16, 24)
@@ -336,12 +336,12 @@ def spiky(w, h, skin, skin_dark, mane, mane_dark, seed):
     edge = scale(skin_dark, 0.45)
     # the mane: a ring of spikes behind the head
     c = (14.5, 12.5)
-    for k in range(13):
-        a = math.pi * (0.95 + k * 1.1 / 12) + rng.uniform(-0.06, 0.06)
-        r = rng.uniform(11.5, 14.0)
-        tip = (c[0] + r * math.cos(a) * 1.05, c[1] + r * math.sin(a))
-        b1 = (c[0] + 6 * math.cos(a - 0.3), c[1] + 6 * math.sin(a - 0.3))
-        b2 = (c[0] + 6 * math.cos(a + 0.3), c[1] + 6 * math.sin(a + 0.3))
+    for k in range(15):
+        a = math.pi * (0.8 + k * 1.4 / 14) + rng.uniform(-0.05, 0.05)
+        r = rng.uniform(13.0, 15.5)
+        tip = (c[0] + r * math.cos(a), c[1] + r * math.sin(a))
+        b1 = (c[0] + 6 * math.cos(a - 0.32), c[1] + 6 * math.sin(a - 0.32))
+        b2 = (c[0] + 6 * math.cos(a + 0.32), c[1] + 6 * math.sin(a + 0.32))
         cv.poly([tip, b1, b2], mane if k % 2 else mane_dark)
     # body, legs and arms
     cv.ellipse(14.5, 31.0, 8.0, 8.0, skin)
@@ -394,7 +394,7 @@ def zombie(w, h):
     cv.line(24, 19, 44, 18, scale(skin, 0.8), 4)
     # torso with a torn shirt
     cv.poly([(14, 15), (29, 15), (28, 36), (16, 36)], shirt)
-    cv.poly([(16, 36), (19, 32), (21, 37), (24, 33), (27, 37), (28, 36)], shirt, )
+    cv.poly([(16, 36), (19, 32), (21, 37), (24, 33), (27, 37), (28, 36)], shirt)
     cv.poly([(23, 15), (29, 15), (28, 36), (24, 36)], shirt_dark, only=[shirt])
     cv.poly([(18, 36), (20, 33), (22, 36)], skin)          # rip showing skin
     cv.line(17, 22, 20, 25, skin)
@@ -541,7 +541,8 @@ def fire_face(w, h):
     cv.ellipse(20.0, 27.0, 10.0, 11.0, face, only=[face_dark])
     socket = (60, 10, 0)
     for x, s in ((14.5, 1), (26.5, -1)):
-        cv.poly([(x - 4.5, 22 - s * 0 - 1.5 * s + 1.5), (x + 4.5, 22 + 1.5 * s + 1.5), (x + 3.5, 28), (x - 3.5, 28)], socket)
+        # slanted sockets, lower towards the nose, for a glare
+        cv.poly([(x - 4.5, 23.5 - 1.5 * s), (x + 4.5, 23.5 + 1.5 * s), (x + 3.5, 28), (x - 3.5, 28)], socket)
         cv.ellipse(x, 25.5, 2.0, 1.6, (255, 20, 20))
         cv.set(x, 25, (255, 200, 180))
     cv.poly([(12, 34), (29, 34), (25, 40), (16, 40)], socket)    # open mouth
@@ -886,7 +887,6 @@ def dragon(w, h):
     # spines along the back of the neck and body
     for t in (0.15, 0.35, 0.55, 0.75, 0.95):
         x, y = bezier([(64, 26), (72, 44), (90, 60), (104, 72)], t)
-        cv.poly([(x - 3, y + 3), (x + 6, y - 6), (x + 3, y + 4)], yellow)
         cv.poly([(x - 3, y + 3), (x + 6, y - 6), (x + 3, y + 4)], yellow)
     for t in (0.2, 0.45, 0.7):
         x, y = bezier([(112, 88), (116, 100), (112, 112)], t)

@@ -3,7 +3,7 @@
 import math
 
 import fonts
-from canvas import Canvas, mix
+from canvas import Canvas
 from registry import picture, grid_canvas
 
 

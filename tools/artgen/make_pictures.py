@@ -17,9 +17,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import bmpfile        # noqa: E402
-import creatures      # noqa: E402
-import items          # noqa: E402
-import title          # noqa: E402
+# importing the drawing modules registers their pictures
+import creatures      # noqa: E402,F401
+import items          # noqa: E402,F401
+import title          # noqa: E402,F401
 from registry import BUILDERS   # noqa: E402
 
 # Id, width, height, bits per pixel: the pictures the level files refer to.

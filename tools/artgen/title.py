@@ -83,11 +83,11 @@ def title(w, h):
     cv = Canvas(w, h)
     _, lw, lh = logo_mask()
     lx = (w - lw) // 2 - 2
-    draw_logo(cv, lx, 6)
-    draw_tagline(cv, w // 2, 62)
+    draw_logo(cv, lx, 8)
+    draw_tagline(cv, w // 2, 67)
     # the hero on the left, facing the monsters on the right
-    cv.blit(sprite('PicKnife', 16, 16), 24, 44)        # held up in the waving hand
     cv.blit(sprite('PicHero', 32, 50), 6, 36)
+    cv.blit(sprite('PicKnife', 16, 16), 28, 45)        # raised in the waving hand
     cv.blit(sprite('PicHeart', 16, 16), 44, 70)
     cv.blit(sprite('PicOrangeBat', 32, 22), 362, 4)
     cv.blit(sprite('PicGhost', 32, 37), 358, 50)
