@@ -31,7 +31,9 @@ const PropertyTable& TVesk::Properties() const {
       &TVeskPerson::Properties(),
       {
           IntegerProperty<TVesk>("Continues", &TVesk::Continues),
-          Property<TVesk>("About", PropKind::Text, [](TVesk& o, const PropValue& v) { o.ShowAbout(v.text); }),
+          Accessor<TVesk>(
+              "About", PropKind::Text, [](const TVesk& o) { return o.About(); },
+              [](TVesk& o, std::string v) { o.ShowAbout(v); }),
       });
   return table;
 }

@@ -341,22 +341,21 @@ void TVeskPerson::SetLife(std::int32_t Value) {
 
 const PropertyTable& TVeskPerson::Properties() const {
   auto stat = [](const char* name, std::int32_t TVeskPersInfo::*field) {
-    return Property<TVeskPerson>(std::string("Stats.") + name, PropKind::Integer,
-                                 [field](TVeskPerson& o, const PropValue& v) {
-                                   o.Stats()->*field = static_cast<std::int32_t>(v.integer);
-                                 });
+    return Accessor<TVeskPerson>(
+        std::string("Stats.") + name, PropKind::Integer, [field](const TVeskPerson& o) { return o.Stats()->*field; },
+        [field](TVeskPerson& o, std::int32_t v) { o.Stats()->*field = v; });
   };
   static const PropertyTable table(
       &TImage::Properties(),
       {
-          Property<TVeskPerson>("Stats.PersonName", PropKind::Text,
-                                [](TVeskPerson& o, const PropValue& v) { o.Stats()->PersonName = v.text; }),
+          Accessor<TVeskPerson>(
+              "Stats.PersonName", PropKind::Text, [](const TVeskPerson& o) { return o.Stats()->PersonName; },
+              [](TVeskPerson& o, std::string v) { o.Stats()->PersonName = std::move(v); }),
           stat("Magic", &TVeskPersInfo::Magic),
           stat("Experience", &TVeskPersInfo::Experience),
-          Property<TVeskPerson>("Stats.LifePoints", PropKind::Integer,
-                                [](TVeskPerson& o, const PropValue& v) {
-                                  o.Stats()->SetLifePoints(static_cast<std::int32_t>(v.integer));
-                                }),
+          Accessor<TVeskPerson>(
+              "Stats.LifePoints", PropKind::Integer, [](const TVeskPerson& o) { return o.Stats()->LifePoints; },
+              [](TVeskPerson& o, std::int32_t v) { o.Stats()->SetLifePoints(v); }),
           stat("AttackPower", &TVeskPersInfo::AttackPower),
           stat("DefendPower", &TVeskPersInfo::DefendPower),
           stat("Cash", &TVeskPersInfo::Cash),

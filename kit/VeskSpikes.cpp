@@ -32,8 +32,9 @@ const PropertyTable& TVeskSpikes::Properties() const {
   static const PropertyTable table(
       &TVeskObject::Properties(),
       {
-          Property<TVeskSpikes>("Correct", PropKind::Integer,
-                                [](TVeskSpikes& o, const PropValue& v) { o.SetCorrect(static_cast<std::int32_t>(v.integer)); }),
+          Accessor<TVeskSpikes>(
+              "Correct", PropKind::Integer, [](const TVeskSpikes& o) { return o.Correct(); },
+              [](TVeskSpikes& o, std::int32_t v) { o.SetCorrect(v); }),
           IntegerProperty<TVeskSpikes>("WrongPenalty", &TVeskSpikes::WrongPenalty),
           IntegerProperty<TVeskSpikes>("Total", &TVeskSpikes::Total),
           BoolProperty<TVeskSpikes>("CRandom", &TVeskSpikes::CRandom),

@@ -1,5 +1,7 @@
 #include "platform/Properties.h"
 
+#include <algorithm>
+
 #include "platform/Timer.h"
 
 namespace vesk {
@@ -72,36 +74,52 @@ const std::vector<std::string>& BevelKindNames() {
 
 namespace {
 
-template <class E>
-E AsEnum(const PropValue& v) {
-  return static_cast<E>(v.integer);
+// The rectangle as one property: [Left, Top, Width, Height].
+PropertyInfo RectProperty() {
+  PropertyInfo info;
+  info.name = "rect";
+  info.kind = PropKind::Rect;
+  info.write = [](TObject& o, const PropValue& v) {
+    static_cast<TControl&>(o).SetBounds(v.numbers.at(0), v.numbers.at(1), v.numbers.at(2), v.numbers.at(3));
+  };
+  info.read = [](const TObject& o) {
+    const auto& c = static_cast<const TControl&>(o);
+    PropValue value;
+    value.numbers = {c.Left(), c.Top(), c.Width(), c.Height()};
+    return value;
+  };
+  return info;
 }
 
-std::int32_t AsInt(const PropValue& v) { return static_cast<std::int32_t>(v.integer); }
-
-void ApplyFont(TFont& font, const std::string& which, const PropValue& v) {
-  if (which == "Name") font.Name = v.text;
-  if (which == "Height") font.Height = AsInt(v);
-  if (which == "Color") font.Color = static_cast<TColor>(v.integer);
-  if (which == "Style") {
-    font.Bold = false;
-    for (const std::string& style : v.list)
-      if (style == "fsBold") font.Bold = true;
-  }
-}
-
+// Font.Name, Font.Height, Font.Color and Font.Style of any class with a Font.
 template <class Object>
 std::vector<PropertyInfo> FontProperties() {
-  auto font = [](const char* which, PropKind kind) {
-    std::string part = which;
-    return Property<Object>(std::string("Font.") + which, kind,
-                            [part](Object& o, const PropValue& v) { ApplyFont(o.Font, part, v); });
+  PropertyInfo style;
+  style.name = "Font.Style";
+  style.kind = PropKind::FontStyle;
+  style.write = [](TObject& o, const PropValue& v) {
+    TFont& font = static_cast<Object&>(o).Font;
+    font.Bold = std::find(v.list.begin(), v.list.end(), "fsBold") != v.list.end();
   };
-  return {font("Name", PropKind::Text), font("Height", PropKind::Integer), font("Color", PropKind::Color),
-          font("Style", PropKind::FontStyle)};
+  style.read = [](const TObject& o) {
+    PropValue value;
+    if (static_cast<const Object&>(o).Font.Bold) value.list.push_back("fsBold");
+    return value;
+  };
+  return {
+      Accessor<Object>(
+          "Font.Name", PropKind::Text, [](const Object& o) { return o.Font.Name; },
+          [](Object& o, std::string v) { o.Font.Name = std::move(v); }),
+      Accessor<Object>(
+          "Font.Height", PropKind::Integer, [](const Object& o) { return o.Font.Height; },
+          [](Object& o, std::int32_t v) { o.Font.Height = v; }),
+      Accessor<Object>(
+          "Font.Color", PropKind::Color, [](const Object& o) { return o.Font.Color; },
+          [](Object& o, TColor v) { o.Font.Color = v; }),
+      style,
+  };
 }
 
-template <class T>
 std::vector<PropertyInfo> Concat(std::vector<PropertyInfo> a, std::vector<PropertyInfo> b) {
   for (PropertyInfo& info : b) a.push_back(std::move(info));
   return a;
@@ -113,25 +131,25 @@ const PropertyTable& TControl::Properties() const {
   static const PropertyTable table(
       &PropertyTable::ForComponent(),
       {
-          Property<TControl>("rect", PropKind::Rect,
-                             [](TControl& o, const PropValue& v) {
-                               o.SetBounds(v.numbers.at(0), v.numbers.at(1), v.numbers.at(2), v.numbers.at(3));
-                             }),
-          Property<TControl>("Left", PropKind::Integer, [](TControl& o, const PropValue& v) { o.SetLeft(AsInt(v)); }),
-          Property<TControl>("Top", PropKind::Integer, [](TControl& o, const PropValue& v) { o.SetTop(AsInt(v)); }),
-          Property<TControl>("Width", PropKind::Integer,
-                             [](TControl& o, const PropValue& v) { o.SetWidth(AsInt(v)); }),
-          Property<TControl>("Height", PropKind::Integer,
-                             [](TControl& o, const PropValue& v) { o.SetHeight(AsInt(v)); }),
-          Property<TControl>("Visible", PropKind::Boolean,
-                             [](TControl& o, const PropValue& v) { o.SetVisible(v.boolean); }),
+          RectProperty(),
+          Accessor<TControl>(
+              "Left", PropKind::Integer, [](const TControl& o) { return o.Left(); },
+              [](TControl& o, std::int32_t v) { o.SetLeft(v); }),
+          Accessor<TControl>(
+              "Top", PropKind::Integer, [](const TControl& o) { return o.Top(); },
+              [](TControl& o, std::int32_t v) { o.SetTop(v); }),
+          Accessor<TControl>(
+              "Width", PropKind::Integer, [](const TControl& o) { return o.Width(); },
+              [](TControl& o, std::int32_t v) { o.SetWidth(v); }),
+          Accessor<TControl>(
+              "Height", PropKind::Integer, [](const TControl& o) { return o.Height(); },
+              [](TControl& o, std::int32_t v) { o.SetHeight(v); }),
+          Accessor<TControl>(
+              "Visible", PropKind::Boolean, [](const TControl& o) { return o.Visible(); },
+              [](TControl& o, bool v) { o.SetVisible(v); }),
           BoolProperty<TControl>("Enabled", &TControl::Enabled),
-          Property<TControl>(
-              "Cursor", PropKind::Enum, [](TControl& o, const PropValue& v) { o.Cursor = AsEnum<TCursor>(v); },
-              CursorNames()),
-          Property<TControl>(
-              "Align", PropKind::Enum, [](TControl& o, const PropValue& v) { o.Align = AsEnum<TAlign>(v); },
-              AlignNames()),
+          EnumProperty<TControl>("Cursor", &TControl::Cursor, CursorNames()),
+          EnumProperty<TControl>("Align", &TControl::Align, AlignNames()),
           IntegerProperty<TControl>("TabOrder", &TControl::TabOrder),
           NotifyProperty<TControl>("OnClick", &TControl::OnClick),
       });
@@ -142,14 +160,11 @@ const PropertyTable& TPanel::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(),
       {
-          Property<TPanel>("Color", PropKind::Color,
-                           [](TPanel& o, const PropValue& v) { o.SetColor(static_cast<TColor>(v.integer)); }),
-          Property<TPanel>(
-              "BorderStyle", PropKind::Enum,
-              [](TPanel& o, const PropValue& v) { o.BorderStyle = AsEnum<TBorderStyle>(v); }, BorderStyleNames()),
-          Property<TPanel>(
-              "BevelOuter", PropKind::Enum, [](TPanel& o, const PropValue& v) { o.BevelOuter = AsEnum<TBevelCut>(v); },
-              BevelCutNames()),
+          Accessor<TPanel>(
+              "Color", PropKind::Color, [](const TPanel& o) { return o.Color(); },
+              [](TPanel& o, TColor v) { o.SetColor(v); }),
+          EnumProperty<TPanel>("BorderStyle", &TPanel::BorderStyle, BorderStyleNames()),
+          EnumProperty<TPanel>("BevelOuter", &TPanel::BevelOuter, BevelCutNames()),
       });
   return table;
 }
@@ -158,21 +173,22 @@ const PropertyTable& TShape::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(),
       {
-          Property<TShape>("Brush.Color", PropKind::Color,
-                           [](TShape& o, const PropValue& v) { o.Brush.Color = static_cast<TColor>(v.integer); }),
-          Property<TShape>(
-              "Brush.Style", PropKind::Enum,
-              [](TShape& o, const PropValue& v) { o.Brush.Style = AsEnum<TBrushStyle>(v); }, BrushStyleNames()),
-          Property<TShape>("Pen.Color", PropKind::Color,
-                           [](TShape& o, const PropValue& v) { o.Pen.Color = static_cast<TColor>(v.integer); }),
-          Property<TShape>(
-              "Pen.Style", PropKind::Enum, [](TShape& o, const PropValue& v) { o.Pen.Style = AsEnum<TPenStyle>(v); },
-              PenStyleNames()),
-          Property<TShape>("Pen.Width", PropKind::Integer,
-                           [](TShape& o, const PropValue& v) { o.Pen.Width = AsInt(v); }),
-          Property<TShape>(
-              "Shape", PropKind::Enum, [](TShape& o, const PropValue& v) { o.Shape = AsEnum<TShapeType>(v); },
-              ShapeTypeNames()),
+          Accessor<TShape>(
+              "Brush.Color", PropKind::Color, [](const TShape& o) { return o.Brush.Color; },
+              [](TShape& o, TColor v) { o.Brush.Color = v; }),
+          Accessor<TShape>(
+              "Brush.Style", PropKind::Enum, [](const TShape& o) { return o.Brush.Style; },
+              [](TShape& o, TBrushStyle v) { o.Brush.Style = v; }, BrushStyleNames()),
+          Accessor<TShape>(
+              "Pen.Color", PropKind::Color, [](const TShape& o) { return o.Pen.Color; },
+              [](TShape& o, TColor v) { o.Pen.Color = v; }),
+          Accessor<TShape>(
+              "Pen.Style", PropKind::Enum, [](const TShape& o) { return o.Pen.Style; },
+              [](TShape& o, TPenStyle v) { o.Pen.Style = v; }, PenStyleNames()),
+          Accessor<TShape>(
+              "Pen.Width", PropKind::Integer, [](const TShape& o) { return o.Pen.Width; },
+              [](TShape& o, std::int32_t v) { o.Pen.Width = v; }),
+          EnumProperty<TShape>("Shape", &TShape::Shape, ShapeTypeNames()),
       });
   return table;
 }
@@ -181,10 +197,12 @@ const PropertyTable& TImage::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(),
       {
-          Property<TImage>("Picture", PropKind::Picture,
-                           [](TImage& o, const PropValue& v) { o.SetPicture(v.picture); }),
-          Property<TImage>("AutoSize", PropKind::Boolean,
-                           [](TImage& o, const PropValue& v) { o.SetAutoSize(v.boolean); }),
+          Accessor<TImage>(
+              "Picture", PropKind::Picture, [](const TImage& o) { return o.Picture(); },
+              [](TImage& o, const TPicture* v) { o.SetPicture(v); }),
+          Accessor<TImage>(
+              "AutoSize", PropKind::Boolean, [](const TImage& o) { return o.AutoSize(); },
+              [](TImage& o, bool v) { o.SetAutoSize(v); }),
           BoolProperty<TImage>("Transparent", &TImage::Transparent),
           BoolProperty<TImage>("Stretch", &TImage::Stretch),
           BoolProperty<TImage>("Center", &TImage::Center),
@@ -195,10 +213,11 @@ const PropertyTable& TImage::Properties() const {
 const PropertyTable& TLabel::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(),
-      Concat<TLabel>(
+      Concat(
           {
-              Property<TLabel>("Caption", PropKind::Text,
-                               [](TLabel& o, const PropValue& v) { o.SetCaption(v.text); }),
+              Accessor<TLabel>(
+                  "Caption", PropKind::Text, [](const TLabel& o) { return o.Caption(); },
+                  [](TLabel& o, std::string v) { o.SetCaption(v); }),
               BoolProperty<TLabel>("Transparent", &TLabel::Transparent),
               BoolProperty<TLabel>("WordWrap", &TLabel::WordWrap),
               BoolProperty<TLabel>("AutoSize", &TLabel::AutoSize),
@@ -211,12 +230,17 @@ const PropertyTable& TStatusBar::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(),
       {
-          Property<TStatusBar>("Color", PropKind::Color,
-                               [](TStatusBar& o, const PropValue& v) { o.Color = static_cast<TColor>(v.integer); }),
+          FieldProperty<TStatusBar>("Color", PropKind::Color, &TStatusBar::Color),
           BoolProperty<TStatusBar>("SizeGrip", &TStatusBar::SizeGrip),
           BoolProperty<TStatusBar>("SimplePanel", &TStatusBar::SimplePanel),
-          Property<TStatusBar>("Panels", PropKind::StatusPanels,
-                               [](TStatusBar& o, const PropValue& v) { o.SetPanels(v.panels); }),
+          Accessor<TStatusBar>(
+              "Panels", PropKind::StatusPanels,
+              [](const TStatusBar& o) {
+                std::vector<TStatusPanel> panels;
+                for (int i = 0; i < o.PanelCount(); ++i) panels.push_back({o.PanelText(i), o.PanelWidth(i)});
+                return panels;
+              },
+              [](TStatusBar& o, std::vector<TStatusPanel> v) { o.SetPanels(std::move(v)); }),
       });
   return table;
 }
@@ -224,21 +248,13 @@ const PropertyTable& TStatusBar::Properties() const {
 const PropertyTable& TListBox::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(),
-      Concat<TListBox>(
+      Concat(
           {
-              Property<TListBox>("Color", PropKind::Color,
-                                 [](TListBox& o, const PropValue& v) { o.Color = static_cast<TColor>(v.integer); }),
+              FieldProperty<TListBox>("Color", PropKind::Color, &TListBox::Color),
               IntegerProperty<TListBox>("ItemHeight", &TListBox::ItemHeight),
-              Property<TListBox>(
-                  "BorderStyle", PropKind::Enum,
-                  [](TListBox& o, const PropValue& v) { o.BorderStyle = AsEnum<TBorderStyle>(v); },
-                  BorderStyleNames()),
-              Property<TListBox>(
-                  "BevelKind", PropKind::Enum,
-                  [](TListBox& o, const PropValue& v) { o.BevelKind = AsEnum<TBevelKind>(v); }, BevelKindNames()),
-              Property<TListBox>(
-                  "BevelOuter", PropKind::Enum,
-                  [](TListBox& o, const PropValue& v) { o.BevelOuter = AsEnum<TBevelCut>(v); }, BevelCutNames()),
+              EnumProperty<TListBox>("BorderStyle", &TListBox::BorderStyle, BorderStyleNames()),
+              EnumProperty<TListBox>("BevelKind", &TListBox::BevelKind, BevelKindNames()),
+              EnumProperty<TListBox>("BevelOuter", &TListBox::BevelOuter, BevelCutNames()),
               KeyProperty<TListBox>("OnKeyDown", &TListBox::OnKeyDown),
           },
           FontProperties<TListBox>()));
@@ -248,18 +264,22 @@ const PropertyTable& TListBox::Properties() const {
 const PropertyTable& TForm::Properties() const {
   static const PropertyTable table(
       &PropertyTable::ForComponent(),
-      Concat<TForm>(
+      Concat(
           {
               TextProperty<TForm>("Caption", &TForm::Caption),
-              Property<TForm>("Width", PropKind::Integer, [](TForm& o, const PropValue& v) { o.SetWidth(AsInt(v)); }),
-              Property<TForm>("Height", PropKind::Integer,
-                              [](TForm& o, const PropValue& v) { o.SetHeight(AsInt(v)); }),
-              Property<TForm>("ClientWidth", PropKind::Integer,
-                              [](TForm& o, const PropValue& v) { o.SetClientSize(AsInt(v), o.ClientHeight()); }),
-              Property<TForm>("ClientHeight", PropKind::Integer,
-                              [](TForm& o, const PropValue& v) { o.SetClientSize(o.ClientWidth(), AsInt(v)); }),
-              Property<TForm>("Color", PropKind::Color,
-                              [](TForm& o, const PropValue& v) { o.Color = static_cast<TColor>(v.integer); }),
+              Accessor<TForm>(
+                  "Width", PropKind::Integer, [](const TForm& o) { return o.Width(); },
+                  [](TForm& o, std::int32_t v) { o.SetWidth(v); }),
+              Accessor<TForm>(
+                  "Height", PropKind::Integer, [](const TForm& o) { return o.Height(); },
+                  [](TForm& o, std::int32_t v) { o.SetHeight(v); }),
+              Accessor<TForm>(
+                  "ClientWidth", PropKind::Integer, [](const TForm& o) { return o.ClientWidth(); },
+                  [](TForm& o, std::int32_t v) { o.SetClientSize(v, o.ClientHeight()); }),
+              Accessor<TForm>(
+                  "ClientHeight", PropKind::Integer, [](const TForm& o) { return o.ClientHeight(); },
+                  [](TForm& o, std::int32_t v) { o.SetClientSize(o.ClientWidth(), v); }),
+              FieldProperty<TForm>("Color", PropKind::Color, &TForm::Color),
               BoolProperty<TForm>("KeyPreview", &TForm::KeyPreview),
               TextProperty<TForm>("ActiveControl", &TForm::ActiveControlName),
               NotifyProperty<TForm>("OnCreate", &TForm::OnCreate),
@@ -276,10 +296,12 @@ const PropertyTable& TTimer::Properties() const {
   static const PropertyTable table(
       &PropertyTable::ForComponent(),
       {
-          Property<TTimer>("Enabled", PropKind::Boolean,
-                           [](TTimer& o, const PropValue& v) { o.SetEnabled(v.boolean); }),
-          Property<TTimer>("Interval", PropKind::Integer,
-                           [](TTimer& o, const PropValue& v) { o.SetInterval(static_cast<std::int32_t>(v.integer)); }),
+          Accessor<TTimer>(
+              "Enabled", PropKind::Boolean, [](const TTimer& o) { return o.Enabled(); },
+              [](TTimer& o, bool v) { o.SetEnabled(v); }),
+          Accessor<TTimer>(
+              "Interval", PropKind::Integer, [](const TTimer& o) { return o.Interval(); },
+              [](TTimer& o, std::int32_t v) { o.SetInterval(v); }),
           NotifyProperty<TTimer>("OnTimer", &TTimer::OnTimer),
       });
   return table;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Controls.h"
@@ -53,6 +54,7 @@ struct PropertyInfo {
   PropKind kind = PropKind::Integer;
   std::vector<std::string> enumNames;
   std::function<void(TObject&, const PropValue&)> write;
+  std::function<PropValue(const TObject&)> read;
   // For events: the name of the bound handler, empty when unbound.
   std::function<std::string(const TObject&)> boundHandler;
 };
@@ -75,41 +77,102 @@ class PropertyTable {
   std::vector<PropertyInfo> own_;
 };
 
+// Conversions between a property's own type and the loader's PropValue.
+inline PropValue ToValue(std::int32_t v) {
+  PropValue value;
+  value.integer = v;
+  return value;
+}
+inline PropValue ToValue(bool v) {
+  PropValue value;
+  value.boolean = v;
+  return value;
+}
+inline PropValue ToValue(const std::string& v) {
+  PropValue value;
+  value.text = v;
+  return value;
+}
+inline PropValue ToValue(const TPicture* v) {
+  PropValue value;
+  value.picture = v;
+  return value;
+}
+inline PropValue ToValue(const std::vector<TStatusPanel>& v) {
+  PropValue value;
+  value.panels = v;
+  return value;
+}
+template <class E, class = std::enable_if_t<std::is_enum_v<E>>>
+PropValue ToValue(E v) {
+  return ToValue(static_cast<std::int32_t>(v));
+}
+
+template <class T>
+T FromValue(const PropValue& value) {
+  if constexpr (std::is_same_v<T, bool>)
+    return value.boolean;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return value.text;
+  else if constexpr (std::is_same_v<T, const TPicture*>)
+    return value.picture;
+  else if constexpr (std::is_same_v<T, std::vector<TStatusPanel>>)
+    return value.panels;
+  else
+    return static_cast<T>(value.integer);
+}
+
 // Small builders for table rows. `Object` is the class whose table it is; the
 // loader only applies a table to objects of that class or its descendants.
-template <class Object, class Fn>
-PropertyInfo Property(std::string name, PropKind kind, Fn write, std::vector<std::string> enumNames = {}) {
+
+// A property read by `get` and written by `set` (a setter or a plain store).
+template <class Object, class Get, class Set>
+PropertyInfo Accessor(std::string name, PropKind kind, Get get, Set set, std::vector<std::string> enumNames = {}) {
+  using T = std::decay_t<decltype(get(std::declval<const Object&>()))>;
   PropertyInfo info;
   info.name = std::move(name);
   info.kind = kind;
   info.enumNames = std::move(enumNames);
-  info.write = [write](TObject& object, const PropValue& value) { write(static_cast<Object&>(object), value); };
+  info.write = [set](TObject& object, const PropValue& value) { set(static_cast<Object&>(object), FromValue<T>(value)); };
+  info.read = [get](const TObject& object) { return ToValue(get(static_cast<const Object&>(object))); };
   return info;
+}
+
+// A property that reads and writes a field directly.
+template <class Object, class T>
+PropertyInfo FieldProperty(std::string name, PropKind kind, T Object::*field, std::vector<std::string> enumNames = {}) {
+  return Accessor<Object>(
+      std::move(name), kind, [field](const Object& o) { return o.*field; }, [field](Object& o, T v) { o.*field = v; },
+      std::move(enumNames));
 }
 
 template <class Object>
 PropertyInfo IntegerProperty(std::string name, std::int32_t Object::*field) {
-  return Property<Object>(std::move(name), PropKind::Integer,
-                          [field](Object& o, const PropValue& v) { o.*field = static_cast<std::int32_t>(v.integer); });
+  return FieldProperty<Object>(std::move(name), PropKind::Integer, field);
 }
 
 template <class Object>
 PropertyInfo BoolProperty(std::string name, bool Object::*field) {
-  return Property<Object>(std::move(name), PropKind::Boolean,
-                          [field](Object& o, const PropValue& v) { o.*field = v.boolean; });
+  return FieldProperty<Object>(std::move(name), PropKind::Boolean, field);
 }
 
 template <class Object>
 PropertyInfo TextProperty(std::string name, std::string Object::*field) {
-  return Property<Object>(std::move(name), PropKind::Text,
-                          [field](Object& o, const PropValue& v) { o.*field = v.text; });
+  return FieldProperty<Object>(std::move(name), PropKind::Text, field);
+}
+
+template <class Object, class E>
+PropertyInfo EnumProperty(std::string name, E Object::*field, const std::vector<std::string>& enumNames) {
+  return FieldProperty<Object>(std::move(name), PropKind::Enum, field, enumNames);
 }
 
 template <class Object, class Event>
 PropertyInfo EventProperty(std::string name, PropKind kind, Event Object::*field,
                            std::function<void(Event&, const PropValue&)> assign) {
-  PropertyInfo info = Property<Object>(std::move(name), kind,
-                                       [field, assign](Object& o, const PropValue& v) { assign(o.*field, v); });
+  PropertyInfo info;
+  info.name = std::move(name);
+  info.kind = kind;
+  info.write = [field, assign](TObject& o, const PropValue& v) { assign(static_cast<Object&>(o).*field, v); };
   info.boundHandler = [field](const TObject& o) { return (static_cast<const Object&>(o).*field).HandlerName(); };
   return info;
 }
