@@ -92,29 +92,30 @@ bool TVeskPerson::AreaIsClear() {
   return !(wall || touched->IndexOf("TVeskSpikes") >= 0 || touched->IndexOf("TVeskBadGuy") >= 0);
 }
 
-std::unique_ptr<TStringList> TVeskPerson::GetTouchedObjects() {
-  auto touched = std::make_unique<TStringList>();
+template <class Visit>
+void TVeskPerson::ForEachTouched(Visit visit) {
   const TRect mine = BoundsRect();
+  // The count is read again before each entry.
   for (int i = 0; i < SceneObjects->Count(); ++i) {
     auto* control = dynamic_cast<TControl*>(SceneObjects->Objects(i));
     if (!control) continue;
-    if (std::strcmp(control->ClassName(), ClassName()) == 0) continue;
-    if (RectsTouch(mine, control->BoundsRect())) touched->AddObject(control->ClassName(), control);
+    if (std::strcmp(control->ClassName(), ClassName()) == 0) continue;  // not itself, nor its own kind
+    if (RectsTouch(mine, control->BoundsRect())) visit(*control);
   }
+}
+
+std::unique_ptr<TStringList> TVeskPerson::GetTouchedObjects() {
+  auto touched = std::make_unique<TStringList>();
+  ForEachTouched([&](TControl& control) { touched->AddObject(control.ClassName(), &control); });
   return touched;
 }
 
 std::unique_ptr<TStringList> TVeskPerson::GetTouchedObjsByArea() {
   auto touched = std::make_unique<TStringList>();
-  const TRect mine = BoundsRect();
-  for (int i = 0; i < SceneObjects->Count(); ++i) {
-    auto* control = dynamic_cast<TControl*>(SceneObjects->Objects(i));
-    if (!control) continue;
-    if (std::strcmp(control->ClassName(), ClassName()) == 0) continue;
-    if (!RectsTouch(mine, control->BoundsRect())) continue;
-    const std::int64_t area = std::int64_t{control->Width()} * control->Height();
-    touched->AddObject(std::to_string(area), control);
-  }
+  ForEachTouched([&](TControl& control) {
+    const std::int64_t area = std::int64_t{control.Width()} * control.Height();
+    touched->AddObject(std::to_string(area), &control);
+  });
   touched->Sort();  // as text: "1000" sorts before "25"
   for (int i = 0; i < touched->Count(); ++i) {
     TObject* object = touched->Objects(i);

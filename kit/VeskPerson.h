@@ -88,6 +88,10 @@ class TVeskPerson : public TImage {
   enum class Axis { Horizontal, Vertical };
   void Step(Axis axis, std::int32_t change);
   void RebuildSceneObjects();
+  // Calls visit(control) for every object of the scene list that touches the
+  // person and is not of the person's own class, in list order.
+  template <class Visit>
+  void ForEachTouched(Visit visit);
   void AskSpikes(class TVeskSpikes& spikes);
   void TakeItem(class TVeskItem& item);
   void FireTrigger(class TVeskTrigger& trigger);
