@@ -42,11 +42,15 @@ class Loader {
     names_.insert(form_.Name());
     binder_.ObjectCreated(form_);
 
-    YAML::Node objects = Require(root, "objects", "the file needs an 'objects:' list");
+    YAML::Node objects = RequireList(root, "objects", "the file needs an 'objects:' list");
     for (const YAML::Node& entry : objects) {
       file_ = "Form1.yaml";
-      if (entry["include"]) {
-        LoadPanel(Scalar(entry["include"]));
+      if (entry.IsMap() && entry["include"]) {
+        const std::string panel = Scalar(entry["include"]);
+        // Reported at the include, which is where the mistake is.
+        object_ = panel;
+        if (!resources_.Text(panel + ".yaml")) Fail(entry["include"], "no file " + panel + ".yaml to include");
+        LoadPanel(panel);
       } else {
         CreateObject(entry, &form_, {});
       }
@@ -100,6 +104,12 @@ class Loader {
     return map[key];
   }
 
+  YAML::Node RequireList(const YAML::Node& map, const char* key, const std::string& message) {
+    YAML::Node list = Require(map, key, message);
+    if (!list.IsSequence()) Fail(list, message);
+    return list;
+  }
+
   std::string Scalar(const YAML::Node& node) {
     if (!node.IsScalar()) Fail(node, "expected a single value");
     return node.Scalar();
@@ -114,7 +124,8 @@ class Loader {
     errno = 0;
     char* end = nullptr;
     long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || errno == ERANGE ||
+        value < INT32_MIN || value > INT32_MAX)
       Fail(node, "'" + text + "' is no 32-bit integer");
     return value;
   }
@@ -131,12 +142,13 @@ class Loader {
     Place(*panel, name, &form_, header);
     ApplyProperties(*panel, header, {"name"});
 
-    YAML::Node objects = Require(root, "objects", "the file needs an 'objects:' list");
+    YAML::Node objects = RequireList(root, "objects", "the file needs an 'objects:' list");
     std::map<std::string, TWinControl*> boxes;
     for (const YAML::Node& entry : objects) {
       file_ = file;
       TWinControl* parent = panel;
       if (entry.IsMap() && entry["parent"]) {
+        object_ = ScalarOr(entry["name"], "");
         std::string boxName = Scalar(entry["parent"]);
         auto it = boxes.find(boxName);
         if (it == boxes.end()) Fail(entry["parent"], "parent '" + boxName + "' is no box described earlier here");
@@ -151,9 +163,9 @@ class Loader {
     object_.clear();
     line_ = entry.IsDefined() ? entry.Mark().line + 1 : 0;
     if (!entry.IsMap()) Fail(entry, "an object must be written as a map {class: ..., name: ...}");
-    const std::string className = Scalar(Require(entry, "class", "the object has no class"));
     const std::string name = Scalar(Require(entry, "name", "the object has no name"));
     object_ = name;
+    const std::string className = Scalar(Require(entry, "class", "the object has no class"));
     TComponent* component = ClassRegistry::Instance().Create(className, &form_);
     if (!component) Fail(entry["class"], "unknown class '" + className + "'");
     auto* control = dynamic_cast<TControl*>(component);
