@@ -98,6 +98,21 @@ void HeadlessPlatform::AdoptTimers(TForm& form) {
   }
 }
 
+void HeadlessPlatform::Attach(TForm& form) {
+  AdoptTimers(form);
+  Activation = [&form](bool active) {
+    if (active)
+      form.OnActivate(&form);
+    else
+      form.OnDeactivate(&form);
+  };
+}
+
+void HeadlessPlatform::Detach() {
+  Activation = nullptr;
+  timers_.clear();
+}
+
 HeadlessPlatform::Scheduled* HeadlessPlatform::Find(TTimer& timer) {
   for (Scheduled& s : timers_)
     if (s.timer == &timer) return &s;

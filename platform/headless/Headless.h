@@ -68,6 +68,10 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   std::int64_t SeedSeconds() override;
   // Takes over the window's timers, in the order the window created them.
   void AdoptTimers(TForm& form);
+  // Takes over a window just created: its timers, and its activation, which
+  // every box takes away while it is open. Detach before the window goes.
+  void Attach(TForm& form);
+  void Detach();
   // Moves the virtual clock on, firing every timer that comes due on the way.
   void Advance(std::int64_t milliseconds);
   std::int64_t Now() const { return now_; }

@@ -124,7 +124,9 @@ std::vector<std::string> StatusLines(const TForm1& form) {
   std::vector<std::string> lines;
   lines.push_back("status: " + bar(form.StatusBar1));
   lines.push_back("enemy: " + bar(form.StatusEnemy1));
-  lines.push_back("items: " + (form.ListBox1 ? Join(form.ListBox1->Items(), " | ") : std::string()));
+  // An empty list leaves nothing after the colon, not even the blank.
+  const std::string items = form.ListBox1 ? Join(form.ListBox1->Items(), " | ") : std::string();
+  lines.push_back(items.empty() ? "items:" : "items: " + items);
   std::string visible;
   for (TPanel* panel : form.LevelPanels()) {
     if (panel->Visible()) {

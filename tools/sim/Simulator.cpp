@@ -51,17 +51,11 @@ Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err,
   platform_.SetSeed(seed);
   platform_.Print = [this](const std::string& text) { Print(text); };
   platform_.FetchAnswer = [this] { return FetchAnswer(); };
-  platform_.Activation = [this](bool active) {
-    if (!form_) return;
-    if (active)
-      form_->OnActivate(form_.get());
-    else
-      form_->OnDeactivate(form_.get());
-  };
   platform_.Install();
 }
 
 Simulator::~Simulator() {
+  platform_.Detach();
   form_.reset();
 }
 
@@ -91,7 +85,7 @@ int Simulator::Run() {
   }
   for (int i = 0; i < form_->ComponentCount(); ++i) described_.insert(form_->Components(i)->Name());
   described_.insert(form_->Name());
-  platform_.AdoptTimers(*form_);
+  platform_.Attach(*form_);
 
   try {
     std::string line;
