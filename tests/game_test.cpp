@@ -12,6 +12,7 @@
 
 #include "game/Unit1.h"
 #include "levels/Resources.h"
+#include "HeadlessWindow.h"
 #include "platform/headless/Headless.h"
 
 namespace vesk {
@@ -37,46 +38,9 @@ const char* const LieMessage =
 
 std::string Message(const std::string& text) { return "message: " + HeadlessPlatform::OneLine(text); }
 
-class GameTest : public ::testing::Test {
+class GameTest : public HeadlessWindowTest {
  protected:
-  void SetUp() override {
-    platform.SetSeed(FixedSeed);
-    platform.Print = [this](const std::string& line) { printed.push_back(line); };
-    platform.Activation = [this](bool active) {
-      if (!form) return;
-      if (active)
-        form->OnActivate(form.get());
-      else
-        form->OnDeactivate(form.get());
-    };
-    platform.Install();
-    Start();
-  }
-
-  // A fresh window (the previous one, if any, is closed first).
-  void Start(const Resources& resources = Resources::Embedded()) {
-    form.reset();
-    printed.clear();
-    std::optional<LoadError> error;
-    form = TForm1::Create(resources, error);
-    ASSERT_TRUE(form) << error->ToString();
-    platform.AdoptTimers(*form);
-  }
-
-  TVesk& Hero() const { return *form->Vesk; }
-  TVeskPersInfo& Stats() const { return *form->Vesk->Stats(); }
-
-  static void Place(TControl& control, std::int32_t left, std::int32_t top) {
-    control.SetLeft(left);
-    control.SetTop(top);
-  }
-
-  std::vector<std::string> Lines(const std::string& prefix) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : printed)
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    return lines;
-  }
+  GameTest() : HeadlessWindowTest(FixedSeed) {}
 
   std::vector<std::string> VisiblePanels() const {
     std::vector<std::string> names;
@@ -98,9 +62,6 @@ class GameTest : public ::testing::Test {
     return names;
   }
 
-  HeadlessPlatform platform;  // declared first: outlives the window
-  Form1Ptr form;
-  std::vector<std::string> printed;
 };
 
 // ---- Creation ---------------------------------------------------------------

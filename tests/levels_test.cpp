@@ -14,6 +14,7 @@
 #include "game/Unit1.h"
 #include "levels/Resources.h"
 #include "platform/Properties.h"
+#include "HeadlessWindow.h"
 #include "platform/headless/Headless.h"
 #include "tools/sim/ObjectLines.h"
 
@@ -27,38 +28,9 @@ using Kind = HeadlessPlatform::AnswerKind;
 
 constexpr TColor Rgb(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
 
-class LevelTest : public ::testing::Test {
+class LevelTest : public HeadlessWindowTest {
  protected:
-  void SetUp() override {
-    platform.SetSeed(4242);
-    platform.Print = [this](const std::string& line) { printed.push_back(line); };
-    platform.Activation = [this](bool active) {
-      if (!form) return;
-      if (active)
-        form->OnActivate(form.get());
-      else
-        form->OnDeactivate(form.get());
-    };
-    platform.Install();
-    Start();
-  }
-
-  void Start() {
-    form.reset();
-    printed.clear();
-    std::optional<LoadError> error;
-    form = TForm1::Create(Resources::Embedded(), error);
-    ASSERT_TRUE(form) << error->ToString();
-    platform.AdoptTimers(*form);
-  }
-
-  TVesk& Hero() const { return *form->Vesk; }
-  TVeskPersInfo& Stats() const { return *form->Vesk->Stats(); }
-
-  static void Place(TControl& control, std::int32_t left, std::int32_t top) {
-    control.SetLeft(left);
-    control.SetTop(top);
-  }
+  LevelTest() : HeadlessWindowTest(4242) {}
 
   template <class T = TComponent>
   T* Find(const std::string& name) const {
@@ -78,21 +50,11 @@ class LevelTest : public ::testing::Test {
     return names;
   }
 
-  std::vector<std::string> Lines(const std::string& prefix) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : printed)
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    return lines;
-  }
-
   template <class Visit>
   void ForEachComponent(Visit visit) const {
     for (int i = 0; i < form->ComponentCount(); ++i) visit(*form->Components(i));
   }
 
-  HeadlessPlatform platform;  // declared first: outlives the window
-  Form1Ptr form;
-  std::vector<std::string> printed;
 };
 
 using LevelScriptTest = LevelTest;
