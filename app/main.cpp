@@ -1,0 +1,81 @@
+// The entry point: the application object, the main window, the loop.
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "game/Unit1.h"
+#include "levels/Resources.h"
+#include "platform/Services.h"
+#include "platform/qt/QtBackend.h"
+#include "platform/qt/SceneWidget.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("VeskGame");
+
+void ShowError(const std::string& message) {
+  // The backend's box; it is installed before anything can throw.
+  vesk::Services().Dialogs().ShowException(message);
+}
+
+// An exception that a handler lets out reaches the event loop here: the
+// player sees it in the standard error box and the game goes on.
+class GameApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+      ShowError(error.what());
+    } catch (...) {
+      ShowError(std::string());
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Whole scale factors only, so the scene's pixels stay square blocks.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+  GameApplication app(argc, argv);
+  QApplication::setApplicationName(kTitle);
+
+  vesk::QtBackend backend;
+  backend.Install();
+
+  vesk::Form1Ptr form;
+  try {
+    std::optional<vesk::LoadError> error;
+    form = vesk::TForm1::Create(vesk::Resources::Embedded(), error);
+    if (!form) {
+      QMessageBox::critical(
+          nullptr, kTitle,
+          QString::fromStdString(error ? error->ToString() : std::string("The level description does not load.")));
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    // Shown like any exception of the game; only a description that does
+    // not load ends with an error code.
+    ShowError(error.what());
+    return 0;
+  } catch (...) {
+    ShowError(std::string());
+    return 0;
+  }
+
+  vesk::SceneWidget& window = backend.Attach(*form);
+  window.show();
+  window.activateWindow();
+  app.exec();
+
+  // The window goes first, then the game's objects, then the backend.
+  backend.Detach();
+  form.reset();
+  return 0;
+}

@@ -1,0 +1,696 @@
+#include "platform/qt/SceneWidget.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/qt/QtBackend.h"
+
+namespace vesk {
+namespace {
+
+QColor ToQColor(TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+// The platform's 3-D colours for bevels and frames.
+const QColor kHighlight(255, 255, 255);
+const QColor kShadow(128, 128, 128);
+const QColor kFrame(0, 0, 0);
+
+// ---- Fonts -----------------------------------------------------------------
+//
+// The levels name MS Sans Serif, Tahoma and Impact by character height in
+// pixels. The free metric-compatible faces of the Wine fonts are loaded from
+// where Debian installs them (fontconfig does not list that folder). MS Sans
+// Serif there is a bitmap face with one regular strike (11 px characters in a
+// 13 px cell); other sizes and bold fall back to a scalable sans face.
+// Lines are laid out at the pitch the platform gives the named face at that
+// size, so multi-line labels keep the height they were laid out with, whatever
+// face stands in for it.
+
+void LoadBundledFaces() {
+  static const bool loaded = [] {
+    const char* const folders[] = {"/usr/share/wine/fonts", "/usr/lib/wine/fonts", "/usr/share/fonts/truetype/wine"};
+    const char* const files[] = {"ms_sans_serif.ttf", "tahoma.ttf", "tahomabd.ttf"};
+    for (const char* file : files) {
+      for (const char* folder : folders) {
+        const QString path = QString::fromLatin1(folder) + QLatin1Char('/') + QString::fromLatin1(file);
+        if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) break;
+      }
+    }
+    return true;
+  }();
+  (void)loaded;
+}
+
+struct LabelFont {
+  QFont font;
+  int ascent = 0;   // baseline below the top of a line
+  int descent = 0;  // line pitch = ascent + descent
+  bool scalable = true;
+  int LineHeight() const { return ascent + descent; }
+};
+
+bool HasBitmapStrike(const QString& family, int pixelSize) {
+  QFont probe(family);
+  probe.setPixelSize(pixelSize);
+  const QFontInfo info(probe);
+  return info.family() == family && info.pixelSize() == pixelSize && !QFontDatabase::isScalable(family);
+}
+
+LabelFont ResolveFont(const TFont& font) {
+  LoadBundledFaces();
+  const int height = font.Height > 0 ? font.Height : (font.Height < 0 ? -font.Height : 11);
+  LabelFont result;
+  double descentRatio = 0.21;
+  QStringList families;
+  if (SameTextAscii(font.Name, "MS Sans Serif")) {
+    static const bool strike = HasBitmapStrike(QStringLiteral("MS Sans Serif"), 13);
+    if (strike && !font.Bold && height == 11) {
+      result.font = QFont(QStringLiteral("MS Sans Serif"));
+      result.font.setPixelSize(13);
+      const QFontMetrics metrics(result.font);
+      result.ascent = metrics.ascent();
+      result.descent = metrics.descent();
+      result.scalable = false;
+      return result;
+    }
+    families = {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                QStringLiteral("DejaVu Sans")};
+    descentRatio = 0.22;
+    // The named face's cells at the sizes the levels use: character height,
+    // then baseline and descent.
+    struct Cell {
+      int height, ascent, descent;
+    };
+    static const Cell cells[] = {{11, 11, 2}, {13, 13, 3}, {16, 16, 4}, {19, 19, 5}, {24, 24, 5}, {32, 30, 7}};
+    for (const Cell& cell : cells) {
+      if (cell.height != height) continue;
+      result.ascent = cell.ascent;
+      result.descent = cell.descent;
+    }
+  } else if (SameTextAscii(font.Name, "Tahoma")) {
+    families = {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")};
+    descentRatio = 0.207;
+  } else if (SameTextAscii(font.Name, "Impact")) {
+    families = {QStringLiteral("Impact"), QStringLiteral("Nimbus Sans Narrow"),
+                QStringLiteral("DejaVu Sans Condensed")};
+    descentRatio = 0.211;
+  } else {
+    families = {QString::fromStdString(font.Name), QStringLiteral("DejaVu Sans")};
+  }
+  result.font = QFont();
+  result.font.setFamilies(families);
+  result.font.setPixelSize(height);
+  bool bold = font.Bold;
+  // Impact is a heavy condensed face; its stand-in needs the weight.
+  if (SameTextAscii(font.Name, "Impact") && QFontInfo(result.font).family() != QStringLiteral("Impact")) bold = true;
+  result.font.setBold(bold);
+  if (result.ascent == 0) {
+    result.ascent = height;
+    result.descent = static_cast<int>(std::lround(height * descentRatio));
+  }
+  return result;
+}
+
+const LabelFont& CachedFont(const TFont& font) {
+  // Never destroyed: a static QFont would otherwise be torn down after the
+  // application object, in whatever order the process exits.
+  static auto* cache = new std::map<std::tuple<std::string, int, bool>, LabelFont>();
+  const auto key = std::make_tuple(font.Name, font.Height, font.Bold);
+  auto it = cache->find(key);
+  if (it == cache->end()) it = cache->emplace(key, ResolveFont(font)).first;
+  return it->second;
+}
+
+// A caption as the platform shows it: "&&" is an ampersand, a single "&"
+// only marks the accelerator and is not drawn.
+QString DisplayText(const std::string& caption) {
+  const QString text = QString::fromStdString(caption);
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&')) {
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+        out += QLatin1Char('&');
+        ++i;
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// Breaks the text into lines: at line breaks always, and with `wrap` also
+// between words so that each line fits `width` (a single word that does not
+// fit keeps a line of its own).
+std::vector<QString> LayoutLines(const QString& text, const QFontMetrics& metrics, int width, bool wrap) {
+  QString normalised = text;
+  normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  std::vector<QString> lines;
+  for (const QString& paragraph : normalised.split(QLatin1Char('\n'))) {
+    if (!wrap) {
+      lines.push_back(paragraph);
+      continue;
+    }
+    QString line;
+    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= width) {
+        line = candidate;
+      } else {
+        lines.push_back(line);
+        line = word;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The rectangle a label draws in, relative to its own top-left: an
+// auto-sized word-wrapped label grows downwards until its text fits.
+QRect LabelRect(const TLabel& label) {
+  QRect rect(0, 0, label.Width(), label.Height());
+  if (label.WordWrap && label.AutoSize) {
+    const LabelFont& font = CachedFont(label.Font);
+    const auto lines = LayoutLines(DisplayText(label.Caption()), QFontMetrics(font.font), label.Width(), true);
+    rect.setHeight(std::max(rect.height(), static_cast<int>(lines.size()) * font.LineHeight()));
+  }
+  return rect;
+}
+
+QRect PaintRect(const TControl& control) {
+  if (const auto* label = dynamic_cast<const TLabel*>(&control))
+    return LabelRect(*label).translated(control.Left(), control.Top());
+  return QRect(control.Left(), control.Top(), control.Width(), control.Height());
+}
+
+// Child coordinates start inside a single border.
+int BorderWidth(const TWinControl& control) {
+  if (const auto* panel = dynamic_cast<const TPanel*>(&control))
+    return panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+  return 0;
+}
+
+QColor ClientColor(const TWinControl& control) {
+  if (const auto* panel = dynamic_cast<const TPanel*>(&control)) return ToQColor(panel->Color());
+  if (const auto* form = dynamic_cast<const TForm*>(&control)) return ToQColor(form->Color);
+  return ToQColor(clBtnFace);
+}
+
+// ---- Brushes and pens --------------------------------------------------------
+
+// An 8 x 8 hatch in the brush colour on a transparent ground, so the hatch
+// lies over whatever was drawn below.
+QImage HatchTile(TBrushStyle style, QColor color) {
+  QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool horizontal = y == 0;
+      const bool vertical = x == 0;
+      const bool forward = x == y;       // "\" from top-left to bottom-right
+      const bool backward = x + y == 7;  // "/" from bottom-left to top-right
+      bool set = false;
+      switch (style) {
+        case TBrushStyle::bsHorizontal:
+          set = horizontal;
+          break;
+        case TBrushStyle::bsVertical:
+          set = vertical;
+          break;
+        case TBrushStyle::bsFDiagonal:
+          set = forward;
+          break;
+        case TBrushStyle::bsBDiagonal:
+          set = backward;
+          break;
+        case TBrushStyle::bsCross:
+          set = horizontal || vertical;
+          break;
+        case TBrushStyle::bsDiagCross:
+          set = forward || backward;
+          break;
+        default:
+          break;
+      }
+      if (set) tile.setPixelColor(x, y, color);
+    }
+  }
+  return tile;
+}
+
+bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear; }
+
+Qt::PenStyle QtPenStyle(TPenStyle style) {
+  switch (style) {
+    case TPenStyle::psSolid:
+      return Qt::SolidLine;
+    case TPenStyle::psDash:
+      return Qt::DashLine;
+    case TPenStyle::psDot:
+      return Qt::DotLine;
+    case TPenStyle::psDashDot:
+      return Qt::DashDotLine;
+    case TPenStyle::psDashDotDot:
+      return Qt::DashDotDotLine;
+    case TPenStyle::psClear:
+      return Qt::NoPen;
+  }
+  return Qt::SolidLine;
+}
+
+void Bevel(QPainter& painter, const QRect& rect, const QColor& topLeft, const QColor& bottomRight) {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
+  painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
+  painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
+  painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
+}
+
+void Frame(QPainter& painter, const QRect& rect, const QColor& color) { Bevel(painter, rect, color, color); }
+
+}  // namespace
+
+// ---- The scene -------------------------------------------------------------------
+
+// Draws a form's controls; the painter is translated to the client origin of
+// the parent whose children are being drawn.
+class ScenePainter {
+ public:
+  ScenePainter(SceneWidget& widget, QPainter& painter) : widget_(widget), painter_(painter) {}
+
+  void PaintForm(const TForm& form) {
+    painter_.fillRect(QRect(0, 0, form.ClientWidth(), form.ClientHeight()), ToQColor(form.Color));
+    PaintChildren(form, form.Font);
+  }
+
+ private:
+  void PaintChildren(const TWinControl& parent, const TFont& parentFont) {
+    const QColor parentColor = ClientColor(parent);
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      const TControl& control = *parent.Controls(i);
+      if (!control.Visible() || control.Destroyed()) continue;
+      const QRect rect = PaintRect(control);
+      if (rect.isEmpty()) continue;
+      painter_.save();
+      painter_.translate(rect.topLeft());
+      painter_.setClipRect(QRect(QPoint(0, 0), rect.size()), Qt::IntersectClip);
+      PaintControl(control, rect.size(), parentColor, parentFont);
+      painter_.restore();
+    }
+  }
+
+  void PaintControl(const TControl& control, QSize size, const QColor& parentColor, const TFont& parentFont) {
+    if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
+      PaintShape(*shape);
+    } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
+      PaintImage(*image);
+    } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
+      PaintLabel(*label, size, parentColor);
+    } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
+      PaintStatusBar(*bar, parentFont);
+    } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
+      PaintListBox(*list);
+    } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
+      PaintPanel(*panel, parentFont);
+    } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
+      PaintChildren(*windowed, parentFont);
+    }
+  }
+
+  void PaintPanel(const TPanel& panel, const TFont& font) {
+    QRect rect(0, 0, panel.Width(), panel.Height());
+    painter_.fillRect(rect, ToQColor(panel.Color()));
+    if (panel.BorderStyle == TBorderStyle::bsSingle) {
+      Frame(painter_, rect, kFrame);
+      rect.adjust(1, 1, -1, -1);
+    }
+    if (panel.BevelOuter == TBevelCut::bvRaised) Bevel(painter_, rect, kHighlight, kShadow);
+    if (panel.BevelOuter == TBevelCut::bvLowered) Bevel(painter_, rect, kShadow, kHighlight);
+    const int border = BorderWidth(panel);
+    painter_.save();
+    painter_.translate(border, border);
+    painter_.setClipRect(QRect(0, 0, panel.Width() - 2 * border, panel.Height() - 2 * border), Qt::IntersectClip);
+    PaintChildren(panel, font);
+    painter_.restore();
+  }
+
+  void PaintShape(const TShape& shape) {
+    int width = shape.Width();
+    int height = shape.Height();
+    int x = 0;
+    int y = 0;
+    const int smaller = std::min(width, height);
+    if (shape.Shape == TShapeType::stSquare || shape.Shape == TShapeType::stRoundSquare ||
+        shape.Shape == TShapeType::stCircle) {
+      x = (width - smaller) / 2;
+      y = (height - smaller) / 2;
+      width = height = smaller;
+    }
+    const QRect figure(x, y, width, height);
+    if (figure.isEmpty()) return;
+
+    const bool hasPen = shape.Pen.Style != TPenStyle::psClear && shape.Pen.Width > 0;
+    const int penWidth = hasPen ? shape.Pen.Width : 0;
+    const QColor penColor = ToQColor(shape.Pen.Color);
+    const QColor brushColor = ToQColor(shape.Brush.Color);
+
+    QBrush brush(Qt::NoBrush);
+    if (shape.Brush.Style == TBrushStyle::bsSolid) {
+      brush = QBrush(brushColor);
+    } else if (IsHatch(shape.Brush.Style)) {
+      brush = QBrush(HatchTile(shape.Brush.Style, brushColor));
+      // The hatch is aligned to the image, so neighbouring shapes continue it.
+      painter_.setBrushOrigin(-painter_.deviceTransform().map(QPointF(0, 0)));
+    }
+
+    if (shape.Shape == TShapeType::stRectangle || shape.Shape == TShapeType::stSquare) {
+      if (brush.style() != Qt::NoBrush) painter_.fillRect(figure, brush);
+      if (!hasPen) return;
+      if (shape.Pen.Style == TPenStyle::psSolid || penWidth > 1) {
+        // The pen lies inside the figure: W x H pixels in all.
+        const int t = std::min({penWidth, (width + 1) / 2, (height + 1) / 2});
+        painter_.fillRect(QRect(x, y, width, t), penColor);
+        painter_.fillRect(QRect(x, y + height - t, width, t), penColor);
+        painter_.fillRect(QRect(x, y, t, height), penColor);
+        painter_.fillRect(QRect(x + width - t, y, t, height), penColor);
+      } else {
+        QPen pen(penColor, 0, QtPenStyle(shape.Pen.Style));
+        painter_.setPen(pen);
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(QRect(x, y, width - 1, height - 1));
+      }
+      return;
+    }
+
+    // Rounded and elliptic figures: the outline's centre runs half a pen
+    // width inside the figure, so the pen stays within it.
+    const double half = penWidth / 2.0;
+    const QRectF path = hasPen ? QRectF(figure).adjusted(half, half, -half, -half) : QRectF(figure);
+    if (hasPen) {
+      QPen pen(penColor, penWidth, QtPenStyle(shape.Pen.Style), Qt::SquareCap, Qt::MiterJoin);
+      if (penWidth == 1) pen.setWidth(0);
+      painter_.setPen(pen);
+    } else {
+      painter_.setPen(Qt::NoPen);
+    }
+    painter_.setBrush(brush);
+    if (shape.Shape == TShapeType::stRoundRect || shape.Shape == TShapeType::stRoundSquare) {
+      const double radius = std::min(width, height) / 8.0;  // corners a quarter of the smaller side across
+      painter_.drawRoundedRect(path, radius, radius);
+    } else {
+      painter_.drawEllipse(path);
+    }
+  }
+
+  void PaintImage(const TImage& image) {
+    const TPicture* picture = image.Picture();
+    if (!picture) return;
+    const QImage& bitmap = widget_.Picture(*picture, image.Transparent);
+    if (bitmap.isNull()) return;
+    if (image.Stretch) {
+      painter_.drawImage(QRect(0, 0, image.Width(), image.Height()), bitmap);
+    } else if (image.Center) {
+      painter_.drawImage(QPoint((image.Width() - bitmap.width()) / 2, (image.Height() - bitmap.height()) / 2), bitmap);
+    } else {
+      painter_.drawImage(QPoint(0, 0), bitmap);
+    }
+  }
+
+  void PaintLabel(const TLabel& label, QSize size, const QColor& parentColor) {
+    if (!label.Transparent) painter_.fillRect(QRect(QPoint(0, 0), size), parentColor);
+    const LabelFont& resolved = CachedFont(label.Font);
+    QFont font = resolved.font;
+    const auto lines = LayoutLines(DisplayText(label.Caption()), QFontMetrics(font), label.Width(), label.WordWrap);
+    if (!label.WordWrap && label.AutoSize && resolved.scalable) {
+      // The caption was laid out to fit its label; a stand-in face that runs
+      // a little wider is narrowed to fit rather than cut off.
+      int widest = 0;
+      for (const QString& line : lines) widest = std::max(widest, QFontMetrics(font).horizontalAdvance(line));
+      if (widest > label.Width() && widest > 0) font.setStretch(std::max(50, 100 * label.Width() / widest));
+    }
+    painter_.setFont(font);
+    painter_.setPen(ToQColor(label.Font.Color));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int baseline = static_cast<int>(i) * resolved.LineHeight() + resolved.ascent;
+      painter_.drawText(QPoint(0, baseline), lines[i]);
+    }
+  }
+
+  void PaintStatusBar(const TStatusBar& bar, const TFont& font) {
+    const int width = bar.Width();
+    const int height = bar.Height();
+    painter_.fillRect(QRect(0, 0, width, height), ToQColor(bar.Color));
+    const LabelFont& resolved = CachedFont(font);
+    painter_.setFont(resolved.font);
+    painter_.setPen(ToQColor(font.Color));
+    int left = 0;
+    for (int i = 0; i < bar.PanelCount() && left < width; ++i) {
+      // The last panel takes the rest of the bar.
+      const int right = i + 1 == bar.PanelCount() ? width : std::min(width, left + bar.PanelWidth(i));
+      const QRect cell(left, 2, right - left - 2, height - 2);
+      if (cell.width() > 0) {
+        Bevel(painter_, cell, kShadow, kHighlight);
+        const QRect inside = cell.adjusted(2, 1, -1, -1);
+        painter_.save();
+        painter_.setClipRect(inside, Qt::IntersectClip);
+        const int baseline = inside.top() + (inside.height() - resolved.LineHeight()) / 2 + resolved.ascent;
+        painter_.drawText(QPoint(inside.left(), baseline), QString::fromStdString(bar.PanelText(i)));
+        painter_.restore();
+      }
+      left = right;
+    }
+  }
+
+  void PaintListBox(const TListBox& list) {
+    QRect rect(0, 0, list.Width(), list.Height());
+    painter_.fillRect(rect, ToQColor(list.Color));
+    if (list.BevelKind != TBevelKind::bkNone && list.BevelOuter != TBevelCut::bvNone) {
+      if (list.BevelKind == TBevelKind::bkFlat)
+        Frame(painter_, rect, kShadow);
+      else if (list.BevelOuter == TBevelCut::bvRaised)
+        Bevel(painter_, rect, kHighlight, kShadow);
+      else
+        Bevel(painter_, rect, kShadow, kHighlight);
+      rect.adjust(1, 1, -1, -1);
+    }
+    if (list.BorderStyle == TBorderStyle::bsSingle) {
+      Bevel(painter_, rect, kShadow, kHighlight);
+      Bevel(painter_, rect.adjusted(1, 1, -1, -1), kFrame, ToQColor(clBtnFace));
+      rect.adjust(2, 2, -2, -2);
+    }
+    painter_.save();
+    painter_.setClipRect(rect, Qt::IntersectClip);
+    const LabelFont& resolved = CachedFont(list.Font);
+    painter_.setFont(resolved.font);
+    // A disabled list still shows its lines in the normal text colour.
+    painter_.setPen(ToQColor(list.Font.Color));
+    const int rowHeight = std::max(1, list.ItemHeight);
+    int top = rect.top();
+    for (const std::string& item : list.Items()) {
+      if (top >= rect.bottom() + 1) break;
+      const int baseline = top + (rowHeight - resolved.LineHeight()) / 2 + resolved.ascent;
+      painter_.drawText(QPoint(rect.left() + 2, baseline), QString::fromStdString(item));
+      top += rowHeight;
+    }
+    painter_.restore();
+  }
+
+  SceneWidget& widget_;
+  QPainter& painter_;
+};
+
+// ---- The widget ----------------------------------------------------------------
+
+SceneWidget::SceneWidget(TForm& form, ISceneInput& input) : form_(&form), input_(input) {
+  setWindowTitle(QString::fromStdString(form.Caption));
+  setFixedSize(form.ClientWidth(), form.ClientHeight());
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  // Every paint covers the whole client area.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, ToQColor(form.Color));
+  setPalette(background);
+}
+
+SceneWidget::~SceneWidget() = default;
+
+const QImage& SceneWidget::Picture(const TPicture& picture, bool transparent) {
+  const auto key = std::make_pair(picture.Id, transparent);
+  auto it = pictures_.find(key);
+  if (it != pictures_.end()) return it->second;
+  QImage image;
+  if (picture.Data && picture.Size > 0) image = QImage::fromData(picture.Data, static_cast<int>(picture.Size), "BMP");
+  if (transparent && !image.isNull()) {
+    // The bottom-left pixel's colour shows what lies below.
+    const QRgb key = image.pixel(0, image.height() - 1) & 0xFFFFFF;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+    }
+  }
+  return pictures_.emplace(key, std::move(image)).first->second;
+}
+
+QImage SceneWidget::RenderScene() {
+  const TForm* form = form_.get();
+  if (!form) return QImage();
+  QImage image(form->ClientWidth(), form->ClientHeight(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  ScenePainter(*this, painter).PaintForm(*form);
+  return image;
+}
+
+namespace {
+
+const TControl* HitChildren(const TWinControl& parent, QPoint point) {
+  for (int i = parent.ControlCount() - 1; i >= 0; --i) {
+    const TControl& control = *parent.Controls(i);
+    if (!control.Visible() || control.Destroyed()) continue;
+    if (!control.IsWindowed() && !control.Enabled) continue;
+    const QRect rect = PaintRect(control);
+    if (!rect.contains(point)) continue;
+    if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
+      const int border = BorderWidth(*panel);
+      if (const TControl* inner = HitChildren(*panel, point - rect.topLeft() - QPoint(border, border))) return inner;
+    }
+    return &control;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const TControl* SceneWidget::ControlAt(const TForm& form, QPoint point) {
+  if (!QRect(0, 0, form.ClientWidth(), form.ClientHeight()).contains(point)) return nullptr;
+  const TControl* hit = HitChildren(form, point);
+  return hit ? hit : &form;
+}
+
+TLabel* SceneWidget::ClickableLabelAt(const TForm& form, QPoint point) {
+  const auto* label = dynamic_cast<const TLabel*>(ControlAt(form, point));
+  if (!label || !label->OnClick) return nullptr;
+  // The hit test reads the scene; the click itself goes to the model's label.
+  return const_cast<TLabel*>(label);
+}
+
+std::uint16_t SceneWidget::VirtualKeyOf(const QKeyEvent& event) {
+  const int key = event.key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<std::uint16_t>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<std::uint16_t>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<std::uint16_t>(112 + (key - Qt::Key_F1));
+  switch (key) {
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Tab:
+      return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    case Qt::Key_Escape:
+      return 27;
+    case Qt::Key_Space:
+      return 32;
+    case Qt::Key_PageUp:
+      return 33;
+    case Qt::Key_PageDown:
+      return 34;
+    case Qt::Key_End:
+      return 35;
+    case Qt::Key_Home:
+      return 36;
+    case Qt::Key_Insert:
+      return 45;
+    case Qt::Key_Delete:
+      return 46;
+    default:
+      return 0;
+  }
+}
+
+bool SceneWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::WindowActivate) input_.WindowActivationChanged(true);
+  if (event->type() == QEvent::WindowDeactivate) input_.WindowActivationChanged(false);
+  return handled;
+}
+
+void SceneWidget::paintEvent(QPaintEvent*) {
+  frame_ = RenderScene();
+  QPainter painter(this);
+  if (frame_.isNull()) {
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    return;
+  }
+  // Nearest neighbour: a 2x screen shows every scene pixel as a 2 x 2 block.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(rect(), frame_);
+}
+
+void SceneWidget::keyPressEvent(QKeyEvent* event) { input_.KeyDown(VirtualKeyOf(*event), event->isAutoRepeat()); }
+
+void SceneWidget::keyReleaseEvent(QKeyEvent* event) { input_.KeyUp(VirtualKeyOf(*event), event->isAutoRepeat()); }
+
+void SceneWidget::mousePressEvent(QMouseEvent* event) {
+  const TForm* form = form_.get();
+  if (event->button() != Qt::LeftButton || !form) return;
+  pressedLabel_.Reset(ClickableLabelAt(*form, event->position().toPoint()));
+}
+
+void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const TForm* form = form_.get();
+  if (event->button() != Qt::LeftButton || !form) return;
+  TLabel* pressed = pressedLabel_.get();
+  pressedLabel_.Reset(nullptr);
+  // A click is a press and a release on the same label.
+  if (pressed && ClickableLabelAt(*form, event->position().toPoint()) == pressed) input_.LabelClicked(*pressed);
+  if (form_) UpdateCursor(event->position().toPoint());
+}
+
+void SceneWidget::mouseMoveEvent(QMouseEvent* event) { UpdateCursor(event->position().toPoint()); }
+
+void SceneWidget::UpdateCursor(QPoint point) {
+  const TForm* form = form_.get();
+  const TControl* control = form ? ControlAt(*form, point) : nullptr;
+  if (control && control->Cursor == TCursor::crHandPoint)
+    setCursor(Qt::PointingHandCursor);
+  else
+    unsetCursor();
+}
+
+}  // namespace vesk

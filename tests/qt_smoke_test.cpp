@@ -1,0 +1,633 @@
+// The Qt window on Qt's offscreen platform: what it draws, pixel by pixel,
+// and how it turns keys, clicks, activation and timers into calls on the model.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/Unit1.h"
+#include "kit/VeskSpikes.h"
+#include "kit/VeskTrigger.h"
+#include "kit/VeskWall.h"
+#include "levels/Resources.h"
+#include "platform/qt/QtBackend.h"
+#include "platform/qt/SceneWidget.h"
+
+namespace vesk {
+namespace {
+
+// One application object for all tests, gone before the process exits (Qt
+// must not be torn down among the static destructors).
+class QtEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // Offscreen, whatever the machine's display: the pixels must not depend on it.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "qt_smoke_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+void App() { ASSERT_NE(QApplication::instance(), nullptr); }
+
+QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
+
+QColor PixelAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)).toRgb(); }
+
+::testing::AssertionResult SameColor(const QColor& actual, const QColor& expected) {
+  if (actual.rgb() == expected.rgb()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "colour " << actual.red() << "," << actual.green() << "," << actual.blue()
+                                       << " is not " << expected.red() << "," << expected.green() << ","
+                                       << expected.blue();
+}
+
+// ---- The whole game window ---------------------------------------------------------
+
+class GameWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    backend.Install();
+    std::optional<LoadError> error;
+    form = TForm1::Create(Resources::Embedded(), error);
+    ASSERT_TRUE(form) << (error ? error->ToString() : std::string());
+    window = &backend.Attach(*form);
+  }
+  void TearDown() override {
+    backend.Detach();
+    form.reset();
+  }
+
+  QImage Shot() { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  // Client coordinates of a point given in the start panel's coordinates.
+  QPoint OnStartPanel(int x, int y) const { return QPoint(form->PnlStart->Left() + x, form->PnlStart->Top() + y); }
+
+  // True when nothing but the start panel itself lies at the client point.
+  bool OnlyPanelAt(QPoint client) const {
+    return SceneWidget::ControlAt(*form, client) == static_cast<const TControl*>(form->PnlStart.get());
+  }
+
+  QtBackend backend;
+  Form1Ptr form;
+  SceneWidget* window = nullptr;
+};
+
+const QColor kStartPanel = Rgb(255, 213, 170);
+const QColor kSkyBlue = Rgb(166, 202, 240);
+
+TEST_F(GameWindow, HasTheFormsClientSizeAndCaption) {
+  EXPECT_EQ(window->width(), 693);
+  EXPECT_EQ(window->height(), 700);
+  EXPECT_EQ(window->windowTitle().toStdString(), form->Caption);
+  EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("VeskGame 0.9 (5 levels)")));
+}
+
+TEST_F(GameWindow, StartPanelShowsItsColourWhereNothingLies) {
+  const QImage shot = Shot();
+  ASSERT_EQ(shot.size(), QSize(693, 700));
+  const QPoint empty = OnStartPanel(300, 500);
+  ASSERT_TRUE(OnlyPanelAt(empty));
+  EXPECT_TRUE(SameColor(PixelAt(shot, empty.x(), empty.y()), kStartPanel));
+}
+
+TEST_F(GameWindow, TitlePictureIsDrawnWithItsBackgroundTransparent) {
+  const TImage* title = form->Image1;
+  ASSERT_TRUE(title && title->Picture());
+  const TPicture& picture = *title->Picture();
+  const QImage bitmap =
+      QImage::fromData(picture.Data, static_cast<int>(picture.Size), "BMP").convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(bitmap.isNull());
+  const QRgb transparent = bitmap.pixel(0, bitmap.height() - 1);
+  const QImage shot = Shot();
+  const QPoint origin = OnStartPanel(title->Left(), title->Top());
+
+  int opaqueChecked = 0;
+  int transparentChecked = 0;
+  for (int y = 0; y < bitmap.height(); y += 3) {
+    for (int x = 0; x < bitmap.width(); x += 3) {
+      const QPoint client = origin + QPoint(x, y);
+      if (SceneWidget::ControlAt(*form, client) != static_cast<const TControl*>(title)) continue;  // covered
+      const QColor seen = PixelAt(shot, client.x(), client.y());
+      if (bitmap.pixel(x, y) == transparent) {
+        EXPECT_TRUE(SameColor(seen, kStartPanel)) << "transparent pixel " << x << "," << y;
+        ++transparentChecked;
+      } else {
+        EXPECT_TRUE(SameColor(seen, QColor(bitmap.pixel(x, y)))) << "picture pixel " << x << "," << y;
+        if (QColor(bitmap.pixel(x, y)) != kStartPanel) ++opaqueChecked;
+      }
+    }
+  }
+  EXPECT_GT(opaqueChecked, 100);
+  EXPECT_GT(transparentChecked, 10);
+}
+
+TEST_F(GameWindow, StatusBarRowIsSkyBlue) {
+  const QImage shot = Shot();
+  const int row = form->StatusBar1->Top() + form->StatusBar1->Height() / 2;
+  int blue = 0;
+  for (int x = 0; x < shot.width(); ++x)
+    if (PixelAt(shot, x, row) == kSkyBlue) ++blue;
+  // Mostly blue, between the panels' frames and texts.
+  EXPECT_GT(blue, shot.width() / 3);
+}
+
+TEST_F(GameWindow, AHeroThatMovesLeavesThePanelColourBehind) {
+  TVesk* hero = form->Vesk;
+  ASSERT_TRUE(hero);
+  // Out from under the item list first.
+  for (int i = 0; i < 10; ++i) backend.Enter([&] { hero->MoveLeft(); });
+  const QRect before(OnStartPanel(hero->Left(), hero->Top()), QSize(hero->Width(), hero->Height()));
+  ASSERT_EQ(hero->Left(), 502);
+  const QImage first = Shot();
+
+  for (int i = 0; i < 4; ++i) backend.Enter([&] { hero->MoveLeft(); });
+  const QRect after(OnStartPanel(hero->Left(), hero->Top()), QSize(hero->Width(), hero->Height()));
+  ASSERT_LT(after.left(), before.left());
+  const QImage second = Shot();
+
+  int left = 0;
+  int heroPixelsThere = 0;
+  for (int y = before.top(); y <= before.bottom(); ++y) {
+    for (int x = before.left(); x <= before.right(); ++x) {
+      const QPoint p(x, y);
+      if (after.contains(p) || !OnlyPanelAt(p)) continue;
+      ++left;
+      if (PixelAt(first, x, y) != kStartPanel) ++heroPixelsThere;
+      EXPECT_TRUE(SameColor(PixelAt(second, x, y), kStartPanel)) << "at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(left, 200);
+  EXPECT_GT(heroPixelsThere, 20);  // the hero really was drawn there before
+}
+
+TEST_F(GameWindow, RepaintsAfterAnEntryThatChangedSomethingAndOnlyThen) {
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  window->installEventFilter(&counter);
+  window->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  const int shown = counter.paints;
+  EXPECT_GT(shown, 0);
+
+  // A tick of the game clock with no key down changes nothing.
+  backend.Enter([&] { form->ControlTimer->Fire(); });
+  QApplication::processEvents();
+  EXPECT_EQ(counter.paints, shown);
+
+  backend.Enter([&] { form->Vesk->MoveLeft(); });
+  QApplication::processEvents();
+  EXPECT_GT(counter.paints, shown);
+  window->removeEventFilter(&counter);
+}
+
+TEST_F(GameWindow, TheWindowTakesOverTheFormsTimers) {
+  const QTimer* clock = backend.QtTimerFor(form->ControlTimer);
+  ASSERT_TRUE(clock);
+  EXPECT_TRUE(clock->isActive());
+  EXPECT_EQ(clock->interval(), 91);
+  EXPECT_EQ(clock->timerType(), Qt::PreciseTimer);
+  const QTimer* ghost = backend.QtTimerFor(form->GhostTimer);
+  ASSERT_TRUE(ghost);
+  EXPECT_FALSE(ghost->isActive());
+
+  // Losing the activation stops the game clock, the ghost clocks stay as they are.
+  backend.WindowActivationChanged(false);
+  EXPECT_FALSE(clock->isActive());
+  backend.WindowActivationChanged(true);
+  EXPECT_TRUE(clock->isActive());
+}
+
+// ---- Small scenes ---------------------------------------------------------------------
+
+const QColor kGround = Rgb(10, 200, 30);
+const QColor kBlack = Rgb(0, 0, 0);
+
+// Records what the window reports.
+class RecordingInput final : public ISceneInput {
+ public:
+  void KeyDown(std::uint16_t key, bool autoRepeat) override { downs.push_back({key, autoRepeat}); }
+  void KeyUp(std::uint16_t key, bool autoRepeat) override { ups.push_back({key, autoRepeat}); }
+  void LabelClicked(TLabel& label) override { clicked.push_back(&label); }
+  void WindowActivationChanged(bool) override {}
+  std::vector<std::pair<std::uint16_t, bool>> downs, ups;
+  std::vector<TLabel*> clicked;
+};
+
+// A 200 x 100 window with one flat panel over it.
+class SmallScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    form = new TForm(nullptr);
+    form->SetClientSize(200, 100);
+    form->Color = clWhite;
+    panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 200, 100);
+    panel->BevelOuter = TBevelCut::bvNone;
+    panel->SetColor(RGBColor(kGround.red(), kGround.green(), kGround.blue()));
+    widget = std::make_unique<SceneWidget>(*form, input);
+  }
+  void TearDown() override {
+    widget.reset();
+    form->Destroy();
+  }
+
+  template <class T>
+  T* Add(int left, int top, int width, int height) {
+    auto* control = new T(form);
+    control->SetParent(panel);
+    control->SetBounds(left, top, width, height);
+    return control;
+  }
+
+  int CountColor(const QImage& image, const QRect& area, const QColor& color) const {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (PixelAt(image, x, y) == color) ++count;
+    return count;
+  }
+
+  RecordingInput input;
+  TForm* form = nullptr;
+  TPanel* panel = nullptr;
+  std::unique_ptr<SceneWidget> widget;
+};
+
+TEST_F(SmallScene, AWallCoversExactlyItsRectangle) {
+  struct Case {
+    int left, top, width, height;
+  };
+  const Case cases[] = {{10, 10, 1, 30}, {20, 10, 30, 1}, {60, 10, 2, 50}, {70, 10, 25, 2}, {100, 20, 12, 9}};
+  for (const Case& c : cases) {
+    auto* wall = Add<TVeskWall>(c.left, c.top, c.width, c.height);
+    const QImage image = widget->RenderScene();
+    const QRect rect(c.left, c.top, c.width, c.height);
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    EXPECT_EQ(CountColor(image, rect, kBlack), c.width * c.height);
+    // Nothing outside it: a one-pixel margin shows the panel.
+    const QRect margin = rect.adjusted(-1, -1, 1, 1);
+    EXPECT_EQ(CountColor(image, margin, kBlack), c.width * c.height);
+    wall->Destroy();
+  }
+}
+
+TEST_F(SmallScene, OutlineOnlyWallLeavesItsInsideToWhatLiesBelow) {
+  auto* wall = Add<TVeskWall>(20, 20, 10, 8);
+  wall->Brush.Style = TBrushStyle::bsClear;
+  const QImage image = widget->RenderScene();
+  EXPECT_EQ(CountColor(image, QRect(20, 20, 10, 8), kBlack), 2 * 10 + 2 * 6);
+  EXPECT_EQ(CountColor(image, QRect(21, 21, 8, 6), kGround), 8 * 6);
+}
+
+TEST_F(SmallScene, HatchLiesOverTheGroundAndRunsOnAcrossNeighbours) {
+  // Neither corner on the 8-pixel grid, and not on the same diagonal phase.
+  auto* a = Add<TVeskSpikes>(13, 11, 21, 26);
+  auto* b = Add<TVeskSpikes>(34, 11, 21, 26);
+  a->Pen.Style = TPenStyle::psClear;
+  b->Pen.Style = TPenStyle::psClear;
+  const QImage image = widget->RenderScene();
+  const QRect both(13, 11, 42, 26);
+  // A back-diagonal hatch: one line in every eight along x + y, the same
+  // lines through both shapes, the ground in between.
+  std::optional<int> phase;
+  for (int y = both.top(); y <= both.bottom(); ++y) {
+    int inRow = 0;
+    for (int x = both.left(); x <= both.right(); ++x) {
+      const QColor seen = PixelAt(image, x, y);
+      ASSERT_TRUE(seen == kBlack || seen == kGround) << x << "," << y;
+      if (seen != kBlack) continue;
+      ++inRow;
+      if (!phase) phase = (x + y) % 8;
+      EXPECT_EQ((x + y) % 8, *phase) << x << "," << y;
+    }
+    EXPECT_GE(inRow, 5) << "row " << y;
+  }
+}
+
+TEST_F(SmallScene, InvisibleControlsAreNotDrawn) {
+  auto* trigger = Add<TVeskTrigger>(10, 10, 20, 20);
+  ASSERT_FALSE(trigger->Visible());
+  auto* wall = Add<TVeskWall>(40, 10, 20, 20);
+  wall->SetVisible(false);
+  const QImage image = widget->RenderScene();
+  EXPECT_EQ(CountColor(image, QRect(0, 0, 200, 100), kGround), 200 * 100);
+}
+
+// A 24-bit bottom-up bitmap of 3 x 2 pixels: bottom row magenta, red,
+// magenta; top row blue, magenta, blue.
+std::vector<unsigned char> SmallBitmap() {
+  const int width = 3, height = 2, stride = 12;
+  std::vector<unsigned char> bytes(54 + stride * height, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  bytes[26] = 1;
+  bytes[28] = 24;
+  put32(34, stride * height);
+  auto pixel = [&](int x, int row, int r, int g, int b) {  // row 0 is the bottom one
+    const std::size_t at = 54 + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x) * 3;
+    bytes[at] = static_cast<unsigned char>(b);
+    bytes[at + 1] = static_cast<unsigned char>(g);
+    bytes[at + 2] = static_cast<unsigned char>(r);
+  };
+  pixel(0, 0, 255, 0, 255);
+  pixel(1, 0, 255, 0, 0);
+  pixel(2, 0, 255, 0, 255);
+  pixel(0, 1, 0, 0, 255);
+  pixel(1, 1, 255, 0, 255);
+  pixel(2, 1, 0, 0, 255);
+  return bytes;
+}
+
+TEST_F(SmallScene, PicturesDrawTransparentStretchedOrAsTheyAre) {
+  const std::vector<unsigned char> bytes = SmallBitmap();
+  TPicture picture;
+  ASSERT_TRUE(ReadBitmapHeader(bytes.data(), bytes.size(), picture));
+  picture.Id = "Small";
+  const QColor magenta = Rgb(255, 0, 255), red = Rgb(255, 0, 0), blue = Rgb(0, 0, 255);
+
+  auto* plain = Add<TImage>(10, 10, 3, 2);
+  plain->SetPicture(&picture);
+  auto* clear = Add<TImage>(20, 10, 3, 2);
+  clear->SetPicture(&picture);
+  clear->Transparent = true;
+  auto* stretched = Add<TImage>(30, 10, 6, 4);
+  stretched->SetPicture(&picture);
+  stretched->Stretch = true;
+  stretched->Transparent = true;
+  const QImage image = widget->RenderScene();
+
+  // As it is: top row first on the screen.
+  EXPECT_TRUE(SameColor(PixelAt(image, 10, 10), blue));
+  EXPECT_TRUE(SameColor(PixelAt(image, 11, 10), magenta));
+  EXPECT_TRUE(SameColor(PixelAt(image, 11, 11), red));
+  EXPECT_TRUE(SameColor(PixelAt(image, 10, 11), magenta));
+  // Transparent: the bottom-left colour shows the panel.
+  EXPECT_TRUE(SameColor(PixelAt(image, 20, 10), blue));
+  EXPECT_TRUE(SameColor(PixelAt(image, 21, 10), kGround));
+  EXPECT_TRUE(SameColor(PixelAt(image, 21, 11), red));
+  EXPECT_TRUE(SameColor(PixelAt(image, 22, 11), kGround));
+  // Stretched twice: every pixel a 2 x 2 block, no blending.
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const QColor expected = (y < 2) ? (x / 2 == 1 ? kGround : blue) : (x / 2 == 1 ? red : kGround);
+      EXPECT_TRUE(SameColor(PixelAt(image, 30 + x, 10 + y), expected)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(SmallScene, NonTransparentLabelFillsWithItsParentsColour) {
+  form->Color = clBlack;
+  auto* label = Add<TLabel>(10, 10, 60, 15);
+  label->SetCaption("");
+  label->Transparent = false;
+  const QImage image = widget->RenderScene();
+  EXPECT_EQ(CountColor(image, QRect(10, 10, 60, 15), kGround), 60 * 15);
+}
+
+TEST_F(SmallScene, LabelCaptionIsDrawnInItsColourWithinTheLabel) {
+  auto* label = Add<TLabel>(10, 10, 120, 20);
+  label->SetCaption("Hello World");
+  label->Transparent = true;
+  label->Font.Color = clRed;
+  label->Font.Height = 13;
+  label->Font.Bold = true;
+  const QImage image = widget->RenderScene();
+  int red = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (PixelAt(image, x, y) == kGround) continue;
+      EXPECT_TRUE(QRect(10, 10, 120, 20).contains(x, y)) << x << "," << y;
+      if (PixelAt(image, x, y) == Rgb(255, 0, 0)) ++red;
+    }
+  }
+  EXPECT_GT(red, 30);
+}
+
+TEST_F(SmallScene, WordWrappedLabelBreaksIntoLinesBelowEachOther) {
+  auto* label = Add<TLabel>(10, 10, 40, 13);
+  label->SetCaption("one two three four");
+  label->Transparent = true;
+  label->WordWrap = true;
+  label->Font.Color = clBlack;
+  const QImage image = widget->RenderScene();
+  // Auto-sized, it grows downwards: ink far below its first line, never right of it.
+  EXPECT_GT(CountColor(image, QRect(10, 30, 40, 40), kBlack), 0);
+  EXPECT_EQ(CountColor(image, QRect(55, 0, 145, 100), kBlack), 0);
+}
+
+TEST_F(SmallScene, ClicksGoToTheTopMostLabelWithAHandler) {
+  auto* label = Add<TLabel>(20, 20, 60, 20);
+  label->SetCaption("Click");
+  label->OnClick = TNotifyEvent("Clicked", [](TObject*) {});
+  auto* plain = Add<TLabel>(100, 20, 60, 20);
+  plain->SetCaption("No handler");
+
+  EXPECT_EQ(SceneWidget::ClickableLabelAt(*form, QPoint(30, 30)), label);
+  EXPECT_EQ(SceneWidget::ClickableLabelAt(*form, QPoint(19, 30)), nullptr);
+  EXPECT_EQ(SceneWidget::ClickableLabelAt(*form, QPoint(110, 30)), nullptr);
+
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 30), QPointF(30, 30), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(31, 31), QPointF(31, 31), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(widget.get(), &press);
+  QApplication::sendEvent(widget.get(), &release);
+  ASSERT_EQ(input.clicked.size(), 1u);
+  EXPECT_EQ(input.clicked[0], label);
+
+  // A shape laid over the label takes the click; so does a hidden panel's absence.
+  Add<TVeskWall>(25, 25, 10, 10);
+  EXPECT_EQ(SceneWidget::ClickableLabelAt(*form, QPoint(30, 30)), nullptr);
+  EXPECT_EQ(SceneWidget::ClickableLabelAt(*form, QPoint(50, 30)), label);
+  panel->SetVisible(false);
+  EXPECT_EQ(SceneWidget::ClickableLabelAt(*form, QPoint(50, 30)), nullptr);
+}
+
+TEST_F(SmallScene, HandCursorShowsOverLabelsThatAskForIt) {
+  auto* label = Add<TLabel>(20, 20, 60, 20);
+  label->SetCaption("Menu");
+  label->Cursor = TCursor::crHandPoint;
+  auto move = [&](int x, int y) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget.get(), &event);
+  };
+  move(30, 30);
+  EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
+  move(150, 80);
+  EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(SmallScene, KeysAreReportedAsVirtualKeyCodes) {
+  struct Case {
+    Qt::Key key;
+    std::uint16_t code;
+  };
+  const Case cases[] = {{Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
+                        {Qt::Key_A, 65},    {Qt::Key_D, 68},  {Qt::Key_S, 83},     {Qt::Key_W, 87},
+                        {Qt::Key_Z, 90},    {Qt::Key_5, 53},  {Qt::Key_Space, 32}, {Qt::Key_Launch0, 0}};
+  for (const Case& c : cases) {
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    EXPECT_EQ(SceneWidget::VirtualKeyOf(press), c.code) << c.key;
+  }
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(widget.get(), &press);
+  QApplication::sendEvent(widget.get(), &release);
+  ASSERT_EQ(input.downs.size(), 1u);
+  EXPECT_EQ(input.downs[0], std::make_pair(std::uint16_t{37}, true));
+  ASSERT_EQ(input.ups.size(), 1u);
+  EXPECT_EQ(input.ups[0], std::make_pair(std::uint16_t{37}, false));
+}
+
+// ---- The backend on a small form ----------------------------------------------------------
+
+class SmallBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    backend.Install();
+    form = new TForm(nullptr);
+    form->SetClientSize(100, 100);
+    form->OnKeyDown =
+        TKeyEvent("FormKeyDown", [this](TObject*, std::uint16_t& key, std::uint32_t) { keys.push_back(key); });
+    form->OnActivate = TNotifyEvent("FormActivate", [this](TObject*) { activations.push_back(true); });
+    form->OnDeactivate = TNotifyEvent("FormDeactivate", [this](TObject*) { activations.push_back(false); });
+    timer = new TTimer(form);
+    timer->SetInterval(20);
+    timer->OnTimer = TNotifyEvent("Tick", [this](TObject*) { ++ticks; });
+    backend.Attach(*form);
+  }
+  void TearDown() override {
+    backend.Detach();
+    form->Destroy();
+  }
+
+  void RunEventLoop(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+  QtBackend backend;
+  TForm* form = nullptr;
+  TTimer* timer = nullptr;
+  std::vector<std::uint16_t> keys;
+  std::vector<bool> activations;
+  int ticks = 0;
+};
+
+TEST_F(SmallBackend, KeyStateIsDownNowOrPressedSinceTheLastQuery) {
+  EXPECT_EQ(backend.GetAsyncKeyState(37), 0);
+  // Held: non-zero on every query.
+  backend.KeyDown(37, false);
+  EXPECT_NE(backend.GetAsyncKeyState(37), 0);
+  EXPECT_NE(backend.GetAsyncKeyState(37), 0);
+  // A repeat's release does not let go of the key; the real release does.
+  backend.KeyUp(37, true);
+  EXPECT_NE(backend.GetAsyncKeyState(37), 0);
+  backend.KeyUp(37, false);
+  EXPECT_EQ(backend.GetAsyncKeyState(37), 0);
+  // Tapped between two queries: once, then no more.
+  backend.KeyDown(38, false);
+  backend.KeyUp(38, false);
+  EXPECT_NE(backend.GetAsyncKeyState(38), 0);
+  EXPECT_EQ(backend.GetAsyncKeyState(38), 0);
+  // Other keys are their own.
+  EXPECT_EQ(backend.GetAsyncKeyState(39), 0);
+  // Every key-down, repeats too, reaches the form's handler.
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{37, 38}));
+  backend.KeyDown(65, true);
+  EXPECT_EQ(keys.back(), 65);
+}
+
+TEST_F(SmallBackend, LosingTheActivationLetsGoOfHeldKeys) {
+  backend.KeyDown(40, false);
+  EXPECT_NE(backend.GetAsyncKeyState(40), 0);
+  backend.WindowActivationChanged(false);
+  EXPECT_EQ(backend.GetAsyncKeyState(40), 0);
+  backend.WindowActivationChanged(true);
+  EXPECT_EQ(activations, (std::vector<bool>{false, true}));
+}
+
+TEST_F(SmallBackend, TimersThatKeptTheirDefaultsRunFromTheStart) {
+  backend.Detach();
+  auto* untouched = new TTimer(form);  // enabled, 1000 ms, never told the backend
+  backend.Attach(*form);
+  const QTimer* qtimer = backend.QtTimerFor(untouched);
+  ASSERT_TRUE(qtimer);
+  EXPECT_TRUE(qtimer->isActive());
+  EXPECT_EQ(qtimer->interval(), 1000);
+}
+
+TEST_F(SmallBackend, TimersFollowTheirSettingsAndTick) {
+  const QTimer* qtimer = backend.QtTimerFor(timer);
+  ASSERT_TRUE(qtimer);
+  EXPECT_TRUE(qtimer->isActive());
+  EXPECT_EQ(qtimer->interval(), 20);
+  RunEventLoop(150);
+  EXPECT_GE(ticks, 3);
+
+  timer->SetEnabled(false);
+  EXPECT_FALSE(qtimer->isActive());
+  const int stopped = ticks;
+  RunEventLoop(80);
+  EXPECT_EQ(ticks, stopped);
+
+  timer->SetInterval(35);
+  EXPECT_FALSE(qtimer->isActive());
+  timer->SetEnabled(true);
+  EXPECT_TRUE(qtimer->isActive());
+  EXPECT_EQ(qtimer->interval(), 35);
+  timer->SetInterval(0);
+  EXPECT_FALSE(qtimer->isActive());
+
+  const TTimer* gone = timer;
+  timer->Destroy();
+  EXPECT_EQ(backend.QtTimerFor(gone), nullptr);
+}
+
+TEST_F(SmallBackend, ATimerThatDestroysItselfInItsTickStopsCleanly) {
+  timer->OnTimer = TNotifyEvent("Tick", [this](TObject*) {
+    ++ticks;
+    timer->Destroy();
+  });
+  RunEventLoop(120);
+  EXPECT_EQ(ticks, 1);
+}
+
+}  // namespace
+}  // namespace vesk
