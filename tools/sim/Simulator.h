@@ -23,6 +23,8 @@ class Simulator {
   ~Simulator();
   // Runs the script to its end; returns the exit code.
   int Run();
+  // The window as the script left it (null when it did not load).
+  const TForm1* Form() const { return form_.get(); }
 
  private:
   struct Stop {
