@@ -10,9 +10,7 @@ void SetHelp(TLabel* help, const char* text) {
 
 }  // namespace
 
-void TForm1::VeskTrigger14Trigger(TObject*) {
-  SetHelp(Help, "You are Vesk, the little dude you are moving around.");
-}
+void TForm1::VeskTrigger14Trigger(TObject*) { SetHelp(Help, "You are Vesk, the little dude you are moving around."); }
 
 void TForm1::VeskTrigger15Trigger(TObject*) {
   SetHelp(Help,

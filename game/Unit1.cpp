@@ -15,7 +15,8 @@ using BeforeFightMethod = void (TForm1::*)(TObject*, bool&);
 using KeyMethod = void (TForm1::*)(TObject*, std::uint16_t&, std::uint32_t);
 
 const std::map<std::string, NotifyMethod>& NotifyHandlers() {
-#define HANDLER(Name) {#Name, &TForm1::Name}
+#define HANDLER(Name) \
+  { #Name, &TForm1::Name }
   static const std::map<std::string, NotifyMethod> handlers{
       HANDLER(FormCreate),
       HANDLER(FormActivate),
@@ -203,8 +204,7 @@ TComponent* TForm1::FindComponent(const std::string& name) const {
 void TForm1::FormCreate(TObject*) {
   SeedRandom();
   for (int i = 0; i < ComponentCount(); ++i) {
-    if (Components(i)->ClassNameIs("TVeskSpikes"))
-      static_cast<TVeskSpikes*>(Components(i))->SetCorrect(RandomBelow(3));
+    if (Components(i)->ClassNameIs("TVeskSpikes")) static_cast<TVeskSpikes*>(Components(i))->SetCorrect(RandomBelow(3));
   }
   if (Vesk) Vesk->SceneObjects = Vesk->GetVeskComponents();
 }
@@ -242,10 +242,10 @@ void TForm1::ControlTimerTimer(TObject*) {
     void (TVeskPerson::*step)();
   };
   static const Binding bindings[] = {
-      {VK_LEFT, &TForm1::Vesk, &TVeskPerson::MoveLeft},  {VK_RIGHT, &TForm1::Vesk, &TVeskPerson::MoveRight},
-      {VK_UP, &TForm1::Vesk, &TVeskPerson::MoveUp},      {VK_DOWN, &TForm1::Vesk, &TVeskPerson::MoveDown},
-      {VK_A, &TForm1::Vesk2, &TVeskPerson::MoveLeft},    {VK_D, &TForm1::Vesk2, &TVeskPerson::MoveRight},
-      {VK_W, &TForm1::Vesk2, &TVeskPerson::MoveUp},      {VK_S, &TForm1::Vesk2, &TVeskPerson::MoveDown},
+      {VK_LEFT, &TForm1::Vesk, &TVeskPerson::MoveLeft}, {VK_RIGHT, &TForm1::Vesk, &TVeskPerson::MoveRight},
+      {VK_UP, &TForm1::Vesk, &TVeskPerson::MoveUp},     {VK_DOWN, &TForm1::Vesk, &TVeskPerson::MoveDown},
+      {VK_A, &TForm1::Vesk2, &TVeskPerson::MoveLeft},   {VK_D, &TForm1::Vesk2, &TVeskPerson::MoveRight},
+      {VK_W, &TForm1::Vesk2, &TVeskPerson::MoveUp},     {VK_S, &TForm1::Vesk2, &TVeskPerson::MoveDown},
   };
   for (const Binding& binding : bindings) {
     if (keyboard.GetAsyncKeyState(binding.key) == 0) continue;

@@ -27,14 +27,13 @@ TVesk::TVesk(TComponent* owner) : TVeskPerson(owner) {
 void TVesk::ShowAbout(const std::string&) {}
 
 const PropertyTable& TVesk::Properties() const {
-  static const PropertyTable table(
-      &TVeskPerson::Properties(),
-      {
-          IntegerProperty<TVesk>("Continues", &TVesk::Continues),
-          Accessor<TVesk>(
-              "About", PropKind::Text, [](const TVesk& o) { return o.About(); },
-              [](TVesk& o, std::string v) { o.ShowAbout(v); }),
-      });
+  static const PropertyTable table(&TVeskPerson::Properties(),
+                                   {
+                                       IntegerProperty<TVesk>("Continues", &TVesk::Continues),
+                                       Accessor<TVesk>(
+                                           "About", PropKind::Text, [](const TVesk& o) { return o.About(); },
+                                           [](TVesk& o, std::string v) { o.ShowAbout(v); }),
+                                   });
   return table;
 }
 

@@ -10,7 +10,8 @@ TVeskDoor::TVeskDoor(TComponent* owner) : TVeskObject(owner) {
 }
 
 const PropertyTable& TVeskDoor::Properties() const {
-  static const PropertyTable table(&TVeskObject::Properties(), {IntegerProperty<TVeskDoor>("KeyNum", &TVeskDoor::KeyNum)});
+  static const PropertyTable table(&TVeskObject::Properties(),
+                                   {IntegerProperty<TVeskDoor>("KeyNum", &TVeskDoor::KeyNum)});
   return table;
 }
 

@@ -2,8 +2,7 @@
 
 namespace vesk {
 
-TVeskPersInfo::TVeskPersInfo()
-    : items_(std::make_unique<TStringList>()), spells_(std::make_unique<TStringList>()) {}
+TVeskPersInfo::TVeskPersInfo() : items_(std::make_unique<TStringList>()), spells_(std::make_unique<TStringList>()) {}
 
 TVeskPersInfo::~TVeskPersInfo() = default;
 

@@ -38,8 +38,7 @@ std::int32_t BlowDamage(std::int32_t attack, std::int32_t defence) {
 
 }  // namespace
 
-TVeskPerson::TVeskPerson(TComponent* owner)
-    : TImage(owner), SceneObjects(std::make_unique<TStringList>()) {
+TVeskPerson::TVeskPerson(TComponent* owner) : TImage(owner), SceneObjects(std::make_unique<TStringList>()) {
   FStats = std::make_unique<TVeskPersInfo>();
   FItemList = &FStats->Items();
   FSpellList = &FStats->Spells();
@@ -129,8 +128,7 @@ std::unique_ptr<TStringList> TVeskPerson::GetTouchedObjsByDistance() { return st
 TObject* TVeskPerson::GetTouchObject() {
   std::unique_ptr<TStringList> touched = GetTouchedObjects();
   if (touched->Count() == 0) return nullptr;
-  for (const char* kind :
-       {"TVeskTrigger", "TVeskWall", "TVeskSpikes", "TVeskBadguy", "TVeskItem", "TVeskPortal"}) {
+  for (const char* kind : {"TVeskTrigger", "TVeskWall", "TVeskSpikes", "TVeskBadguy", "TVeskItem", "TVeskPortal"}) {
     int index = touched->IndexOf(kind);
     if (index >= 0) return touched->Objects(index);
   }
@@ -208,8 +206,7 @@ void TVeskPerson::AskSpikes(TVeskSpikes& spikes) {
 
 void TVeskPerson::TakeItem(TVeskItem& item) {
   const std::string name = item.ItemName;
-  if (FStats->Items().IndexOf(name) >= 0 ||
-      std::int64_t{FStats->Cash} + std::int64_t{item.CashValue} < 0) {
+  if (FStats->Items().IndexOf(name) >= 0 || std::int64_t{FStats->Cash} + std::int64_t{item.CashValue} < 0) {
     OnAfterObjTouch(&item);
     return;
   }
@@ -283,8 +280,7 @@ bool TVeskPerson::Fight(TObject* Obj) {
   DeletionScope scope;
   bool won = false;
   try {
-    if (Obj && Obj->ClassNameIs("TVeskBadguy") && ClassNameIs("TVesk"))
-      won = Blows(static_cast<TVeskPerson&>(*Obj));
+    if (Obj && Obj->ClassNameIs("TVeskBadguy") && ClassNameIs("TVesk")) won = Blows(static_cast<TVeskPerson&>(*Obj));
   } catch (...) {
     if (!Destroyed()) OnAfterObjTouch(Obj);
     throw;

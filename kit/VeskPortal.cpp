@@ -15,7 +15,8 @@ TVeskPortal::TVeskPortal(TComponent* owner) : TVeskObject(owner) {
 }
 
 const PropertyTable& TVeskPortal::Properties() const {
-  static const PropertyTable table(&TVeskObject::Properties(), {TextProperty<TVeskPortal>("World", &TVeskPortal::World)});
+  static const PropertyTable table(&TVeskObject::Properties(),
+                                   {TextProperty<TVeskPortal>("World", &TVeskPortal::World)});
   return table;
 }
 

@@ -27,8 +27,8 @@ bool ReadBitmapHeader(const unsigned char* data, std::size_t size, TPicture& pic
   if (compression != 0 || width <= 0 || height == 0 || offset >= size) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
-  const std::uint64_t rows = height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(height))
-                                        : static_cast<std::uint64_t>(height);
+  const std::uint64_t rows =
+      height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(height)) : static_cast<std::uint64_t>(height);
   if (offset + rowBytes * rows > size) return false;
   picture.Width = width;
   picture.Height = static_cast<std::int32_t>(rows);

@@ -18,8 +18,7 @@ class TEvent {
   using Function = std::function<void(Args...)>;
 
   TEvent() = default;
-  TEvent(std::string handlerName, Function function)
-      : name_(std::move(handlerName)), function_(std::move(function)) {}
+  TEvent(std::string handlerName, Function function) : name_(std::move(handlerName)), function_(std::move(function)) {}
 
   explicit operator bool() const { return static_cast<bool>(function_); }
   const std::string& HandlerName() const { return name_; }

@@ -19,12 +19,29 @@ TColor ColorToRGB(TColor color) {
 
 bool ColorFromName(const std::string& name, TColor& color) {
   static const std::map<std::string, TColor> names{
-      {"clBlack", clBlack},     {"clMaroon", clMaroon},         {"clGreen", clGreen},       {"clOlive", clOlive},
-      {"clNavy", clNavy},       {"clPurple", clPurple},         {"clTeal", clTeal},         {"clGray", clGray},
-      {"clSilver", clSilver},   {"clRed", clRed},               {"clLime", clLime},         {"clYellow", clYellow},
-      {"clBlue", clBlue},       {"clFuchsia", clFuchsia},       {"clAqua", clAqua},         {"clWhite", clWhite},
-      {"clMoneyGreen", clMoneyGreen}, {"clSkyBlue", clSkyBlue}, {"clCream", clCream},       {"clMedGray", clMedGray},
-      {"clWindowText", clWindowText}, {"clWindow", clWindow},   {"clBtnFace", clBtnFace},
+      {"clBlack", clBlack},
+      {"clMaroon", clMaroon},
+      {"clGreen", clGreen},
+      {"clOlive", clOlive},
+      {"clNavy", clNavy},
+      {"clPurple", clPurple},
+      {"clTeal", clTeal},
+      {"clGray", clGray},
+      {"clSilver", clSilver},
+      {"clRed", clRed},
+      {"clLime", clLime},
+      {"clYellow", clYellow},
+      {"clBlue", clBlue},
+      {"clFuchsia", clFuchsia},
+      {"clAqua", clAqua},
+      {"clWhite", clWhite},
+      {"clMoneyGreen", clMoneyGreen},
+      {"clSkyBlue", clSkyBlue},
+      {"clCream", clCream},
+      {"clMedGray", clMedGray},
+      {"clWindowText", clWindowText},
+      {"clWindow", clWindow},
+      {"clBtnFace", clBtnFace},
   };
   auto it = names.find(name);
   if (it == names.end()) return false;

@@ -38,8 +38,8 @@ const PropertyTable& PropertyTable::ForComponent() {
 }
 
 const std::vector<std::string>& BrushStyleNames() {
-  static const std::vector<std::string> names{"bsSolid", "bsClear",  "bsHorizontal", "bsVertical",
-                                              "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
+  static const std::vector<std::string> names{"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
+                                              "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
   return names;
 }
 const std::vector<std::string>& PenStyleNames() {
@@ -128,120 +128,115 @@ std::vector<PropertyInfo> Concat(std::vector<PropertyInfo> a, std::vector<Proper
 }  // namespace
 
 const PropertyTable& TControl::Properties() const {
-  static const PropertyTable table(
-      &PropertyTable::ForComponent(),
-      {
-          RectProperty(),
-          Accessor<TControl>(
-              "Left", PropKind::Integer, [](const TControl& o) { return o.Left(); },
-              [](TControl& o, std::int32_t v) { o.SetLeft(v); }),
-          Accessor<TControl>(
-              "Top", PropKind::Integer, [](const TControl& o) { return o.Top(); },
-              [](TControl& o, std::int32_t v) { o.SetTop(v); }),
-          Accessor<TControl>(
-              "Width", PropKind::Integer, [](const TControl& o) { return o.Width(); },
-              [](TControl& o, std::int32_t v) { o.SetWidth(v); }),
-          Accessor<TControl>(
-              "Height", PropKind::Integer, [](const TControl& o) { return o.Height(); },
-              [](TControl& o, std::int32_t v) { o.SetHeight(v); }),
-          Accessor<TControl>(
-              "Visible", PropKind::Boolean, [](const TControl& o) { return o.Visible(); },
-              [](TControl& o, bool v) { o.SetVisible(v); }),
-          BoolProperty<TControl>("Enabled", &TControl::Enabled),
-          EnumProperty<TControl>("Cursor", &TControl::Cursor, CursorNames()),
-          EnumProperty<TControl>("Align", &TControl::Align, AlignNames()),
-          IntegerProperty<TControl>("TabOrder", &TControl::TabOrder),
-          NotifyProperty<TControl>("OnClick", &TControl::OnClick),
-      });
+  static const PropertyTable table(&PropertyTable::ForComponent(),
+                                   {
+                                       RectProperty(),
+                                       Accessor<TControl>(
+                                           "Left", PropKind::Integer, [](const TControl& o) { return o.Left(); },
+                                           [](TControl& o, std::int32_t v) { o.SetLeft(v); }),
+                                       Accessor<TControl>(
+                                           "Top", PropKind::Integer, [](const TControl& o) { return o.Top(); },
+                                           [](TControl& o, std::int32_t v) { o.SetTop(v); }),
+                                       Accessor<TControl>(
+                                           "Width", PropKind::Integer, [](const TControl& o) { return o.Width(); },
+                                           [](TControl& o, std::int32_t v) { o.SetWidth(v); }),
+                                       Accessor<TControl>(
+                                           "Height", PropKind::Integer, [](const TControl& o) { return o.Height(); },
+                                           [](TControl& o, std::int32_t v) { o.SetHeight(v); }),
+                                       Accessor<TControl>(
+                                           "Visible", PropKind::Boolean, [](const TControl& o) { return o.Visible(); },
+                                           [](TControl& o, bool v) { o.SetVisible(v); }),
+                                       BoolProperty<TControl>("Enabled", &TControl::Enabled),
+                                       EnumProperty<TControl>("Cursor", &TControl::Cursor, CursorNames()),
+                                       EnumProperty<TControl>("Align", &TControl::Align, AlignNames()),
+                                       IntegerProperty<TControl>("TabOrder", &TControl::TabOrder),
+                                       NotifyProperty<TControl>("OnClick", &TControl::OnClick),
+                                   });
   return table;
 }
 
 const PropertyTable& TPanel::Properties() const {
-  static const PropertyTable table(
-      &TControl::Properties(),
-      {
-          Accessor<TPanel>(
-              "Color", PropKind::Color, [](const TPanel& o) { return o.Color(); },
-              [](TPanel& o, TColor v) { o.SetColor(v); }),
-          EnumProperty<TPanel>("BorderStyle", &TPanel::BorderStyle, BorderStyleNames()),
-          EnumProperty<TPanel>("BevelOuter", &TPanel::BevelOuter, BevelCutNames()),
-      });
+  static const PropertyTable table(&TControl::Properties(),
+                                   {
+                                       Accessor<TPanel>(
+                                           "Color", PropKind::Color, [](const TPanel& o) { return o.Color(); },
+                                           [](TPanel& o, TColor v) { o.SetColor(v); }),
+                                       EnumProperty<TPanel>("BorderStyle", &TPanel::BorderStyle, BorderStyleNames()),
+                                       EnumProperty<TPanel>("BevelOuter", &TPanel::BevelOuter, BevelCutNames()),
+                                   });
   return table;
 }
 
 const PropertyTable& TShape::Properties() const {
   static const PropertyTable table(
-      &TControl::Properties(),
-      {
-          Accessor<TShape>(
-              "Brush.Color", PropKind::Color, [](const TShape& o) { return o.Brush.Color; },
-              [](TShape& o, TColor v) { o.Brush.Color = v; }),
-          Accessor<TShape>(
-              "Brush.Style", PropKind::Enum, [](const TShape& o) { return o.Brush.Style; },
-              [](TShape& o, TBrushStyle v) { o.Brush.Style = v; }, BrushStyleNames()),
-          Accessor<TShape>(
-              "Pen.Color", PropKind::Color, [](const TShape& o) { return o.Pen.Color; },
-              [](TShape& o, TColor v) { o.Pen.Color = v; }),
-          Accessor<TShape>(
-              "Pen.Style", PropKind::Enum, [](const TShape& o) { return o.Pen.Style; },
-              [](TShape& o, TPenStyle v) { o.Pen.Style = v; }, PenStyleNames()),
-          Accessor<TShape>(
-              "Pen.Width", PropKind::Integer, [](const TShape& o) { return o.Pen.Width; },
-              [](TShape& o, std::int32_t v) { o.Pen.Width = v; }),
-          EnumProperty<TShape>("Shape", &TShape::Shape, ShapeTypeNames()),
-      });
+      &TControl::Properties(), {
+                                   Accessor<TShape>(
+                                       "Brush.Color", PropKind::Color, [](const TShape& o) { return o.Brush.Color; },
+                                       [](TShape& o, TColor v) { o.Brush.Color = v; }),
+                                   Accessor<TShape>(
+                                       "Brush.Style", PropKind::Enum, [](const TShape& o) { return o.Brush.Style; },
+                                       [](TShape& o, TBrushStyle v) { o.Brush.Style = v; }, BrushStyleNames()),
+                                   Accessor<TShape>(
+                                       "Pen.Color", PropKind::Color, [](const TShape& o) { return o.Pen.Color; },
+                                       [](TShape& o, TColor v) { o.Pen.Color = v; }),
+                                   Accessor<TShape>(
+                                       "Pen.Style", PropKind::Enum, [](const TShape& o) { return o.Pen.Style; },
+                                       [](TShape& o, TPenStyle v) { o.Pen.Style = v; }, PenStyleNames()),
+                                   Accessor<TShape>(
+                                       "Pen.Width", PropKind::Integer, [](const TShape& o) { return o.Pen.Width; },
+                                       [](TShape& o, std::int32_t v) { o.Pen.Width = v; }),
+                                   EnumProperty<TShape>("Shape", &TShape::Shape, ShapeTypeNames()),
+                               });
   return table;
 }
 
 const PropertyTable& TImage::Properties() const {
-  static const PropertyTable table(
-      &TControl::Properties(),
-      {
-          Accessor<TImage>(
-              "Picture", PropKind::Picture, [](const TImage& o) { return o.Picture(); },
-              [](TImage& o, const TPicture* v) { o.SetPicture(v); }),
-          Accessor<TImage>(
-              "AutoSize", PropKind::Boolean, [](const TImage& o) { return o.AutoSize(); },
-              [](TImage& o, bool v) { o.SetAutoSize(v); }),
-          BoolProperty<TImage>("Transparent", &TImage::Transparent),
-          BoolProperty<TImage>("Stretch", &TImage::Stretch),
-          BoolProperty<TImage>("Center", &TImage::Center),
-      });
+  static const PropertyTable table(&TControl::Properties(),
+                                   {
+                                       Accessor<TImage>(
+                                           "Picture", PropKind::Picture, [](const TImage& o) { return o.Picture(); },
+                                           [](TImage& o, const TPicture* v) { o.SetPicture(v); }),
+                                       Accessor<TImage>(
+                                           "AutoSize", PropKind::Boolean, [](const TImage& o) { return o.AutoSize(); },
+                                           [](TImage& o, bool v) { o.SetAutoSize(v); }),
+                                       BoolProperty<TImage>("Transparent", &TImage::Transparent),
+                                       BoolProperty<TImage>("Stretch", &TImage::Stretch),
+                                       BoolProperty<TImage>("Center", &TImage::Center),
+                                   });
   return table;
 }
 
 const PropertyTable& TLabel::Properties() const {
-  static const PropertyTable table(
-      &TControl::Properties(),
-      Concat(
-          {
-              Accessor<TLabel>(
-                  "Caption", PropKind::Text, [](const TLabel& o) { return o.Caption(); },
-                  [](TLabel& o, std::string v) { o.SetCaption(v); }),
-              BoolProperty<TLabel>("Transparent", &TLabel::Transparent),
-              BoolProperty<TLabel>("WordWrap", &TLabel::WordWrap),
-              BoolProperty<TLabel>("AutoSize", &TLabel::AutoSize),
-          },
-          FontProperties<TLabel>()));
+  static const PropertyTable table(&TControl::Properties(),
+                                   Concat(
+                                       {
+                                           Accessor<TLabel>(
+                                               "Caption", PropKind::Text, [](const TLabel& o) { return o.Caption(); },
+                                               [](TLabel& o, std::string v) { o.SetCaption(v); }),
+                                           BoolProperty<TLabel>("Transparent", &TLabel::Transparent),
+                                           BoolProperty<TLabel>("WordWrap", &TLabel::WordWrap),
+                                           BoolProperty<TLabel>("AutoSize", &TLabel::AutoSize),
+                                       },
+                                       FontProperties<TLabel>()));
   return table;
 }
 
 const PropertyTable& TStatusBar::Properties() const {
   static const PropertyTable table(
-      &TControl::Properties(),
-      {
-          FieldProperty<TStatusBar>("Color", PropKind::Color, &TStatusBar::Color),
-          BoolProperty<TStatusBar>("SizeGrip", &TStatusBar::SizeGrip),
-          BoolProperty<TStatusBar>("SimplePanel", &TStatusBar::SimplePanel),
-          Accessor<TStatusBar>(
-              "Panels", PropKind::StatusPanels,
-              [](const TStatusBar& o) {
-                std::vector<TStatusPanel> panels;
-                for (int i = 0; i < o.PanelCount(); ++i) panels.push_back({o.PanelText(i), o.PanelWidth(i)});
-                return panels;
-              },
-              [](TStatusBar& o, std::vector<TStatusPanel> v) { o.SetPanels(std::move(v)); }),
-      });
+      &TControl::Properties(), {
+                                   FieldProperty<TStatusBar>("Color", PropKind::Color, &TStatusBar::Color),
+                                   BoolProperty<TStatusBar>("SizeGrip", &TStatusBar::SizeGrip),
+                                   BoolProperty<TStatusBar>("SimplePanel", &TStatusBar::SimplePanel),
+                                   Accessor<TStatusBar>(
+                                       "Panels", PropKind::StatusPanels,
+                                       [](const TStatusBar& o) {
+                                         std::vector<TStatusPanel> panels;
+                                         for (int i = 0; i < o.PanelCount(); ++i)
+                                           panels.push_back({o.PanelText(i), o.PanelWidth(i)});
+                                         return panels;
+                                       },
+                                       [](TStatusBar& o, std::vector<TStatusPanel> v) { o.SetPanels(std::move(v)); }),
+                               });
   return table;
 }
 
@@ -293,27 +288,26 @@ const PropertyTable& TForm::Properties() const {
 }
 
 const PropertyTable& TTimer::Properties() const {
-  static const PropertyTable table(
-      &PropertyTable::ForComponent(),
-      {
-          Accessor<TTimer>(
-              "Enabled", PropKind::Boolean, [](const TTimer& o) { return o.Enabled(); },
-              [](TTimer& o, bool v) { o.SetEnabled(v); }),
-          Accessor<TTimer>(
-              "Interval", PropKind::Integer, [](const TTimer& o) { return o.Interval(); },
-              [](TTimer& o, std::int32_t v) { o.SetInterval(v); }),
-          NotifyProperty<TTimer>("OnTimer", &TTimer::OnTimer),
-      });
+  static const PropertyTable table(&PropertyTable::ForComponent(),
+                                   {
+                                       Accessor<TTimer>(
+                                           "Enabled", PropKind::Boolean, [](const TTimer& o) { return o.Enabled(); },
+                                           [](TTimer& o, bool v) { o.SetEnabled(v); }),
+                                       Accessor<TTimer>(
+                                           "Interval", PropKind::Integer, [](const TTimer& o) { return o.Interval(); },
+                                           [](TTimer& o, std::int32_t v) { o.SetInterval(v); }),
+                                       NotifyProperty<TTimer>("OnTimer", &TTimer::OnTimer),
+                                   });
   return table;
 }
 
 const PropertyTable& TApplicationEvents::Properties() const {
-  static const PropertyTable table(&PropertyTable::ForComponent(),
-                                   {
-                                       NotifyProperty<TApplicationEvents>("OnActivate", &TApplicationEvents::OnActivate),
-                                       NotifyProperty<TApplicationEvents>("OnDeactivate",
-                                                                          &TApplicationEvents::OnDeactivate),
-                                   });
+  static const PropertyTable table(
+      &PropertyTable::ForComponent(),
+      {
+          NotifyProperty<TApplicationEvents>("OnActivate", &TApplicationEvents::OnActivate),
+          NotifyProperty<TApplicationEvents>("OnDeactivate", &TApplicationEvents::OnDeactivate),
+      });
   return table;
 }
 

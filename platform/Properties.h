@@ -26,11 +26,11 @@ enum class PropKind {
   Boolean,
   Text,
   Color,
-  Enum,        // one of PropertyInfo::enumNames, value = its index
-  FontStyle,   // a list of style names
+  Enum,       // one of PropertyInfo::enumNames, value = its index
+  FontStyle,  // a list of style names
   Picture,
   StatusPanels,
-  Rect,        // [Left, Top, Width, Height]
+  Rect,  // [Left, Top, Width, Height]
   NotifyEvent,
   BeforeFightEvent,
   KeyEvent,
@@ -133,7 +133,9 @@ PropertyInfo Accessor(std::string name, PropKind kind, Get get, Set set, std::ve
   info.name = std::move(name);
   info.kind = kind;
   info.enumNames = std::move(enumNames);
-  info.write = [set](TObject& object, const PropValue& value) { set(static_cast<Object&>(object), FromValue<T>(value)); };
+  info.write = [set](TObject& object, const PropValue& value) {
+    set(static_cast<Object&>(object), FromValue<T>(value));
+  };
   info.read = [get](const TObject& object) { return ToValue(get(static_cast<const Object&>(object))); };
   return info;
 }

@@ -43,7 +43,7 @@ std::int32_t RandomBelow(std::int32_t n) {
   Generator& g = TheGenerator();
   ++g.draws;
   auto value = static_cast<std::int32_t>(g.Next() >> 1);  // 0 .. 2^31 - 1
-  return value % n;  // C++ keeps the dividend's sign, so the result is >= 0
+  return value % n;                                       // C++ keeps the dividend's sign, so the result is >= 0
 }
 
 std::uint64_t RandomDrawCount() { return TheGenerator().draws; }

@@ -7,7 +7,7 @@
 
 namespace vesk {
 
-void SeedRandom();                      // seeds from the platform clock (seconds)
+void SeedRandom();                        // seeds from the platform clock (seconds)
 void SeedRandomWith(std::uint32_t seed);  // a fixed seed
 // A value from 0 to n - 1: a fresh non-negative 31-bit draw modulo n. 0 for
 // n = 0 without drawing; for a negative n the remainder lies from 0 to -n - 1.

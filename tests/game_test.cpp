@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessWindow.h"
 #include "game/Unit1.h"
 #include "levels/Resources.h"
-#include "HeadlessWindow.h"
 #include "platform/headless/Headless.h"
 
 namespace vesk {
@@ -61,7 +61,6 @@ class GameTest : public HeadlessWindowTest {
       if (auto* component = dynamic_cast<TComponent*>(list.Objects(i))) names.push_back(component->Name());
     return names;
   }
-
 };
 
 // ---- Creation ---------------------------------------------------------------

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessWindow.h"
 #include "game/Unit1.h"
 #include "levels/Resources.h"
 #include "platform/Properties.h"
-#include "HeadlessWindow.h"
 #include "platform/headless/Headless.h"
 #include "tools/sim/ObjectLines.h"
 
@@ -54,7 +54,6 @@ class LevelTest : public HeadlessWindowTest {
   void ForEachComponent(Visit visit) const {
     for (int i = 0; i < form->ComponentCount(); ++i) visit(*form->Components(i));
   }
-
 };
 
 using LevelScriptTest = LevelTest;

@@ -86,9 +86,7 @@ std::int16_t HeadlessPlatform::GetAsyncKeyState(int virtualKey) {
   return 0;
 }
 
-std::int64_t HeadlessPlatform::SeedSeconds() {
-  return seed_ ? *seed_ : static_cast<std::int64_t>(std::time(nullptr));
-}
+std::int64_t HeadlessPlatform::SeedSeconds() { return seed_ ? *seed_ : static_cast<std::int64_t>(std::time(nullptr)); }
 
 void HeadlessPlatform::AdoptTimers(TForm& form) {
   timers_.clear();

@@ -106,8 +106,9 @@ std::string ObjectLine(const TComponent& component) {
   if (const auto* hero = dynamic_cast<const TVesk*>(control)) line << " continues=" << hero->Continues;
   if (const auto* label = dynamic_cast<const TLabel*>(control)) {
     line << " caption=" << Quoted(label->Caption()) << " font=" << Quoted(label->Font.Name)
-         << " fontsize=" << label->Font.Height << " bold=" << Bit(label->Font.Bold) << " fontcolor=" << label->Font.Color
-         << " wordwrap=" << Bit(label->WordWrap) << " labeltransparent=" << Bit(label->Transparent);
+         << " fontsize=" << label->Font.Height << " bold=" << Bit(label->Font.Bold)
+         << " fontcolor=" << label->Font.Color << " wordwrap=" << Bit(label->WordWrap)
+         << " labeltransparent=" << Bit(label->Transparent);
   }
   if (const auto* panel = dynamic_cast<const TPanel*>(control)) line << " color=" << panel->Color();
   line << EventsPair(component);
