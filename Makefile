@@ -24,11 +24,13 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_GUI=ON -DVESK_TESTS=ON -DVESK_BENCH=ON \
+	  -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DVESK_GUI=OFF -DVESK_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DVESK_GUI=OFF -DVESK_TESTS=ON \
+	  -DVESK_BENCH=OFF -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 run: build
