@@ -42,6 +42,16 @@ class GameTest : public HeadlessWindowTest {
  protected:
   GameTest() : HeadlessWindowTest(FixedSeed) {}
 
+  void SetStats(std::int32_t continues, std::int32_t life, std::int32_t attack, std::int32_t defense,
+                std::int32_t cash, std::int32_t score) const {
+    Hero().Continues = continues;
+    Stats().LifePoints = life;
+    Stats().AttackPower = attack;
+    Stats().DefendPower = defense;
+    Stats().Cash = cash;
+    Stats().Score = score;
+  }
+
   std::vector<std::string> VisiblePanels() const {
     std::vector<std::string> names;
     for (TPanel* panel : form->LevelPanels())
@@ -252,12 +262,7 @@ TEST_F(GameTest, TheHeroBarShowsSignedNumbersBehindItsLabels) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    Hero().Continues = c.continues;
-    Stats().LifePoints = c.life;
-    Stats().AttackPower = c.attack;
-    Stats().DefendPower = c.defense;
-    Stats().Cash = c.cash;
-    Stats().Score = c.score;
+    SetStats(c.continues, c.life, c.attack, c.defense, c.cash, c.score);
     form->UpdateVeskInfo();
     EXPECT_EQ(BarTexts(*form->StatusBar1), c.texts);
   }
@@ -280,12 +285,7 @@ TEST_F(GameTest, TheLevelBonusCountsTheListLinesAndWrapsAtThe32BitEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Hero().Continues = c.continues;
-    Stats().LifePoints = c.life;
-    Stats().AttackPower = c.attack;
-    Stats().DefendPower = c.defense;
-    Stats().Cash = c.cash;
-    Stats().Score = c.score;
+    SetStats(c.continues, c.life, c.attack, c.defense, c.cash, c.score);
     // The list box's lines count, not the hero's own item list.
     form->ListBox1->SetItems(std::vector<std::string>(static_cast<std::size_t>(c.lines), "Sword"));
     for (int i = 0; i < c.times; ++i) form->RackPoints();
