@@ -325,8 +325,6 @@ TComponent* ClassRegistry::Create(const std::string& className, TComponent* owne
   return it == factories_.end() ? nullptr : it->second(owner);
 }
 
-bool ClassRegistry::Knows(const std::string& className) const { return factories_.count(className) != 0; }
-
 void RegisterPlatformClasses() {
   RegisterClass<TLabel>("TLabel");
   RegisterClass<TShape>("TShape");

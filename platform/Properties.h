@@ -215,7 +215,6 @@ class ClassRegistry {
   void Register(const std::string& className, Factory factory);
   // A new component of that class owned by `owner`, or null for an unknown name.
   TComponent* Create(const std::string& className, TComponent* owner) const;
-  bool Knows(const std::string& className) const;
 
  private:
   std::map<std::string, Factory> factories_;

@@ -21,9 +21,6 @@ class TTimer : public TComponent {
   void SetEnabled(bool value);
   std::int32_t Interval() const { return interval_; }
   void SetInterval(std::int32_t value);
-  // Settings written directly, without restarting anything (vesk-sim's `set`).
-  void StoreEnabled(bool value) { enabled_ = value; }
-  void StoreInterval(std::int32_t value) { interval_ = value; }
 
   TNotifyEvent OnTimer;
   void Fire();

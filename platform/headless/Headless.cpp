@@ -34,7 +34,7 @@ void HeadlessPlatform::Activate(bool active) const {
   if (Activation) Activation(active);
 }
 
-std::optional<HeadlessPlatform::Answer> HeadlessPlatform::NextAnswer(const std::string&) {
+std::optional<HeadlessPlatform::Answer> HeadlessPlatform::NextAnswer() {
   if (answers_.empty() && FetchAnswer) FetchAnswer();
   if (answers_.empty()) return std::nullopt;
   Answer answer = answers_.front();
@@ -51,7 +51,7 @@ void HeadlessPlatform::ShowMessage(const std::string& text) {
 bool HeadlessPlatform::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   const std::string box = "input: " + OneLine(caption) + " | " + OneLine(prompt) + " | " + OneLine(value);
   Activate(false);
-  std::optional<Answer> answer = NextAnswer(box);
+  std::optional<Answer> answer = NextAnswer();
   if (!answer) throw NoAnswerError("no answer for the box \"" + box + "\"");
   if (answer->kind != AnswerKind::Ok && answer->kind != AnswerKind::Cancel)
     throw NoAnswerError("a yes or no cannot answer the input box \"" + box + "\"");
@@ -68,7 +68,7 @@ bool HeadlessPlatform::InputQuery(const std::string& caption, const std::string&
 bool HeadlessPlatform::Confirm(const std::string& question) {
   const std::string box = "confirm: " + OneLine(question);
   Activate(false);
-  std::optional<Answer> answer = NextAnswer(box);
+  std::optional<Answer> answer = NextAnswer();
   if (!answer) throw NoAnswerError("no answer for the box \"" + box + "\"");
   if (answer->kind != AnswerKind::Yes && answer->kind != AnswerKind::No)
     throw NoAnswerError("a reply or cancel cannot answer the confirmation box \"" + box + "\"");

@@ -80,9 +80,8 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
 
   // Window.
   void CloseMainWindow() override { closeRequested_ = true; }
-  void Invalidate() override { ++repaints_; }
+  void Invalidate() override {}  // nothing is drawn
   bool CloseRequested() const { return closeRequested_; }
-  std::uint64_t RepaintRequests() const { return repaints_; }
 
   // Escapes a text for one line: line breaks as \n, backslashes as \\.
   static std::string OneLine(const std::string& text);
@@ -92,7 +91,7 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
     TTimer* timer = nullptr;
     std::int64_t due = 0;
   };
-  std::optional<Answer> NextAnswer(const std::string& box);
+  std::optional<Answer> NextAnswer();
   Scheduled* Find(TTimer& timer);
   void Say(const std::string& line) const;
   void Activate(bool active) const;
@@ -104,7 +103,6 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   std::vector<Scheduled> timers_;
   std::int64_t now_ = 0;
   bool closeRequested_ = false;
-  std::uint64_t repaints_ = 0;
 };
 
 }  // namespace vesk

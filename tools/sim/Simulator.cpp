@@ -172,17 +172,13 @@ int Simulator::KeyCode(const std::string& word) {
 }
 
 void Simulator::StepHero(TVesk* hero, const std::string& direction) {
-  if (!hero) return;
-  if (direction == "Left")
-    hero->MoveLeft();
-  else if (direction == "Right")
-    hero->MoveRight();
-  else if (direction == "Up")
-    hero->MoveUp();
-  else if (direction == "Down")
-    hero->MoveDown();
-  else
-    Malform("unknown direction " + direction);
+  static const std::map<std::string, void (TVeskPerson::*)()> steps{{"Left", &TVeskPerson::MoveLeft},
+                                                                    {"Right", &TVeskPerson::MoveRight},
+                                                                    {"Up", &TVeskPerson::MoveUp},
+                                                                    {"Down", &TVeskPerson::MoveDown}};
+  auto it = steps.find(direction);
+  if (it == steps.end()) Malform("unknown direction " + direction);
+  if (hero) (hero->*it->second)();
 }
 
 void Simulator::Execute(const std::string& line) {
@@ -219,8 +215,6 @@ void Simulator::Execute(const std::string& line) {
     platform_.Advance(ms);
   } else if (command == "step" || command == "step2") {
     if (args != 1) Malform(command + " takes a direction");
-    if (words[1] != "Left" && words[1] != "Right" && words[1] != "Up" && words[1] != "Down")
-      Malform("unknown direction " + words[1]);
     StepHero(command == "step" ? form_->Vesk.get() : form_->Vesk2.get(), words[1]);
   } else if (command == "click") {
     if (args != 1) Malform("click takes a name");
