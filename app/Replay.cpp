@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <deque>
 #include <iostream>
 #include <set>
@@ -95,6 +96,9 @@ std::optional<int> TakeReplayOptions(int& argc, char** argv, ReplayOptions& opti
   }
 
   if (!options.replayPath.empty()) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(options.replayPath, error))
+      return Fail("cannot read " + options.replayPath + ": no such file, or not a plain file", 2);
     std::ifstream file(options.replayPath, std::ios::binary);
     std::ostringstream text;
     if (file) text << file.rdbuf();
