@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <sstream>
