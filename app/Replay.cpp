@@ -162,7 +162,7 @@ bool CheckReplayNames(const ReplayOptions& options) {
 class ReplaySession::Player final : public IScriptedPlay {
  public:
   Player(const ReplayOptions& options, QtBackend& backend, TForm1& form)
-      : script_(options.script), speed_(options.speed), backend_(backend), form_(&form) {
+      : script_(options.script), path_(options.replayPath), speed_(options.speed), backend_(backend), form_(&form) {
     closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { stopped_ = true; });
   }
   ~Player() override { QObject::disconnect(closed_); }
@@ -251,7 +251,7 @@ class ReplaySession::Player final : public IScriptedPlay {
   void Print(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
   [[noreturn]] void Refuse(int code, const std::string& reason) {
-    std::cerr << "veskgame: line " << line_ << ": " << reason << "\n";
+    std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << reason << "\n";
     exitCode_ = code;
     stopped_ = true;
     throw Stop{};
@@ -369,7 +369,7 @@ class ReplaySession::Player final : public IScriptedPlay {
 
   // The box closes unanswered (Cancel, No) and the replay ends there.
   void NoAnswer(const std::string& reason) {
-    std::cerr << "veskgame: line " << line_ << ": " << reason << "\n";
+    std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << reason << "\n";
     exitCode_ = 3;
     stopped_ = true;
   }
@@ -428,6 +428,7 @@ class ReplaySession::Player final : public IScriptedPlay {
   }
 
   const ReplayScript& script_;
+  const std::string path_;
   const double speed_;
   QtBackend& backend_;
   TForm1* form_;
