@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BenchMode.h"
 #include "game/Unit1.h"
 #include "levels/Resources.h"
 #include "platform/Services.h"
@@ -41,9 +42,11 @@ class GameApplication final : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  vesk::BenchMode bench;  // first: its clock starts with main()
   // Whole scale factors only, so the scene's pixels stay square blocks.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
   GameApplication app(argc, argv);
+  bench.ApplicationCreated();
   QApplication::setApplicationName(kTitle);
 
   vesk::QtBackend backend;
@@ -70,7 +73,9 @@ int main(int argc, char* argv[]) {
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);
+  if (!bench.WindowBuilt(backend, *form, window)) return 2;
   window.show();
+  bench.WindowShown();
   window.activateWindow();
   app.exec();
 

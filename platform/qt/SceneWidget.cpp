@@ -651,15 +651,20 @@ bool SceneWidget::event(QEvent* event) {
 }
 
 void SceneWidget::paintEvent(QPaintEvent*) {
-  frame_ = RenderScene();
-  QPainter painter(this);
-  if (frame_.isNull()) {
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point begin = paintObserver_ ? Clock::now() : Clock::time_point();
+  {
+    frame_ = RenderScene();
+    QPainter painter(this);
+    if (frame_.isNull()) {
+      painter.fillRect(rect(), palette().color(QPalette::Window));
+    } else {
+      // Nearest neighbour: a 2x screen shows every scene pixel as a 2 x 2 block.
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      painter.drawImage(rect(), frame_);
+    }
   }
-  // Nearest neighbour: a 2x screen shows every scene pixel as a 2 x 2 block.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(rect(), frame_);
+  if (paintObserver_) paintObserver_(begin, Clock::now());
 }
 
 void SceneWidget::keyPressEvent(QKeyEvent* event) { input_.KeyDown(VirtualKeyOf(*event), event->isAutoRepeat()); }

@@ -10,7 +10,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,6 +44,11 @@ class SceneWidget final : public QWidget {
   // The virtual-key code of a Qt key event, 0 when the game has none.
   static std::uint16_t VirtualKeyOf(const QKeyEvent& event);
 
+  // Told when each paint of the window began and ended, for measuring it.
+  using PaintObserver =
+      std::function<void(std::chrono::steady_clock::time_point begin, std::chrono::steady_clock::time_point end)>;
+  void SetPaintObserver(PaintObserver observer) { paintObserver_ = std::move(observer); }
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -61,6 +68,7 @@ class SceneWidget final : public QWidget {
   std::map<std::pair<std::string, bool>, QImage> pictures_;
   Ref<TLabel> pressedLabel_;
   QImage frame_;
+  PaintObserver paintObserver_;
 
   friend class ScenePainter;
 };
