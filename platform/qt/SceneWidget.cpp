@@ -11,8 +11,10 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -295,7 +297,18 @@ void Frame(QPainter& painter, const QRect& rect, const QColor& color) { Bevel(pa
 // the parent whose children are being drawn.
 class ScenePainter {
  public:
-  ScenePainter(SceneWidget& widget, QPainter& painter) : widget_(widget), painter_(painter) {}
+  // With `only`, controls that lie wholly outside it are left out: the
+  // painter's clip keeps everything else out of it anyway.
+  ScenePainter(SceneWidget& widget, QPainter& painter, const QRegion* only = nullptr)
+      : widget_(widget), painter_(painter), only_(only) {}
+
+  // The rectangle a control draws in, in its parent's client coordinates.
+  static QRect PaintRect(SceneWidget& widget, const TControl& control) {
+    if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
+      return QRect(control.Left(), control.Top(), control.Width(), widget.Layout(*label).height);
+    }
+    return QRect(control.Left(), control.Top(), control.Width(), control.Height());
+  }
 
   void PaintForm(const TForm& form) {
     painter_.fillRect(QRect(0, 0, form.ClientWidth(), form.ClientHeight()), ToQColor(form.Color));
@@ -308,8 +321,12 @@ class ScenePainter {
     for (int i = 0; i < parent.ControlCount(); ++i) {
       const TControl& control = *parent.Controls(i);
       if (!control.Visible() || control.Destroyed()) continue;
-      const QRect rect = PaintRect(control);
+      const QRect rect = PaintRect(widget_, control);
       if (rect.isEmpty()) continue;
+      if (only_) {
+        const QTransform& at = painter_.worldTransform();
+        if (!only_->intersects(rect.translated(static_cast<int>(at.dx()), static_cast<int>(at.dy())))) continue;
+      }
       painter_.save();
       painter_.translate(rect.topLeft());
       painter_.setClipRect(QRect(QPoint(0, 0), rect.size()), Qt::IntersectClip);
@@ -438,16 +455,9 @@ class ScenePainter {
   void PaintLabel(const TLabel& label, QSize size, const QColor& parentColor) {
     if (!label.Transparent) painter_.fillRect(QRect(QPoint(0, 0), size), parentColor);
     const LabelFont& resolved = CachedFont(label.Font);
-    QFont font = resolved.font;
-    const auto lines = LayoutLines(DisplayText(label.Caption()), QFontMetrics(font), label.Width(), label.WordWrap);
-    if (!label.WordWrap && label.AutoSize && resolved.scalable) {
-      // The caption was laid out to fit its label; a stand-in face that runs
-      // a little wider is narrowed to fit rather than cut off.
-      int widest = 0;
-      for (const QString& line : lines) widest = std::max(widest, QFontMetrics(font).horizontalAdvance(line));
-      if (widest > label.Width() && widest > 0) font.setStretch(std::max(50, 100 * label.Width() / widest));
-    }
-    painter_.setFont(font);
+    const SceneWidget::LabelLayout& layout = widget_.Layout(label);
+    const std::vector<QString>& lines = layout.lines;
+    painter_.setFont(layout.font);
     painter_.setPen(ToQColor(label.Font.Color));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const int baseline = static_cast<int>(i) * resolved.LineHeight() + resolved.ascent;
@@ -516,6 +526,7 @@ class ScenePainter {
 
   SceneWidget& widget_;
   QPainter& painter_;
+  const QRegion* only_;
 };
 
 // ---- The widget ----------------------------------------------------------------
@@ -553,6 +564,42 @@ const QImage& SceneWidget::Picture(const TPicture& picture, bool transparent) {
   return pictures_.emplace(key, std::move(image)).first->second;
 }
 
+const SceneWidget::LabelLayout& SceneWidget::Layout(const TLabel& label) {
+  LabelLayout& layout = layouts_[&label];
+  const TFont& font = label.Font;
+  if (!layout.lines.empty() && layout.caption == label.Caption() && layout.fontName == font.Name &&
+      layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap &&
+      layout.autoSize == label.AutoSize && layout.width == label.Width()) {
+    layout.height =
+        label.WordWrap && label.AutoSize
+            ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * CachedFont(font).LineHeight())
+            : label.Height();
+    return layout;
+  }
+  const LabelFont& resolved = CachedFont(font);
+  layout.caption = label.Caption();
+  layout.fontName = font.Name;
+  layout.fontHeight = font.Height;
+  layout.bold = font.Bold;
+  layout.wrap = label.WordWrap;
+  layout.autoSize = label.AutoSize;
+  layout.width = label.Width();
+  layout.font = resolved.font;
+  const QFontMetrics metrics(resolved.font);
+  layout.lines = LayoutLines(DisplayText(label.Caption()), metrics, label.Width(), label.WordWrap);
+  if (!label.WordWrap && label.AutoSize && resolved.scalable) {
+    // The caption was laid out to fit its label; a stand-in face that runs
+    // a little wider is narrowed to fit rather than cut off.
+    int widest = 0;
+    for (const QString& line : layout.lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest > label.Width() && widest > 0) layout.font.setStretch(std::max(50, 100 * label.Width() / widest));
+  }
+  layout.height = label.WordWrap && label.AutoSize
+                      ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * resolved.LineHeight())
+                      : label.Height();
+  return layout;
+}
+
 QImage SceneWidget::RenderScene() {
   const TForm* form = form_.get();
   if (!form) return QImage();
@@ -560,6 +607,175 @@ QImage SceneWidget::RenderScene() {
   QPainter painter(&image);
   ScenePainter(*this, painter).PaintForm(*form);
   return image;
+}
+
+namespace {
+
+// Appends the values a control's drawing reads to a frame's state bytes.
+class StateWriter {
+ public:
+  explicit StateWriter(std::string& out) : out_(out) {}
+  template <class T>
+  StateWriter& operator<<(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    out_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+  }
+  StateWriter& operator<<(const std::string& text) {
+    *this << text.size();
+    out_.append(text);
+    return *this;
+  }
+  StateWriter& operator<<(const TFont& font) { return *this << font.Name << font.Height << font.Bold << font.Color; }
+  StateWriter& operator<<(const QRect& rect) { return *this << rect.x() << rect.y() << rect.width() << rect.height(); }
+
+ private:
+  std::string& out_;
+};
+
+enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
+
+}  // namespace
+
+// Walks the controls in the order ScenePainter draws them, with the same
+// tests for what is drawn, and writes down what each drawing reads.
+void SceneWidget::Describe(DrawnScene& scene) {
+  const TForm& form = *form_.get();
+  const auto add = [&scene](const TControl* control, const QRect& rect) {
+    scene.controls.push_back({control, rect, scene.state.size(), 0});
+    return StateWriter(scene.state);
+  };
+  const auto close = [&scene] {
+    DrawnControl& last = scene.controls.back();
+    last.length = scene.state.size() - last.offset;
+  };
+  const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
+  add(&form, client) << Drawn::Form << client << form.Color;
+  close();
+
+  // `origin` is the parent's client origin in form pixels, `clip` what the
+  // parents leave visible.
+  const std::function<void(const TWinControl&, QPoint, const QRect&, TColor, const TFont&)> children =
+      [&](const TWinControl& parent, QPoint origin, const QRect& clip, TColor parentColor, const TFont& parentFont) {
+        for (int i = 0; i < parent.ControlCount(); ++i) {
+          const TControl& control = *parent.Controls(i);
+          if (!control.Visible() || control.Destroyed()) continue;
+          const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
+          if (rect.isEmpty()) continue;
+          const QRect visible = rect & clip;
+          StateWriter state = add(&control, visible);
+          state << rect;
+          if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
+            state << Drawn::Shape << shape->Shape << shape->Pen.Color << shape->Pen.Style << shape->Pen.Width
+                  << shape->Brush.Color << shape->Brush.Style;
+            close();
+          } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
+            const TPicture* picture = image->Picture();
+            state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image->Transparent
+                  << image->Stretch << image->Center;
+            close();
+          } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
+            state << Drawn::Label << label->Caption() << label->Font << label->Transparent << label->WordWrap
+                  << label->AutoSize << ColorToRGB(parentColor);
+            close();
+          } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
+            state << Drawn::StatusBar << bar->Color << parentFont << bar->PanelCount();
+            for (int p = 0; p < bar->PanelCount(); ++p) state << bar->PanelWidth(p) << bar->PanelText(p);
+            close();
+          } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
+            state << Drawn::ListBox << list->Color << list->ItemHeight << list->Font << list->BorderStyle
+                  << list->BevelKind << list->BevelOuter << list->Items().size();
+            for (const std::string& item : list->Items()) state << item;
+            close();
+          } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
+            state << Drawn::Panel << panel->Color() << panel->BorderStyle << panel->BevelOuter;
+            close();
+            const int border = panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+            const QRect inside = rect.adjusted(border, border, -border, -border);
+            children(*panel, inside.topLeft(), visible & inside, panel->Color(), parentFont);
+          } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
+            state << Drawn::Windowed;
+            close();
+            children(*windowed, rect.topLeft(), visible, clBtnFace, parentFont);
+          } else {
+            close();
+          }
+        }
+      };
+  children(form, QPoint(0, 0), client, form.Color, form.Font);
+}
+
+// Where the frame `now` differs from `before`: a control that changed,
+// appeared or went, and one that now lies above a control it lay below.
+QRegion SceneWidget::ChangedRegion(const DrawnScene& before, const DrawnScene& now) {
+  const auto same = [&](const DrawnControl& a, const DrawnControl& b) {
+    return a.rect == b.rect && a.length == b.length &&
+           now.state.compare(b.offset, b.length, before.state, a.offset, a.length) == 0;
+  };
+  if (before.controls.size() == now.controls.size()) {
+    bool unchanged = true;
+    for (std::size_t i = 0; unchanged && i < now.controls.size(); ++i)
+      unchanged = before.controls[i].control == now.controls[i].control && same(before.controls[i], now.controls[i]);
+    if (unchanged) return QRegion();
+  }
+
+  drawnOrder_.clear();
+  for (std::size_t i = 0; i < before.controls.size(); ++i) drawnOrder_.emplace_back(before.controls[i].control, i);
+  std::sort(drawnOrder_.begin(), drawnOrder_.end());
+  matched_.assign(before.controls.size(), 0);
+  QRegion changed;
+  std::size_t highest = 0;
+  bool any = false;
+  for (const DrawnControl& drawn : now.controls) {
+    const auto it =
+        std::lower_bound(drawnOrder_.begin(), drawnOrder_.end(), std::make_pair(drawn.control, std::size_t(0)));
+    if (it == drawnOrder_.end() || it->first != drawn.control) {
+      changed += drawn.rect;
+      continue;
+    }
+    const std::size_t index = it->second;
+    const DrawnControl& old = before.controls[index];
+    matched_[index] = 1;
+    if (!same(old, drawn)) {
+      changed += old.rect;
+      changed += drawn.rect;
+    } else if (any && index < highest) {
+      // Drawn before something it used to lie below.
+      changed += drawn.rect;
+    }
+    highest = std::max(highest, index);
+    any = true;
+  }
+  for (std::size_t i = 0; i < before.controls.size(); ++i)
+    if (!matched_[i]) changed += before.controls[i].rect;
+  return changed;
+}
+
+const QImage& SceneWidget::Frame() {
+  const TForm* form = form_.get();
+  if (!form) {
+    frame_ = QImage();
+    drawn_.controls.clear();
+    return frame_;
+  }
+  describing_.controls.clear();
+  describing_.state.clear();
+  Describe(describing_);
+  const QSize size(form->ClientWidth(), form->ClientHeight());
+  const bool whole = frame_.size() != size || drawn_.controls.empty();
+  const QRegion changed = whole ? QRegion() : ChangedRegion(drawn_, describing_);
+  std::swap(drawn_, describing_);
+  if (whole) {
+    frame_ = QImage(size, QImage::Format_RGB32);
+    if (frame_.isNull()) return frame_;
+    QPainter painter(&frame_);
+    ScenePainter(*this, painter).PaintForm(*form);
+  } else if (!changed.isEmpty()) {
+    QPainter painter(&frame_);
+    painter.setClipRegion(changed);
+    ScenePainter(*this, painter, &changed).PaintForm(*form);
+  }
+  return frame_;
 }
 
 namespace {
@@ -654,14 +870,14 @@ void SceneWidget::paintEvent(QPaintEvent*) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point begin = paintObserver_ ? Clock::now() : Clock::time_point();
   {
-    frame_ = RenderScene();
+    const QImage& frame = Frame();
     QPainter painter(this);
-    if (frame_.isNull()) {
+    if (frame.isNull()) {
       painter.fillRect(rect(), palette().color(QPalette::Window));
     } else {
       // Nearest neighbour: a 2x screen shows every scene pixel as a 2 x 2 block.
       painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-      painter.drawImage(rect(), frame_);
+      painter.drawImage(rect(), frame);
     }
   }
   if (paintObserver_) paintObserver_(begin, Clock::now());

@@ -8,7 +8,9 @@
 // the model and never changes it.
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Classes.h"
 #include "platform/Controls.h"
@@ -31,8 +34,11 @@ class SceneWidget final : public QWidget {
   SceneWidget(TForm& form, ISceneInput& input);
   ~SceneWidget() override;
 
-  // The scene as it is now, one image pixel per client pixel.
+  // The scene as it is now, one image pixel per client pixel, drawn whole.
   QImage RenderScene();
+  // The same picture, kept from the previous call: only where a control
+  // changed, appeared, went or moved in the drawing order is it drawn again.
+  const QImage& Frame();
 
   // The top-most visible control under a client point (`form` itself when
   // nothing else is there, null outside the client area). Coordinates are
@@ -63,11 +69,46 @@ class SceneWidget final : public QWidget {
   const QImage& Picture(const TPicture& picture, bool transparent);
   void UpdateCursor(QPoint point);
 
+  // One control as the last frame drew it: where (form pixels, within its
+  // parents' clips) and a copy of everything its drawing reads, as bytes in
+  // the frame's state buffer. Control pointers are only compared, never
+  // followed: the control may be gone by the next frame.
+  struct DrawnControl {
+    const TControl* control;
+    QRect rect;
+    std::size_t offset, length;
+  };
+  struct DrawnScene {
+    std::vector<DrawnControl> controls;
+    std::string state;
+  };
+  void Describe(DrawnScene& scene);
+  QRegion ChangedRegion(const DrawnScene& before, const DrawnScene& now);
+
+  // The lines of a label's caption, laid out for its font and width; kept
+  // until one of those changes.
+  struct LabelLayout {
+    std::string caption;
+    std::string fontName;
+    std::int32_t fontHeight = 0;
+    bool bold = false, wrap = false, autoSize = false;
+    std::int32_t width = 0;
+    std::vector<QString> lines;
+    QFont font;      // narrowed where the stand-in face runs wider
+    int height = 0;  // of the rectangle the label draws in
+  };
+  const LabelLayout& Layout(const TLabel& label);
+
   Ref<TForm> form_;
   ISceneInput& input_;
   std::map<std::pair<std::string, bool>, QImage> pictures_;
+  std::map<const TLabel*, LabelLayout> layouts_;
   Ref<TLabel> pressedLabel_;
   QImage frame_;
+  DrawnScene drawn_, describing_;
+  // Scratch for comparing two frames, kept so a frame allocates nothing.
+  std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
+  std::vector<char> matched_;
   PaintObserver paintObserver_;
 
   friend class ScenePainter;
