@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +121,84 @@ TEST(LevelPictures, AreDrawnExactlyAsTheirReferences) {
     EXPECT_TRUE(SamePixels(whole, reference));
     if (!same) whole.save(QString::fromStdString(script.stem().string() + ".actual.png"));
     EXPECT_TRUE(SamePixels(widget.Frame(), reference));
+  }
+}
+
+// ---- Pictures ----------------------------------------------------------------------------
+
+QImage QtReading(const std::vector<unsigned char>& bytes) {
+  return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+}
+
+std::vector<unsigned char> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The window reads the description's bitmaps itself; each must come out
+// as Qt's own reader reads it.
+TEST(Pictures, EveryBitmapOfTheLevelsReadsAsQtReadsIt) {
+  std::set<int> depths;
+  int read = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kSource / "levels/pictures")) {
+    if (entry.path().extension() != ".bmp") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<unsigned char> bytes = FileBytes(entry.path());
+    TPicture picture;
+    ASSERT_TRUE(ReadBitmapHeader(bytes.data(), bytes.size(), picture));
+    depths.insert(picture.BitsPerPixel);
+    const QImage expected = QtReading(bytes);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_TRUE(SamePixels(SceneWidget::DecodePicture(picture), expected));
+    ++read;
+  }
+  EXPECT_EQ(read, 50);
+  EXPECT_EQ(depths, (std::set<int>{4, 8, 24}));
+}
+
+// A bitmap whose bytes do not hold what its header says is no picture; an
+// unusual but whole one reads as Qt reads it.
+TEST(Pictures, DamagedOrUnusualBitmaps) {
+  const std::vector<unsigned char> whole = FileBytes(kSource / "levels/pictures/PicHero.bmp");
+  ASSERT_GT(whole.size(), 200u);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> change;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"no pixels", [](std::vector<unsigned char>& b) { b.resize(54); }, true},
+      {"half the pixels", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }, true},
+      {"one byte short", [](std::vector<unsigned char>& b) { b.pop_back(); }, true},
+      {"pixels said to start past the end", [](std::vector<unsigned char>& b) { b[13] = 0x7F; }, true},
+      {"a huge width", [](std::vector<unsigned char>& b) { b[21] = 0x7F; }, true},
+      {"drawn top-down",
+       [](std::vector<unsigned char>& b) {
+         std::int32_t height = 0;
+         std::memcpy(&height, &b[22], 4);
+         height = -height;
+         std::memcpy(&b[22], &height, 4);
+       },
+       false},
+      {"not a bitmap", [](std::vector<unsigned char>& b) { b[0] = 'X'; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bytes = whole;
+    c.change(bytes);
+    TPicture picture;
+    picture.Data = bytes.data();
+    picture.Size = bytes.size();
+    const QImage actual = SceneWidget::DecodePicture(picture);
+    if (c.damaged) {
+      EXPECT_TRUE(actual.isNull());
+      continue;
+    }
+    const QImage expected = QtReading(bytes);
+    EXPECT_EQ(actual.isNull(), expected.isNull());
+    if (!expected.isNull()) {
+      EXPECT_TRUE(SamePixels(actual, expected));
+    }
   }
 }
 

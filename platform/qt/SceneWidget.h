@@ -50,6 +50,10 @@ class SceneWidget final : public QWidget {
   // The virtual-key code of a Qt key event, 0 when the game has none.
   static std::uint16_t VirtualKeyOf(const QKeyEvent& event);
 
+  // A picture's pixels as it is drawn (before any transparency), null when
+  // its bytes are no bitmap.
+  static QImage DecodePicture(const TPicture& picture);
+
   // Told when each paint of the window began and ended, for measuring it.
   using PaintObserver =
       std::function<void(std::chrono::steady_clock::time_point begin, std::chrono::steady_clock::time_point end)>;
