@@ -171,7 +171,9 @@ LabelFont ResolveFont(const TFont& font) {
   result.font.setPixelSize(height);
   bool bold = font.Bold;
   // Impact is a heavy condensed face; its stand-in needs the weight.
-  if (SameTextAscii(font.Name, "Impact") && QFontInfo(result.font).family() != QStringLiteral("Impact")) bold = true;
+  // (Asking the database, rather than resolving the regular weight, spares
+  // loading a font engine that is never drawn with.)
+  if (SameTextAscii(font.Name, "Impact") && !QFontDatabase::hasFamily(QStringLiteral("Impact"))) bold = true;
   result.font.setBold(bold);
   if (result.ascent == 0) {
     result.ascent = height;
