@@ -4,8 +4,9 @@
 // The scene is rendered at 1:1 into an image of the form's client size
 // (panel pixels, exactly as the description lays them out) and that image is
 // put on the screen scaled by the whole device pixel ratio, nearest
-// neighbour, so pixel art stays crisp on high-DPI screens. The widget reads
-// the model and never changes it.
+// neighbour, so pixel art stays crisp on high-DPI screens. The image is kept
+// from paint to paint and drawn again only where the scene changed. The
+// widget reads the model and never changes it.
 #pragma once
 
 #include <QFont>
