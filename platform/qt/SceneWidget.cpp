@@ -699,68 +699,61 @@ enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, 
 // tests for what is drawn, and writes down what each drawing reads.
 void SceneWidget::Describe(DrawnScene& scene) {
   const TForm& form = *form_.get();
-  const auto add = [&scene](const TControl* control, const QRect& rect) {
-    scene.controls.push_back({control, rect, scene.state.size(), 0});
-    return StateWriter(scene.state);
-  };
-  const auto close = [&scene] {
-    DrawnControl& last = scene.controls.back();
-    last.length = scene.state.size() - last.offset;
-  };
   const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
-  add(&form, client) << Drawn::Form << client << form.Color;
-  close();
+  scene.controls.push_back({&form, client, scene.state.size(), 0});
+  StateWriter(scene.state) << Drawn::Form << client << form.Color;
+  scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
+  DescribeChildren(scene, form, QPoint(0, 0), client, form.Color, form.Font);
+}
 
-  // `origin` is the parent's client origin in form pixels, `clip` what the
-  // parents leave visible.
-  const std::function<void(const TWinControl&, QPoint, const QRect&, TColor, const TFont&)> children =
-      [&](const TWinControl& parent, QPoint origin, const QRect& clip, TColor parentColor, const TFont& parentFont) {
-        for (int i = 0; i < parent.ControlCount(); ++i) {
-          const TControl& control = *parent.Controls(i);
-          if (!control.Visible() || control.Destroyed()) continue;
-          const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
-          if (rect.isEmpty()) continue;
-          const QRect visible = rect & clip;
-          StateWriter state = add(&control, visible);
-          state << rect;
-          if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
-            state << Drawn::Shape << shape->Shape << shape->Pen.Color << shape->Pen.Style << shape->Pen.Width
-                  << shape->Brush.Color << shape->Brush.Style;
-            close();
-          } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
-            const TPicture* picture = image->Picture();
-            state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image->Transparent
-                  << image->Stretch << image->Center;
-            close();
-          } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
-            state << Drawn::Label << label->Caption() << label->Font << label->Transparent << label->WordWrap
-                  << label->AutoSize << ColorToRGB(parentColor);
-            close();
-          } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
-            state << Drawn::StatusBar << bar->Color << parentFont << bar->PanelCount();
-            for (int p = 0; p < bar->PanelCount(); ++p) state << bar->PanelWidth(p) << bar->PanelText(p);
-            close();
-          } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
-            state << Drawn::ListBox << list->Color << list->ItemHeight << list->Font << list->BorderStyle
-                  << list->BevelKind << list->BevelOuter << list->Items().size();
-            for (const std::string& item : list->Items()) state << item;
-            close();
-          } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
-            state << Drawn::Panel << panel->Color() << panel->BorderStyle << panel->BevelOuter;
-            close();
-            const int border = panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
-            const QRect inside = rect.adjusted(border, border, -border, -border);
-            children(*panel, inside.topLeft(), visible & inside, panel->Color(), parentFont);
-          } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
-            state << Drawn::Windowed;
-            close();
-            children(*windowed, rect.topLeft(), visible, clBtnFace, parentFont);
-          } else {
-            close();
-          }
-        }
-      };
-  children(form, QPoint(0, 0), client, form.Color, form.Font);
+// `origin` is the parent's client origin in form pixels, `clip` what the
+// parents leave visible of it.
+void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
+                                   TColor parentColor, const TFont& parentFont) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    const TControl& control = *parent.Controls(i);
+    if (!control.Visible() || control.Destroyed()) continue;
+    const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
+    if (rect.isEmpty()) continue;
+    const QRect visible = rect & clip;
+    scene.controls.push_back({&control, visible, scene.state.size(), 0});
+    const std::size_t index = scene.controls.size() - 1;
+    StateWriter state(scene.state);
+    state << rect;
+    const TWinControl* holder = nullptr;  // whose children come next
+    QRect inside;
+    TColor holderColor = clBtnFace;
+    if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
+      state << Drawn::Shape << shape->Shape << shape->Pen.Color << shape->Pen.Style << shape->Pen.Width
+            << shape->Brush.Color << shape->Brush.Style;
+    } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
+      const TPicture* picture = image->Picture();
+      state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image->Transparent << image->Stretch
+            << image->Center;
+    } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
+      state << Drawn::Label << label->Caption() << label->Font << label->Transparent << label->WordWrap
+            << label->AutoSize << ColorToRGB(parentColor);
+    } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
+      state << Drawn::StatusBar << bar->Color << parentFont << bar->PanelCount();
+      for (int p = 0; p < bar->PanelCount(); ++p) state << bar->PanelWidth(p) << bar->PanelText(p);
+    } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
+      state << Drawn::ListBox << list->Color << list->ItemHeight << list->Font << list->BorderStyle << list->BevelKind
+            << list->BevelOuter << list->Items().size();
+      for (const std::string& item : list->Items()) state << item;
+    } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
+      state << Drawn::Panel << panel->Color() << panel->BorderStyle << panel->BevelOuter;
+      const int border = panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+      holder = panel;
+      inside = rect.adjusted(border, border, -border, -border);
+      holderColor = panel->Color();
+    } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
+      state << Drawn::Windowed;
+      holder = windowed;
+      inside = rect;
+    }
+    scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
+    if (holder) DescribeChildren(scene, *holder, inside.topLeft(), visible & inside, holderColor, parentFont);
+  }
 }
 
 // Where the frame `now` differs from `before`: a control that changed,

@@ -88,6 +88,8 @@ class SceneWidget final : public QWidget {
     std::string state;
   };
   void Describe(DrawnScene& scene);
+  void DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
+                        TColor parentColor, const TFont& parentFont);
   QRegion ChangedRegion(const DrawnScene& before, const DrawnScene& now);
 
   // The lines of a label's caption, laid out for its font and width; kept
