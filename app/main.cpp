@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/AppIcon.h"
+#include "app/BenchMode.h"
 #include "app/CommandLine.h"
 #include "app/Replay.h"
 #include "game/Unit1.h"
@@ -45,6 +46,7 @@ class GameApplication final : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  vesk::BenchMode bench;  // first: its clock starts with main()
   // Before the application object: --help and --version need no display.
   vesk::CommandLine commandLine;
   if (const std::optional<int> status = commandLine.Parse(vesk::ArgumentList(argc, argv), std::cout, std::cerr)) {
@@ -59,6 +61,7 @@ int main(int argc, char* argv[]) {
   // Whole scale factors only, so the scene's pixels stay square blocks.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
   GameApplication app(argc, argv);
+  bench.ApplicationCreated();
   QApplication::setApplicationName(kTitle);
   QApplication::setWindowIcon(vesk::GameIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.veskgame.veskgame"));
@@ -88,10 +91,12 @@ int main(int argc, char* argv[]) {
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);
+  if (!bench.WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
   {
     vesk::ReplaySession session(std::move(replay), backend, *form);
     window.show();
+    bench.WindowShown();
     window.activateWindow();
     session.Start();
     app.exec();
