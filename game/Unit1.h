@@ -1,10 +1,10 @@
 // The main window: owns every object of the description, keeps the status
 // bars current and scripts the levels through its handlers.
 //
-// Every named object of the description has a field of the same name here
-// (generated from the description, see tools/fieldgen); a field reads as
-// empty once its object has been destroyed, and the scripts test it before
-// they touch the object.
+// The objects the handlers name have a field of the same name here (listed
+// in game/Fields.inc; the build checks that the description holds each of
+// them with its class); a field reads as empty once its object has been
+// destroyed, and the scripts test it before they touch the object.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +55,9 @@ class TForm1 : public TForm, public IDescriptionBinder {
 
   const char* ClassName() const override { return "TForm1"; }
 
-  // One field per named object of the description.
+  // One field per object the window's code names.
 #define VESK_FIELD(Class, Name) Ref<Class> Name;
-#include "Unit1Fields.inc"
+#include "game/Fields.inc"
 #undef VESK_FIELD
 
   // The window's own.
