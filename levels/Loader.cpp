@@ -7,6 +7,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/Properties.h"
@@ -103,21 +104,26 @@ class Reader {
   int ReadObject(const YAML::Node& entry, int parent, bool mayNameParent,
                  const std::map<std::string, int, std::less<>>* boxes = nullptr) {
     if (!entry.IsMap()) Fail(entry, "an object must be written as a map {class: ..., name: ...}");
-    std::string name, className, parentName;
-    bool hasName = false, hasClass = false, hasParent = false;
     // class, name and parent first, wherever they stand, so that the
-    // object is known before its properties are read.
-    std::set<std::string> seen;
+    // object is known before anything else about it is read.
+    std::optional<YAML::Node> nameNode, classNode, parentNode, twice;
     for (auto it = entry.begin(); it != entry.end(); ++it) {
-      const std::string key = Key(it->first);
-      if (key == "name" || key == "class" || (key == "parent" && mayNameParent)) {
-        if (!seen.insert(key).second) Fail(it->first, "'" + key + "' is given twice");
-        std::string& target = key == "name" ? name : key == "class" ? className : parentName;
-        (key == "name" ? hasName : key == "class" ? hasClass : hasParent) = true;
-        target = Scalar(it->second);
-        if (key == "name") object_ = target;
-      }
+      if (!it->first.IsScalar()) continue;  // reported with the properties
+      const std::string key = it->first.Scalar();
+      std::optional<YAML::Node>* slot = key == "name"                     ? &nameNode
+                                        : key == "class"                  ? &classNode
+                                        : key == "parent" && mayNameParent ? &parentNode
+                                                                           : nullptr;
+      if (!slot) continue;
+      if (*slot && !twice) twice.emplace(it->first);
+      if (!*slot) slot->emplace(it->second);
     }
+    const bool hasName = nameNode.has_value(), hasClass = classNode.has_value(), hasParent = parentNode.has_value();
+    const std::string name = hasName ? Scalar(*nameNode) : "";
+    object_ = name;
+    if (twice) Fail(*twice, "'" + twice->Scalar() + "' is given twice");
+    const std::string className = hasClass ? Scalar(*classNode) : "";
+    const std::string parentName = hasParent ? Scalar(*parentNode) : "";
     if (!hasName) Fail(entry, "the object has no name");
     if (name.empty()) Fail(entry["name"], "the object's name is empty");
     if (hasParent) {
@@ -301,14 +307,27 @@ class Reader {
   }
 
   const YAML::Node RequireMap(const YAML::Node& root, const char* key, const std::string& message) {
-    if (!root.IsMap() || !root[key] || !root[key].IsMap()) Fail(root.IsMap() && root[key] ? root[key] : root, message);
-    return root[key];
+    const YAML::Node value = Entry(root, key, message);
+    if (!value.IsMap()) FailAtEntry(root, key, message);
+    return value;
   }
 
   const YAML::Node RequireList(const YAML::Node& root, const char* key, const std::string& message) {
-    if (!root.IsMap() || !root[key] || !root[key].IsSequence())
-      Fail(root.IsMap() && root[key] ? root[key] : root, message);
+    const YAML::Node value = Entry(root, key, message);
+    if (!value.IsSequence()) FailAtEntry(root, key, message);
+    return value;
+  }
+
+  const YAML::Node Entry(const YAML::Node& root, const char* key, const std::string& message) {
+    if (!root.IsMap() || !root[key]) Fail(root, message);
     return root[key];
+  }
+
+  // At the value, or at its key when there is no value to point at.
+  [[noreturn]] void FailAtEntry(const YAML::Node& root, const char* key, const std::string& message) {
+    for (auto it = root.begin(); it != root.end(); ++it)
+      if (it->first.IsScalar() && it->first.Scalar() == key) Fail(it->second.IsNull() ? it->first : it->second, message);
+    Fail(root, message);
   }
 
   std::string Key(const YAML::Node& key) {
