@@ -2,6 +2,7 @@
 #include "game/Unit1.h"
 
 #include <functional>
+#include <unordered_map>
 
 #include "platform/Properties.h"
 #include "platform/Random.h"
@@ -56,8 +57,8 @@ const std::map<std::string, KeyMethod>& KeyHandlers() {
 
 using FieldSetter = std::function<void(TForm1&, TComponent&)>;
 
-const std::map<std::string, FieldSetter>& FieldSetters() {
-  static const std::map<std::string, FieldSetter> setters{
+const std::unordered_map<std::string, FieldSetter>& FieldSetters() {
+  static const std::unordered_map<std::string, FieldSetter> setters{
 #define VESK_FIELD(Class, Name) \
   {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(dynamic_cast<Class*>(&object)); }},
 #include "game/Fields.inc"

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "levels/Loader.h"
 #include "platform/Properties.h"
@@ -38,8 +41,7 @@ class Applier {
         binder_.ObjectCreated(form_);
         continue;
       }
-      TComponent* component = ClassRegistry::Instance().Create(std::string(current_->className), &form_);
-      if (!component) Fail(current_->line, "unknown class '" + std::string(current_->className) + "'");
+      TComponent* component = (*Factory(current_->className))(&form_);
       component->SetName(std::string(current_->name));
       if (auto* control = dynamic_cast<TControl*>(component)) {
         const int parent = current_->parent;
@@ -58,6 +60,16 @@ class Applier {
   }
 
  private:
+  // The description names a handful of classes many times over.
+  const ClassRegistry::Factory* Factory(std::string_view className) {
+    for (const auto& [name, factory] : factories_)
+      if (name == className) return factory;
+    const ClassRegistry::Factory* factory = ClassRegistry::Instance().Find(std::string(className));
+    if (!factory) Fail(current_->line, "unknown class '" + std::string(className) + "'");
+    factories_.emplace_back(className, factory);
+    return factory;
+  }
+
   void CheckLayout() {
     const TControl* overflow = form_.LayoutOverflow();
     if (!overflow) return;
@@ -87,12 +99,15 @@ class Applier {
       const PropertyInfo* info = object.Properties().Find(property.name);
       if (!info || info->kind != property.kind)
         Fail(property.line, "unknown property '" + std::string(property.name) + "' for " + object.ClassName());
-      info->write(object, Value(*info, property));
+      Fill(*info, property);
+      info->write(object, value_);
     }
   }
 
-  PropValue Value(const PropertyInfo& info, const PropertyRecord& property) {
-    PropValue value;
+  // One value, filled afresh for each property: only the member of the
+  // property's kind is read by its setter.
+  void Fill(const PropertyInfo& info, const PropertyRecord& property) {
+    PropValue& value = value_;
     switch (property.kind) {
       case PropKind::Integer:
       case PropKind::Color:
@@ -113,6 +128,7 @@ class Applier {
         if (!value.picture) Fail(property.line, "unknown picture '" + std::string(property.text) + "'");
         break;
       case PropKind::StatusPanels:
+        value.panels.clear();
         for (const StatusPanelRecord& panel : property.panels)
           value.panels.push_back(TStatusPanel{std::string(panel.text), panel.width});
         break;
@@ -131,7 +147,6 @@ class Applier {
         if (!binder_.FindKeyHandler(std::string(property.text), value.key)) UnknownHandler(info, property);
         break;
     }
-    return value;
   }
 
   [[noreturn]] void UnknownHandler(const PropertyInfo& info, const PropertyRecord& property) const {
@@ -148,6 +163,8 @@ class Applier {
   IDescriptionBinder& binder_;
   std::vector<TComponent*> made_;
   const ObjectRecord* current_ = nullptr;
+  std::vector<std::pair<std::string_view, const ClassRegistry::Factory*>> factories_;
+  PropValue value_;
 };
 
 }  // namespace
