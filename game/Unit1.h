@@ -49,8 +49,9 @@ using Form1Ptr = std::unique_ptr<TForm1, Form1Deleter>;
 
 class TForm1 : public TForm, public IDescriptionBinder {
  public:
-  // Creates the window, loads the description and runs FormCreate. On a load
-  // error the window is not created and `error` says what is wrong.
+  // Creates the window, applies the resources' description records and runs
+  // FormCreate. On a load error the window is not created and `error` says
+  // what is wrong.
   static Form1Ptr Create(const Resources& resources, std::optional<LoadError>& error);
 
   const char* ClassName() const override { return "TForm1"; }
