@@ -1,15 +1,15 @@
 #include "levels/Loader.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "levels/DescriptionText.h"
 #include "platform/Properties.h"
 
 namespace vesk {
@@ -20,11 +20,9 @@ struct Failure {
   LoadError error;
 };
 
-int LineOf(const YAML::Node& node, int fallback) {
-  if (!node.IsDefined()) return fallback;
-  const YAML::Mark mark = node.Mark();
-  return mark.line >= 0 ? mark.line + 1 : fallback;
-}
+using text::Node;
+
+int LineOf(const Node& node, int fallback) { return node.IsDefined() && node.Line() > 0 ? node.Line() : fallback; }
 
 // ---- The reader: YAML text to records ---------------------------------------
 
@@ -34,11 +32,11 @@ class Reader {
       : resources_(resources), out_(description), scratch_(std::make_unique<TComponent>(nullptr)) {}
 
   void ReadWindow() {
-    const YAML::Node root = Parse("Form1.yaml");
+    const Node root = Parse("Form1.yaml");
     file_ = "Form1.yaml";
     object_ = "Form1";
     line_ = 1;
-    const YAML::Node window = RequireMap(root, "window", "the file needs a 'window:' entry that is a map {...}");
+    const Node window = RequireMap(root, "window", "the file needs a 'window:' entry that is a map {...}");
     line_ = LineOf(window, 1);
     TForm prototype(nullptr);
     std::string name = "Form1";
@@ -48,8 +46,8 @@ class Reader {
     Name(name, window);
     out_.objects.push_back({{}, Keep(name), -1, Keep(file_), line_, out_.Keep(std::move(properties))});
 
-    const YAML::Node objects = RequireList(root, "objects", "the file needs an 'objects:' list");
-    for (const YAML::Node& entry : objects) {
+    const Node objects = RequireList(root, "objects", "the file needs an 'objects:' list");
+    for (const Node& entry : objects) {
       file_ = "Form1.yaml";
       object_.clear();
       line_ = LineOf(entry, line_);
@@ -62,8 +60,8 @@ class Reader {
   }
 
  private:
-  void ReadInclude(const YAML::Node& entry) {
-    const YAML::Node include = entry["include"];
+  void ReadInclude(const Node& entry) {
+    const Node include = entry["include"];
     const std::string panel = Scalar(include);
     // Reported at the include, which is where the mistake is.
     object_ = panel;
@@ -74,11 +72,11 @@ class Reader {
 
   void ReadPanel(const std::string& name) {
     const std::string file = name + ".yaml";
-    const YAML::Node root = Parse(file);
+    const Node root = Parse(file);
     file_ = file;
     object_ = name;
     line_ = 1;
-    const YAML::Node header = RequireMap(root, "panel", "the file needs a 'panel:' entry that is a map {...}");
+    const Node header = RequireMap(root, "panel", "the file needs a 'panel:' entry that is a map {...}");
     line_ = LineOf(header, 1);
     std::string written;
     TComponent& prototype = Prototype("TPanel", header);
@@ -89,9 +87,9 @@ class Reader {
     const int panel = static_cast<int>(out_.objects.size());
     out_.objects.push_back({"TPanel", Keep(name), 0, Keep(file_), line_, out_.Keep(std::move(properties))});
 
-    const YAML::Node objects = RequireList(root, "objects", "the file needs an 'objects:' list");
+    const Node objects = RequireList(root, "objects", "the file needs an 'objects:' list");
     std::map<std::string, int, std::less<>> boxes;
-    for (const YAML::Node& entry : objects) {
+    for (const Node& entry : objects) {
       object_.clear();
       line_ = LineOf(entry, line_);
       const int index = ReadObject(entry, panel, true, &boxes);
@@ -101,19 +99,19 @@ class Reader {
   }
 
   // Returns the index of the object's record.
-  int ReadObject(const YAML::Node& entry, int parent, bool mayNameParent,
+  int ReadObject(const Node& entry, int parent, bool mayNameParent,
                  const std::map<std::string, int, std::less<>>* boxes = nullptr) {
     if (!entry.IsMap()) Fail(entry, "an object must be written as a map {class: ..., name: ...}");
     // class, name and parent first, wherever they stand, so that the
     // object is known before anything else about it is read.
-    std::optional<YAML::Node> nameNode, classNode, parentNode, twice;
+    std::optional<Node> nameNode, classNode, parentNode, twice;
     for (auto it = entry.begin(); it != entry.end(); ++it) {
       if (!it->first.IsScalar()) continue;  // reported with the properties
       const std::string key = it->first.Scalar();
-      std::optional<YAML::Node>* slot = key == "name"                     ? &nameNode
-                                        : key == "class"                  ? &classNode
-                                        : key == "parent" && mayNameParent ? &parentNode
-                                                                           : nullptr;
+      std::optional<Node>* slot = key == "name"                      ? &nameNode
+                                  : key == "class"                   ? &classNode
+                                  : key == "parent" && mayNameParent ? &parentNode
+                                                                     : nullptr;
       if (!slot) continue;
       if (*slot && !twice) twice.emplace(it->first);
       if (!*slot) slot->emplace(it->second);
@@ -145,8 +143,8 @@ class Reader {
 
   // Reads every key of `map` but those in `skip` as a property of
   // `prototype`'s class; `name`, when given, receives the "name" key.
-  void ReadKeys(const YAML::Node& map, const TComponent& prototype, const std::set<std::string>& skip,
-                std::string* name, std::vector<PropertyRecord>& properties) {
+  void ReadKeys(const Node& map, const TComponent& prototype, const std::set<std::string>& skip, std::string* name,
+                std::vector<PropertyRecord>& properties) {
     std::set<std::string> seen;
     for (auto it = map.begin(); it != map.end(); ++it) {
       const std::string key = Key(it->first);
@@ -164,7 +162,7 @@ class Reader {
     }
   }
 
-  PropertyRecord Convert(const PropertyInfo& info, const YAML::Node& node) {
+  PropertyRecord Convert(const PropertyInfo& info, const Node& node) {
     PropertyRecord record;
     record.name = Keep(info.name);
     record.kind = info.kind;
@@ -203,7 +201,7 @@ class Reader {
       case PropKind::FontStyle: {
         if (!node.IsSequence()) Fail(node, "a font style is a list such as [fsBold]");
         std::vector<std::string_view> styles;
-        for (const YAML::Node& style : node) {
+        for (const Node& style : node) {
           const std::string text = Scalar(style);
           if (text != "fsBold" && text != "fsItalic" && text != "fsUnderline" && text != "fsStrikeOut")
             Fail(style, "unknown font style '" + text + "'");
@@ -218,9 +216,9 @@ class Reader {
       case PropKind::StatusPanels: {
         if (!node.IsSequence()) Fail(node, "Panels is a list of [text, width]");
         std::vector<StatusPanelRecord> panels;
-        for (const YAML::Node& panel : node) {
+        for (const Node& panel : node) {
           if (!panel.IsSequence() || panel.size() != 2) Fail(panel, "a status panel is [text, width]");
-          panels.push_back({Keep(Scalar(panel[0])), static_cast<std::int32_t>(Integer(panel[1]))});
+          panels.push_back({Keep(Scalar(panel.Item(0))), static_cast<std::int32_t>(Integer(panel.Item(1)))});
         }
         record.panels = out_.Keep(std::move(panels));
         break;
@@ -228,7 +226,7 @@ class Reader {
       case PropKind::Rect: {
         if (!node.IsSequence() || node.size() != 4) Fail(node, "rect is [Left, Top, Width, Height]");
         std::vector<std::int32_t> numbers;
-        for (const YAML::Node& number : node) numbers.push_back(static_cast<std::int32_t>(Integer(number)));
+        for (const Node& number : node) numbers.push_back(static_cast<std::int32_t>(Integer(number)));
         record.numbers = out_.Keep(std::move(numbers));
         break;
       }
@@ -242,7 +240,7 @@ class Reader {
   }
 
   // An integer is an optional sign and decimal digits, nothing else, within 32 bits.
-  std::int64_t Integer(const YAML::Node& node) {
+  std::int64_t Integer(const Node& node) {
     const std::string text = Scalar(node);
     std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
     const bool negative = at == 1 && text[0] == '-';
@@ -279,7 +277,7 @@ class Reader {
     return shown;
   }
 
-  TComponent& Prototype(const std::string& className, const YAML::Node& at) {
+  TComponent& Prototype(const std::string& className, const Node& at) {
     auto it = prototypes_.find(className);
     if (it != prototypes_.end()) return *it->second;
     TComponent* prototype = ClassRegistry::Instance().Create(className, scratch_.get());
@@ -288,54 +286,57 @@ class Reader {
     return *prototype;
   }
 
-  void Name(const std::string& name, const YAML::Node& at) {
+  void Name(const std::string& name, const Node& at) {
     if (!names_.insert(name).second) Fail(at, "the name '" + name + "' is used twice");
   }
 
-  [[noreturn]] void Fail(const YAML::Node& at, const std::string& message) const {
+  [[noreturn]] void Fail(const Node& at, const std::string& message) const {
     throw Failure{{file_, LineOf(at, line_), object_, message}};
   }
 
-  YAML::Node Parse(const std::string& file) {
+  Node Parse(const std::string& file) {
     const std::string* text = resources_.Text(file);
     if (!text) throw Failure{{file, 0, "", "no such file in the description"}};
+    text::Document& document = documents_.emplace_back();
     try {
-      return YAML::Load(*text);
-    } catch (const YAML::Exception& e) {
-      throw Failure{{file, e.mark.line >= 0 ? e.mark.line + 1 : 1, "", "YAML: " + e.msg}};
+      text::Parse(*text, document);
+    } catch (const text::ParseError& e) {
+      throw Failure{{file, e.line, "", "YAML: " + e.message}};
     }
+    return document.Root();
   }
 
-  const YAML::Node RequireMap(const YAML::Node& root, const char* key, const std::string& message) {
-    const YAML::Node value = Entry(root, key, message);
+  const Node RequireMap(const Node& root, const char* key, const std::string& message) {
+    const Node value = Entry(root, key, message);
     if (!value.IsMap()) FailAtEntry(root, key, message);
     return value;
   }
 
-  const YAML::Node RequireList(const YAML::Node& root, const char* key, const std::string& message) {
-    const YAML::Node value = Entry(root, key, message);
+  const Node RequireList(const Node& root, const char* key, const std::string& message) {
+    const Node value = Entry(root, key, message);
     if (!value.IsSequence()) FailAtEntry(root, key, message);
     return value;
   }
 
-  const YAML::Node Entry(const YAML::Node& root, const char* key, const std::string& message) {
+  const Node Entry(const Node& root, const char* key, const std::string& message) {
     if (!root.IsMap() || !root[key]) Fail(root, message);
     return root[key];
   }
 
   // At the value, or at its key when there is no value to point at.
-  [[noreturn]] void FailAtEntry(const YAML::Node& root, const char* key, const std::string& message) {
+  [[noreturn]] void FailAtEntry(const Node& root, const char* key, const std::string& message) {
     for (auto it = root.begin(); it != root.end(); ++it)
-      if (it->first.IsScalar() && it->first.Scalar() == key) Fail(it->second.IsNull() ? it->first : it->second, message);
+      if (it->first.IsScalar() && it->first.Scalar() == key)
+        Fail(it->second.IsNull() ? it->first : it->second, message);
     Fail(root, message);
   }
 
-  std::string Key(const YAML::Node& key) {
+  std::string Key(const Node& key) {
     if (!key.IsScalar()) Fail(key, "a key must be a plain name");
     return key.Scalar();
   }
 
-  std::string Scalar(const YAML::Node& node) {
+  std::string Scalar(const Node& node) {
     if (!node.IsScalar()) Fail(node, "expected a single value");
     return node.Scalar();
   }
@@ -358,6 +359,7 @@ class Reader {
   std::unique_ptr<TComponent> scratch_;  // owns the prototypes
   std::map<std::string, TComponent*> prototypes_;
   std::map<std::string, std::string_view> kept_;  // one copy of each text
+  std::deque<text::Document> documents_;          // what the nodes point into
 };
 
 // Binds every handler the window is known to have to an event that does nothing.
@@ -393,9 +395,6 @@ std::optional<LoadError> ReadDescription(const Resources& resources, Description
     reader.ReadWindow();
   } catch (const Failure& failure) {
     return failure.error;
-  } catch (const YAML::Exception& e) {
-    // Not expected: every node is checked for its kind before it is used.
-    return LoadError{reader.file_, e.mark.line >= 0 ? e.mark.line + 1 : reader.line_, reader.object_, "YAML: " + e.msg};
   }
   return std::nullopt;
 }
