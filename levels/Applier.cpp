@@ -75,7 +75,9 @@ class Applier {
     if (!overflow) return;
     const auto at = std::find(made_.begin(), made_.end(), overflow);
     current_ = at == made_.end() ? &objects_[0] : &objects_[static_cast<std::size_t>(at - made_.begin())];
-    Fail(current_->line, "its height pushes the window's layout beyond the 32-bit range");
+    Fail(current_->line, overflow->Align == TAlign::alTop
+                             ? "the controls aligned at the top reach beyond the 32-bit range here"
+                             : "the room left below the controls aligned at the top is beyond the 32-bit range");
   }
 
   void ResolveActiveControl() {

@@ -7,6 +7,7 @@
 // events against the window's handler table and the window's fields against
 // the description, print each error as FILE:LINE: OBJECT: message on stderr
 // and exit 1 when there is one. PICTURES defaults to DIR/pictures.
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -70,8 +71,7 @@ std::string ReadFile(const fs::path& path, bool& ok) {
 
 // The texts of DIR and the bitmaps of PICTURES, as the build embeds them.
 // `bitmaps` keeps the bytes the pictures point into.
-bool LoadFolder(const fs::path& dir, const fs::path& pictures, Resources& resources,
-                std::vector<std::string>& bitmaps) {
+bool LoadFolder(const fs::path& dir, const fs::path& pictures, Resources& resources, std::deque<std::string>& bitmaps) {
   std::error_code error;
   if (!fs::is_directory(dir, error)) {
     std::cerr << "vesk-levels: " << dir.string() << " is no folder\n";
@@ -88,10 +88,8 @@ bool LoadFolder(const fs::path& dir, const fs::path& pictures, Resources& resour
     resources.AddText(entry.path().filename().string(), std::move(text));
   }
   if (!fs::is_directory(pictures, error)) return true;  // every picture named is then unknown
-  bitmaps.reserve(1024);
   for (const fs::directory_entry& entry : fs::directory_iterator(pictures, error)) {
     if (entry.path().extension() != ".bmp" || !entry.is_regular_file()) continue;
-    if (bitmaps.size() == bitmaps.capacity()) break;  // the views must not move
     bool ok = false;
     bitmaps.push_back(ReadFile(entry.path(), ok));
     const std::string& bytes = bitmaps.back();
@@ -274,7 +272,7 @@ int Run(const std::string& verb, const fs::path& dir, const fs::path& pictures, 
   RegisterPlatformClasses();
   RegisterKitClasses();
   Resources resources;
-  std::vector<std::string> bitmaps;
+  std::deque<std::string> bitmaps;  // a deque: the pictures point into them
   if (!LoadFolder(dir, pictures, resources, bitmaps)) return 1;
   std::map<PropKind, std::set<std::string>> handlers;
   for (const Handler& handler : WindowHandlers()) handlers[handler.kind].insert(handler.name);
