@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game/Unit1.h"
+#include "levels/CompiledRecords.h"
 #include "platform/Properties.h"
 #include "platform/headless/Headless.h"
 #include "tools/sim/Simulator.h"
@@ -36,9 +37,9 @@ struct Game {
 
 // ---- Start-up: the window from the compiled description --------------------
 //
-// LoadDescription is what the game does at start-up: TForm1::Create applying
-// the compiled records (classes, properties, pictures and handlers found by
-// name), then closing the window again. Its floor, BuildFromTableFloor, makes
+// LoadDescription is what the game does at start-up: decoding the compiled
+// records and TForm1::Create applying them (classes, properties, pictures and
+// handlers found by name), then closing the window again. Its floor, BuildFromTableFloor, makes
 // the same objects with the same values from a table prepared beforehand:
 // each class's constructor and each property's setter called straight from
 // the table, nothing parsed and nothing looked up.
@@ -135,6 +136,8 @@ void LoadDescription(benchmark::State& state) {
   for (auto _ : state) {
     const double start = ThreadSeconds();
     {
+      // Start-up decodes the compiled bytes once; count it every time.
+      benchmark::DoNotOptimize(DecodeRecords(CompiledDescriptionBytes()));
       std::optional<LoadError> error;
       Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
       benchmark::DoNotOptimize(form.get());

@@ -1,9 +1,17 @@
 // The resources built into the program: the files embedded by tools/embed
 // and the description compiled by vesk-levels.
+#include "levels/CompiledRecords.h"
 #include "levels/Embedded.h"
 #include "levels/Resources.h"
 
 namespace vesk {
+
+std::span<const ObjectRecord> CompiledDescription() {
+  // Decoded once; empty only if the build wrote bytes this program cannot
+  // read, which the window then reports as a load error.
+  static const std::optional<CompiledRecords> records = DecodeRecords(CompiledDescriptionBytes());
+  return records ? std::span<const ObjectRecord>(records->objects) : std::span<const ObjectRecord>();
+}
 
 const Resources& Resources::Embedded() {
   static const Resources resources = [] {

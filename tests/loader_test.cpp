@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/Vesk.h"
 #include "kit/VeskBadguy.h"
 #include "kit/VeskSpikes.h"
 #include "kit/VeskWall.h"
+#include "levels/CompiledRecords.h"
 #include "levels/Resources.h"
 #include "platform/Properties.h"
 #include "platform/Timer.h"
@@ -336,7 +339,8 @@ const ErrorCase kErrorCases[] = {
     {"window file that is a list", "- window\n- objects\n", nullptr, "Form1.yaml", 1, "Form1", "'window:' entry"},
     {"class that is a list", nullptr, "{class: [TVeskWall], name: Wall2}", "PnlTest.yaml", 4, "Wall2",
      "expected a single value"},
-    {"name that is a map", nullptr, "{class: TVeskWall, name: {a: 1}}", "PnlTest.yaml", 4, "", "expected a single value"},
+    {"name that is a map", nullptr, "{class: TVeskWall, name: {a: 1}}", "PnlTest.yaml", 4, "",
+     "expected a single value"},
     {"key that is a list", nullptr, "{class: TVeskWall, name: Wall2, [Tag]: 1}", "PnlTest.yaml", 4, "Wall2",
      "a key must be a plain name"},
     {"value that is a map", nullptr, "{class: TVeskWall, name: Wall2, Tag: {a: 1}}", "PnlTest.yaml", 4, "Wall2",
@@ -349,8 +353,8 @@ const ErrorCase kErrorCases[] = {
      "Bar1", "[text, width]"},
     {"status panel that is a plain value", nullptr, "{class: TStatusBar, name: Bar1, Panels: [a]}", "PnlTest.yaml", 4,
      "Bar1", "[text, width]"},
-    {"font style that is a plain value", nullptr, "{class: TLabel, name: Label1, Font.Style: fsBold}", "PnlTest.yaml", 4,
-     "Label1", "a font style is a list"},
+    {"font style that is a plain value", nullptr, "{class: TLabel, name: Label1, Font.Style: fsBold}", "PnlTest.yaml",
+     4, "Label1", "a font style is a list"},
     {"rect that is a map", nullptr, "{class: TVeskWall, name: Wall2, rect: {a: 1}}", "PnlTest.yaml", 4, "Wall2",
      "rect is [Left, Top, Width, Height]"},
     {"include that is a list", "window: {name: Form1}\nobjects:\n  - {include: [PnlTest]}\n", nullptr, "Form1.yaml", 3,
@@ -542,6 +546,68 @@ TEST_F(LoaderTest, MissingWindowFileAndEmptyFileAreErrorsToo) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->file, "Form1.yaml");
   EXPECT_NE(empty->message.find("window"), std::string::npos) << empty->message;
+}
+
+// Everything a record holds, as one line per record, for comparing.
+std::vector<std::string> Dump(std::span<const ObjectRecord> objects) {
+  std::vector<std::string> lines;
+  for (const ObjectRecord& object : objects) {
+    std::string line = std::string(object.className) + "|" + std::string(object.name) + "|" +
+                       std::to_string(object.parent) + "|" + std::string(object.file) + ":" +
+                       std::to_string(object.line);
+    for (const PropertyRecord& p : object.properties) {
+      line += " " + std::string(p.name) + "=" + std::to_string(static_cast<int>(p.kind)) + "@" +
+              std::to_string(p.line) + "/" + std::to_string(p.integer) + "/" + std::string(p.text);
+      for (std::int32_t n : p.numbers) line += "," + std::to_string(n);
+      for (std::string_view style : p.styles) line += ";" + std::string(style);
+      for (const StatusPanelRecord& panel : p.panels)
+        line += "[" + std::string(panel.text) + ":" + std::to_string(panel.width) + "]";
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(CompiledRecords, TheGameCarriesWhatTheReaderMakesOfItsDescription) {
+  RegisterPlatformClasses();
+  RegisterKitClasses();
+  Description read;
+  const std::optional<LoadError> error = ReadDescription(Resources::Embedded(), read);
+  ASSERT_FALSE(error) << error->ToString();
+  ASSERT_EQ(read.objects.size(), 688u);
+  EXPECT_EQ(Dump(Resources::Embedded().Records()), Dump(read.objects));
+}
+
+TEST_F(LoaderTest, RecordsSurviveEncodingWithEveryKindOfValue) {
+  resources.AddText("Form1.yaml", kForm);
+  resources.AddText("PnlTest.yaml",
+                    std::string(kPanel) +
+                        "  - {class: TStatusBar, name: Bar1, Panels: [[\"a\\0b\", 53], [\"\", -1]]}\n"
+                        "  - {class: TLabel, name: Label3, Caption: \"\\\"quoted\\\" \\\\ \\u00e9?\\n\"}\n");
+  Description read;
+  const std::optional<LoadError> error = ReadDescription(resources, read);
+  ASSERT_FALSE(error) << error->ToString();
+  const std::string bytes = EncodeRecords(read.objects);
+  const std::optional<CompiledRecords> decoded = DecodeRecords(bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(Dump(decoded->objects), Dump(read.objects));
+  // Applied, the decoded records make the same window as the text.
+  ASSERT_FALSE(ApplyDescription(*form, decoded->objects, resources, binder));
+  EXPECT_EQ(Find<TStatusBar>("Bar1")->PanelText(0), std::string("a\0b", 3));
+  EXPECT_EQ(Find<TLabel>("Label3")->Caption(), "\"quoted\" \\ \xc3\xa9?\n");
+  EXPECT_EQ(Find<TVeskWall>("Wall1")->OnObjectTouch.HandlerName(), "WallTouched");
+
+  // Cut short or spoiled anywhere, the bytes are refused, never misread.
+  for (std::size_t size = 0; size < bytes.size(); size += 7)
+    EXPECT_FALSE(DecodeRecords(std::string_view(bytes).substr(0, size))) << "cut at " << size;
+  std::string longer = bytes + "x";
+  EXPECT_FALSE(DecodeRecords(longer));
+  for (std::size_t at = 12; at < bytes.size(); at += 13) {
+    std::string spoiled = bytes;
+    spoiled[at] = static_cast<char>(0xFF);
+    const std::optional<CompiledRecords> result = DecodeRecords(spoiled);
+    if (result) EXPECT_EQ(result->objects.size(), read.objects.size()) << "spoiled at " << at;
+  }
 }
 
 TEST(Resources, AddBitmapReadsTheHeadersAndRefusesWhatIsNoPlainBitmap) {
