@@ -2,10 +2,14 @@
 // step of the hero on the largest level, rebuilding a scene list, a tick of
 // the game clock, and a whole scripted session through vesk-sim's core.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <memory>
 #include <sstream>
 
 #include "game/Unit1.h"
+#include "levels/CompiledRecords.h"
+#include "platform/Properties.h"
 #include "platform/headless/Headless.h"
 #include "tools/sim/Simulator.h"
 
@@ -31,13 +35,125 @@ struct Game {
   }
 };
 
-void LoadDescription(benchmark::State& state) {
-  for (auto _ : state) {
-    Game game;
-    benchmark::DoNotOptimize(game.form.get());
-  }
+// ---- Start-up: the window from the compiled description --------------------
+//
+// LoadDescription is what the game does at start-up: decoding the compiled
+// records and TForm1::Create applying them (classes, properties, pictures and
+// handlers found by name), then closing the window again. Its floor, BuildFromTableFloor, makes
+// the same objects with the same values from a table prepared beforehand:
+// each class's constructor and each property's setter called straight from
+// the table, nothing parsed and nothing looked up.
+
+struct FloorProperty {
+  const PropertyInfo* info;
+  PropValue value;
+};
+struct FloorObject {
+  const ClassRegistry::Factory* create;  // null for the window itself
+  std::string name;
+  int parent;
+  std::vector<FloorProperty> properties;
+};
+
+const std::vector<FloorObject>& FloorTable() {
+  static const std::vector<FloorObject> table = [] {
+    std::optional<LoadError> error;
+    Form1Ptr probe = TForm1::Create(Resources::Embedded(), error);  // registers the classes
+    auto prototypes = std::make_unique<TComponent>(nullptr);
+    TForm window(nullptr);
+    std::vector<FloorObject> objects;
+    for (const ObjectRecord& record : Resources::Embedded().Records()) {
+      const std::string className(record.className);
+      FloorObject object{record.className.empty() ? nullptr : ClassRegistry::Instance().Find(className),
+                         std::string(record.name),
+                         record.parent,
+                         {}};
+      const TComponent* prototype =
+          object.create ? (*object.create)(prototypes.get()) : static_cast<TComponent*>(&window);
+      for (const PropertyRecord& property : record.properties) {
+        FloorProperty floor{prototype->Properties().Find(property.name), {}};
+        PropValue& value = floor.value;
+        value.integer = property.integer;
+        value.boolean = property.integer != 0;
+        value.text = property.text;
+        value.list.assign(property.styles.begin(), property.styles.end());
+        value.numbers.assign(property.numbers.begin(), property.numbers.end());
+        for (const StatusPanelRecord& panel : property.panels)
+          value.panels.push_back({std::string(panel.text), panel.width});
+        if (property.kind == PropKind::Picture) value.picture = Resources::Embedded().Picture(value.text);
+        value.notify = TNotifyEvent(value.text, [](TObject*) {});
+        value.beforeFight = TBeforeFightEvent(value.text, [](TObject*, bool&) {});
+        value.key = TKeyEvent(value.text, [](TObject*, std::uint16_t&, std::uint32_t) {});
+        object.properties.push_back(std::move(floor));
+      }
+      objects.push_back(std::move(object));
+    }
+    return objects;
+  }();
+  return table;
 }
-BENCHMARK(LoadDescription)->Unit(benchmark::kMillisecond);
+
+void BuildFromTable(const std::vector<FloorObject>& table, std::vector<TComponent*>& made) {
+  auto* form = new TForm(nullptr);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const FloorObject& object = table[i];
+    TComponent* component = object.create ? (*object.create)(form) : form;
+    component->SetName(object.name);
+    if (auto* control = dynamic_cast<TControl*>(component); control && component != form)
+      control->SetParent(static_cast<TWinControl*>(made[static_cast<std::size_t>(object.parent)]));
+    made[i] = component;
+    for (const FloorProperty& property : object.properties) property.info->write(*component, property.value);
+  }
+  form->Realign();
+  benchmark::DoNotOptimize(form);
+  form->Destroy();
+}
+
+void BuildFromTableFloor(benchmark::State& state) {
+  HeadlessPlatform platform;
+  platform.Install();
+  const std::vector<FloorObject>& table = FloorTable();
+  std::vector<TComponent*> made(table.size());
+  for (auto _ : state) BuildFromTable(table, made);
+}
+BENCHMARK(BuildFromTableFloor)->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The game's window and the floor's in turn, each timed on this thread's
+// clock, so that both see the same machine; the time reported is the game's.
+void LoadDescription(benchmark::State& state) {
+  HeadlessPlatform platform;
+  platform.SetSeed(1);
+  platform.Install();
+  const std::vector<FloorObject>& table = FloorTable();
+  std::vector<TComponent*> made(table.size());
+  double game = 0, floor = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    {
+      // Start-up decodes the compiled bytes once; count it every time.
+      benchmark::DoNotOptimize(DecodeRecords(CompiledDescriptionBytes()));
+      std::optional<LoadError> error;
+      Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
+      benchmark::DoNotOptimize(form.get());
+    }
+    const double middle = ThreadSeconds();
+    BuildFromTable(table, made);
+    const double end = ThreadSeconds();
+    game += middle - start;
+    floor += end - middle;
+    state.SetIterationTime(middle - start);
+  }
+  state.counters["x_floor"] = game / floor;
+}
+BENCHMARK(LoadDescription)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---- End of start-up ----------------------------------------------------------
 
 void StepOnLargestLevel(benchmark::State& state) {
   Game game;

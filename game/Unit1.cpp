@@ -2,6 +2,7 @@
 #include "game/Unit1.h"
 
 #include <functional>
+#include <unordered_map>
 
 #include "platform/Properties.h"
 #include "platform/Random.h"
@@ -14,116 +15,53 @@ using NotifyMethod = void (TForm1::*)(TObject*);
 using BeforeFightMethod = void (TForm1::*)(TObject*, bool&);
 using KeyMethod = void (TForm1::*)(TObject*, std::uint16_t&, std::uint32_t);
 
+#define VESK_NOTIFY_HANDLER(Name)
+#define VESK_BEFORE_FIGHT_HANDLER(Name)
+#define VESK_KEY_HANDLER(Name)
+#define HANDLER(Name) {#Name, &TForm1::Name},
+
 const std::map<std::string, NotifyMethod>& NotifyHandlers() {
-#define HANDLER(Name) \
-  { #Name, &TForm1::Name }
+#undef VESK_NOTIFY_HANDLER
+#define VESK_NOTIFY_HANDLER(Name) HANDLER(Name)
   static const std::map<std::string, NotifyMethod> handlers{
-      HANDLER(FormCreate),
-      HANDLER(FormActivate),
-      HANDLER(FormDeactivate),
-      HANDLER(ControlTimerTimer),
-      HANDLER(VeskMove),
-      HANDLER(VeskAfterFight),
-      HANDLER(VeskDie),
-      HANDLER(VeskItemPickUp),
-      HANDLER(VeskObjectTouch),
-      HANDLER(VeskAfterObjTouch),
-      HANDLER(VeskAfterSpikes),
-      HANDLER(Vesk2AfterFight),
-      HANDLER(TriggerBeginnerTrigger),
-      HANDLER(VeskTriggerSinglePlayerTrigger),
-      HANDLER(Trigger2PInternetTrigger),
-      HANDLER(TriggerPasswordTrigger),
-      HANDLER(BeatLevel1Trigger),
-      HANDLER(ToLev3TrigTrigger),
-      HANDLER(BeatLev3TrigTrigger),
-      HANDLER(VeskTrigger26Trigger),
-      HANDLER(VeskTrigger21Trigger),
-      HANDLER(VeskTrigger14Trigger),
-      HANDLER(VeskTrigger15Trigger),
-      HANDLER(VeskTrigger16Trigger),
-      HANDLER(VeskItem68ItemPickUp),
-      HANDLER(VeskTrigger17Trigger),
-      HANDLER(VeskTrigger18Trigger),
-      HANDLER(VeskTrigger19Trigger),
-      HANDLER(VeskItem69ItemPickUp),
-      HANDLER(OpenSecretDoorTrigger),
-      HANDLER(VeskTrigger2Trigger),
-      HANDLER(MoneyTriggerTrigger),
-      HANDLER(VeskTrigger3Trigger),
-      HANDLER(WeapBlockTrigger),
-      HANDLER(VeskTrigger4Trigger),
-      HANDLER(VeskItem25ItemPickUp),
-      HANDLER(VeskItem86ItemPickUp),
-      HANDLER(RedPillTrigger),
-      HANDLER(BluePillTrigger),
-      HANDLER(VeskTrigger5Trigger),
-      HANDLER(VeskTrigger6Trigger),
-      HANDLER(VeskTrigger7Trigger),
-      HANDLER(VeskTrigger8Trigger),
-      HANDLER(VeskTrigger1Trigger),
-      HANDLER(GhostTimerTimer),
-      HANDLER(GhostDie),
-      HANDLER(VeskItem87ItemPickUp),
-      HANDLER(VeskItem85ItemPickUp),
-      HANDLER(VeskItem82ItemPickUp),
-      HANDLER(Spikes1TrigTrigger),
-      HANDLER(Spikes2TrigTrigger),
-      HANDLER(VeskTrigger12Trigger),
-      HANDLER(VeskTrigger22Trigger),
-      HANDLER(VeskTrigger13Trigger),
-      HANDLER(TrigTradeDefTrigger),
-      HANDLER(TrigTradeContTrigger),
-      HANDLER(TrigTradeAtkTrigger),
-      HANDLER(TrigTradeLifeTrigger),
-      HANDLER(VeskItem161ItemPickUp),
-      HANDLER(VeskItem162ItemPickUp),
-      HANDLER(VeskItem163ItemPickUp),
-      HANDLER(VeskTrigger9Trigger),
-      HANDLER(TrigOrbTrigger),
-      HANDLER(TrigOdricTrigger),
-      HANDLER(TrigBoss4Trigger),
-      HANDLER(MoveSpikes41Trigger),
-      HANDLER(MoveSpikes42Trigger),
-      HANDLER(VeskTrigger27Trigger),
-      HANDLER(VeskItem138ItemPickUp),
-      HANDLER(GhostFireTimerTimer),
-      HANDLER(Ghost2Die),
-      HANDLER(VeskBadguy59Die),
-      HANDLER(VeskBadguy60Die),
-      HANDLER(VeskBadguy63Die),
-      HANDLER(VeskBadguy64Die),
-      HANDLER(VeskTrigger31Trigger),
-      HANDLER(Ghost2ObjectTouch),
-      HANDLER(FireGuy2ObjectTouch),
+#include "game/Handlers.inc"
   };
+#undef VESK_NOTIFY_HANDLER
+#define VESK_NOTIFY_HANDLER(Name)
   return handlers;
 }
 
 const std::map<std::string, BeforeFightMethod>& BeforeFightHandlers() {
+#undef VESK_BEFORE_FIGHT_HANDLER
+#define VESK_BEFORE_FIGHT_HANDLER(Name) HANDLER(Name)
   static const std::map<std::string, BeforeFightMethod> handlers{
-      HANDLER(VeskBeforeFight),
-      HANDLER(Vesk2BeforeFight),
+#include "game/Handlers.inc"
   };
+#undef VESK_BEFORE_FIGHT_HANDLER
+#define VESK_BEFORE_FIGHT_HANDLER(Name)
   return handlers;
 }
 
 const std::map<std::string, KeyMethod>& KeyHandlers() {
+#undef VESK_KEY_HANDLER
+#define VESK_KEY_HANDLER(Name) HANDLER(Name)
   static const std::map<std::string, KeyMethod> handlers{
-      HANDLER(FormKeyDown),
-      HANDLER(FormKeyUp),
+#include "game/Handlers.inc"
   };
   return handlers;
-#undef HANDLER
 }
+#undef VESK_NOTIFY_HANDLER
+#undef VESK_BEFORE_FIGHT_HANDLER
+#undef VESK_KEY_HANDLER
+#undef HANDLER
 
 using FieldSetter = std::function<void(TForm1&, TComponent&)>;
 
-const std::map<std::string, FieldSetter>& FieldSetters() {
-  static const std::map<std::string, FieldSetter> setters{
+const std::unordered_map<std::string, FieldSetter>& FieldSetters() {
+  static const std::unordered_map<std::string, FieldSetter> setters{
 #define VESK_FIELD(Class, Name) \
   {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(dynamic_cast<Class*>(&object)); }},
-#include "Unit1Fields.inc"
+#include "game/Fields.inc"
 #undef VESK_FIELD
   };
   return setters;
@@ -148,7 +86,11 @@ void Form1Deleter::operator()(TForm1* form) const {
 Form1Ptr TForm1::Create(const Resources& resources, std::optional<LoadError>& error) {
   EnsureClassesRegistered();
   Form1Ptr form(new TForm1());
-  error = LoadDescription(*form, resources, *form);
+  if (resources.Records().empty()) {
+    error = LoadError{"Form1.yaml", 0, "", "these resources hold no description records"};
+    return nullptr;
+  }
+  error = ApplyDescription(*form, resources.Records(), resources, *form);
   if (error) return nullptr;
   DeletionScope scope;
   form->OnCreate(form.get());

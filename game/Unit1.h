@@ -1,10 +1,10 @@
 // The main window: owns every object of the description, keeps the status
 // bars current and scripts the levels through its handlers.
 //
-// Every named object of the description has a field of the same name here
-// (generated from the description, see tools/fieldgen); a field reads as
-// empty once its object has been destroyed, and the scripts test it before
-// they touch the object.
+// The objects the handlers name have a field of the same name here (listed
+// in game/Fields.inc; the build checks that the description holds each of
+// them with its class); a field reads as empty once its object has been
+// destroyed, and the scripts test it before they touch the object.
 #pragma once
 
 #include <cstdint>
@@ -49,15 +49,16 @@ using Form1Ptr = std::unique_ptr<TForm1, Form1Deleter>;
 
 class TForm1 : public TForm, public IDescriptionBinder {
  public:
-  // Creates the window, loads the description and runs FormCreate. On a load
-  // error the window is not created and `error` says what is wrong.
+  // Creates the window, applies the resources' description records and runs
+  // FormCreate. On a load error the window is not created and `error` says
+  // what is wrong.
   static Form1Ptr Create(const Resources& resources, std::optional<LoadError>& error);
 
   const char* ClassName() const override { return "TForm1"; }
 
-  // One field per named object of the description.
+  // One field per object the window's code names.
 #define VESK_FIELD(Class, Name) Ref<Class> Name;
-#include "Unit1Fields.inc"
+#include "game/Fields.inc"
 #undef VESK_FIELD
 
   // The window's own.

@@ -1,7 +1,11 @@
-// Files compiled into the program by the build (see tools/embed).
+// Files and records compiled into the program by the build (see tools/embed
+// and tools/levels).
 #pragma once
 
 #include <cstddef>
+#include <span>
+
+#include "levels/Description.h"
 
 namespace vesk {
 
@@ -13,5 +17,8 @@ struct EmbeddedFile {
 
 extern const EmbeddedFile EmbeddedFiles[];
 extern const std::size_t EmbeddedFileCount;
+
+// The description compiled at build time (see tools/levels).
+std::span<const ObjectRecord> CompiledDescription();
 
 }  // namespace vesk

@@ -1,15 +1,24 @@
-// Reads the level description into a window.
+// Reads the level description into a window, in two steps that the build
+// and the game share:
 //
-// For each object: construct the class by name with the window as owner,
-// give it its parent, then apply its properties in the order written,
-// through the class's property table. Events are bound through the binder,
-// which knows the window's handlers by name. The first problem stops the
-// load and is returned with its file, line and object.
+// - the reader turns the YAML files into typed records (Description.h),
+//   checking everything a writer of the description can get wrong;
+// - the applier makes the objects from the records: construct the class by
+//   name with the window as owner, give it its parent, then apply its
+//   properties in the order written, through the class's property table.
+//   Events are bound through the binder, which knows the window's handlers.
+//
+// The build runs the reader (and a rehearsal of the applier) and compiles the
+// records into the game, which only applies them. The first problem stops
+// the load and is returned with its file, line and object.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "levels/Description.h"
 #include "levels/Resources.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
@@ -35,8 +44,25 @@ class IDescriptionBinder {
   virtual void ObjectCreated(TComponent& object) = 0;
 };
 
-// Loads "Form1.yaml" and the panels it includes into `form`. Returns the
-// first error, or nothing when everything loaded.
+// Reads "Form1.yaml" and the panels it includes from `resources` into
+// `description`. Returns the first error, or nothing.
+std::optional<LoadError> ReadDescription(const Resources& resources, Description& description);
+
+// Makes the objects of `objects` on `form`, which becomes the window of the
+// first record. Pictures come from `resources`, handlers from `binder`.
+std::optional<LoadError> ApplyDescription(TForm& form, std::span<const ObjectRecord> objects,
+                                          const Resources& resources, IDescriptionBinder& binder);
+
+// Reads the description and applies it to `form`.
 std::optional<LoadError> LoadDescription(TForm& form, const Resources& resources, IDescriptionBinder& binder);
+
+// Which handler names exist, by event kind (NotifyEvent, BeforeFightEvent, KeyEvent).
+using HandlerExists = std::function<bool(PropKind kind, const std::string& name)>;
+
+// Everything the build checks: reads the description, then applies it to a
+// scratch window whose handlers are those `handlers` knows, so that pictures,
+// handlers, the active control and the window's layout are checked too.
+std::optional<LoadError> CheckDescription(const Resources& resources, const HandlerExists& handlers,
+                                          Description& description);
 
 }  // namespace vesk

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "levels/Embedded.h"
-
 namespace vesk {
 namespace {
 
@@ -58,22 +56,9 @@ bool Resources::AddBitmap(const std::string& id, const unsigned char* data, std:
   return true;
 }
 
-const Resources& Resources::Embedded() {
-  static const Resources resources = [] {
-    Resources r;
-    for (std::size_t i = 0; i < EmbeddedFileCount; ++i) {
-      const EmbeddedFile& file = EmbeddedFiles[i];
-      const std::string name = file.name;
-      const std::string bitmap = ".bmp";
-      if (name.size() > bitmap.size() && name.compare(name.size() - bitmap.size(), bitmap.size(), bitmap) == 0) {
-        r.AddBitmap(name.substr(0, name.size() - bitmap.size()), file.data, file.size);
-      } else {
-        r.AddText(name, std::string(reinterpret_cast<const char*>(file.data), file.size));
-      }
-    }
-    return r;
-  }();
-  return resources;
+void Resources::SetRecords(Description description) {
+  description_ = std::make_shared<const Description>(std::move(description));
+  records_ = description_->objects;
 }
 
 }  // namespace vesk

@@ -4,8 +4,10 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "levels/Description.h"
 #include "platform/Graphics.h"
 
 namespace vesk {
@@ -23,12 +25,20 @@ class Resources {
   bool AddBitmap(const std::string& id, const unsigned char* data, std::size_t size);
   std::size_t PictureCount() const { return pictures_.size(); }
 
+  // The description as records, ready for the window to apply: compiled
+  // into the program for the embedded resources, or read from the texts.
+  std::span<const ObjectRecord> Records() const { return records_; }
+  void SetRecords(std::span<const ObjectRecord> records) { records_ = records; }
+  void SetRecords(Description description);
+
   // The description and pictures built into the program.
   static const Resources& Embedded();
 
  private:
   std::map<std::string, std::string> texts_;
   std::map<std::string, TPicture> pictures_;
+  std::span<const ObjectRecord> records_;
+  std::shared_ptr<const Description> description_;  // what records_ views, when read from text
 };
 
 // Parses the headers of a bitmap file; false when it is not an uncompressed

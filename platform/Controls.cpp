@@ -1,6 +1,9 @@
 #include "platform/Controls.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <iterator>
 
 #include "platform/Services.h"
 
@@ -73,14 +76,16 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     return;
   }
-  auto firstWindowed =
-      std::find_if(controls_.begin(), controls_.end(), [](const TControl* c) { return c->IsWindowed(); });
-  controls_.insert(firstWindowed, control);
+  controls_.insert(controls_.begin() + static_cast<std::ptrdiff_t>(nonWindowed_), control);
+  ++nonWindowed_;
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-  auto it = std::find(controls_.begin(), controls_.end(), control);
-  if (it != controls_.end()) controls_.erase(it);
+  // From the back: children are destroyed last first, so this stays linear.
+  auto it = std::find(controls_.rbegin(), controls_.rend(), control);
+  if (it == controls_.rend()) return;
+  if (!control->IsWindowed()) --nonWindowed_;
+  controls_.erase(std::next(it).base());
 }
 
 void TWinControl::BeforeDestruction() {
@@ -88,24 +93,49 @@ void TWinControl::BeforeDestruction() {
   while (!controls_.empty()) {
     TControl* last = controls_.back();
     controls_.pop_back();
+    if (!last->IsWindowed()) --nonWindowed_;
     last->parent_ = nullptr;
     last->Destroy();
   }
   TControl::BeforeDestruction();
 }
 
+namespace {
+
+bool Fits(std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+std::int32_t Held(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+// Realign and LayoutOverflow walk the same way; the sums are wide so that
+// neither can overflow.
 void TWinControl::Realign() {
-  std::int32_t top = 0;
+  std::int64_t top = 0;
   const std::int32_t width = ClientWidth();
-  const std::int32_t height = ClientHeight();
+  const std::int64_t height = ClientHeight();
   for (TControl* control : controls_) {
     if (control->Align != TAlign::alTop) continue;
-    control->SetBounds(0, top, width, control->Height());
-    top += control->Height();
+    control->SetBounds(0, Held(top), width, control->Height());
+    top = std::int64_t{Held(top)} + control->Height();
   }
   for (TControl* control : controls_) {
-    if (control->Align == TAlign::alClient) control->SetBounds(0, top, width, height - top);
+    if (control->Align == TAlign::alClient) control->SetBounds(0, Held(top), width, Held(height - Held(top)));
   }
+}
+
+const TControl* TWinControl::LayoutOverflow() const {
+  std::int64_t top = 0;
+  for (const TControl* control : controls_) {
+    if (control->Align != TAlign::alTop) continue;
+    top += control->Height();
+    if (!Fits(top)) return control;
+  }
+  for (const TControl* control : controls_) {
+    if (control->Align == TAlign::alClient && !Fits(ClientHeight() - top)) return control;
+  }
+  return nullptr;
 }
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }

@@ -79,7 +79,11 @@ class TWinControl : public TControl {
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const { return controls_[static_cast<std::size_t>(index)]; }
   // Lays out children aligned alTop (stacked from the top) and alClient (the rest).
+  // Positions that would leave the 32-bit range are held at its edge.
   void Realign();
+  // The first child whose aligned position or size would leave the 32-bit
+  // range when laid out, or null when the layout fits.
+  const TControl* LayoutOverflow() const;
   virtual std::int32_t ClientWidth() const { return Width(); }
   virtual std::int32_t ClientHeight() const { return Height(); }
 
@@ -91,6 +95,8 @@ class TWinControl : public TControl {
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   std::vector<TControl*> controls_;
+  // How many non-windowed controls lead the list: where the next one goes.
+  std::size_t nonWindowed_ = 0;
 };
 
 enum class TBorderStyle { bsNone, bsSingle };

@@ -325,6 +325,11 @@ TComponent* ClassRegistry::Create(const std::string& className, TComponent* owne
   return it == factories_.end() ? nullptr : it->second(owner);
 }
 
+const ClassRegistry::Factory* ClassRegistry::Find(const std::string& className) const {
+  auto it = factories_.find(className);
+  return it == factories_.end() ? nullptr : &it->second;
+}
+
 void RegisterPlatformClasses() {
   RegisterClass<TLabel>("TLabel");
   RegisterClass<TShape>("TShape");

@@ -215,6 +215,8 @@ class ClassRegistry {
   void Register(const std::string& className, Factory factory);
   // A new component of that class owned by `owner`, or null for an unknown name.
   TComponent* Create(const std::string& className, TComponent* owner) const;
+  // The factory of that class, or null.
+  const Factory* Find(const std::string& className) const;
 
  private:
   std::map<std::string, Factory> factories_;

@@ -42,8 +42,8 @@ class GameTest : public HeadlessWindowTest {
  protected:
   GameTest() : HeadlessWindowTest(FixedSeed) {}
 
-  void SetStats(std::int32_t continues, std::int32_t life, std::int32_t attack, std::int32_t defense,
-                std::int32_t cash, std::int32_t score) const {
+  void SetStats(std::int32_t continues, std::int32_t life, std::int32_t attack, std::int32_t defense, std::int32_t cash,
+                std::int32_t score) const {
     Hero().Continues = continues;
     Stats().LifePoints = life;
     Stats().AttackPower = attack;
@@ -663,6 +663,10 @@ objects:
         "  - {class: TVeskTrigger, name: VeskTrigger21, rect: [574, 532, 29, 22], OnTrigger: VeskTrigger21Trigger}\n");
   const TPicture* hero = Resources::Embedded().Picture("PicHero");
   if (hero) resources.AddBitmap("PicHero", hero->Data, hero->Size);
+  Description description;
+  const std::optional<LoadError> error = ReadDescription(resources, description);
+  EXPECT_FALSE(error) << error->ToString();
+  resources.SetRecords(std::move(description));
   return resources;
 }
 

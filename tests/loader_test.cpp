@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/Vesk.h"
 #include "kit/VeskBadguy.h"
 #include "kit/VeskSpikes.h"
 #include "kit/VeskWall.h"
+#include "levels/CompiledRecords.h"
 #include "levels/Resources.h"
 #include "platform/Properties.h"
 #include "platform/Timer.h"
@@ -320,6 +324,84 @@ const ErrorCase kErrorCases[] = {
     {"objects that are no list", "window: {name: Form1}\nobjects: {a: 1}\n", nullptr, "Form1.yaml", 2, "Form1", "list"},
     {"panel named unlike its file", nullptr, "panel: {name: PnlOther}\nobjects: []\n", "PnlTest.yaml", 1, "PnlTest",
      "named PnlTest"},
+    // Nodes of the wrong kind: the reader checks each before it looks inside.
+    {"panel that is a plain value", nullptr, "panel: PnlTest\nobjects: []\n", "PnlTest.yaml", 1, "PnlTest",
+     "'panel:' entry that is a map"},
+    {"panel that is a list", nullptr, "panel: [PnlTest]\nobjects: []\n", "PnlTest.yaml", 1, "PnlTest",
+     "'panel:' entry that is a map"},
+    {"panel file that is a list", nullptr, "panel:\n- [PnlTest]\n", "PnlTest.yaml", 2, "PnlTest",
+     "'panel:' entry that is a map"},
+    {"panel without a value", nullptr, "panel:\nobjects: []\n", "PnlTest.yaml", 1, "PnlTest", "'panel:' entry"},
+    {"window that is a plain value", "window: Form1\nobjects: []\n", nullptr, "Form1.yaml", 1, "Form1",
+     "'window:' entry that is a map"},
+    {"window that is a list", "window: [a, b]\nobjects: []\n", nullptr, "Form1.yaml", 1, "Form1",
+     "'window:' entry that is a map"},
+    {"window file that is a list", "- window\n- objects\n", nullptr, "Form1.yaml", 1, "Form1", "'window:' entry"},
+    {"class that is a list", nullptr, "{class: [TVeskWall], name: Wall2}", "PnlTest.yaml", 4, "Wall2",
+     "expected a single value"},
+    {"name that is a map", nullptr, "{class: TVeskWall, name: {a: 1}}", "PnlTest.yaml", 4, "",
+     "expected a single value"},
+    {"key that is a list", nullptr, "{class: TVeskWall, name: Wall2, [Tag]: 1}", "PnlTest.yaml", 4, "Wall2",
+     "a key must be a plain name"},
+    {"value that is a map", nullptr, "{class: TVeskWall, name: Wall2, Tag: {a: 1}}", "PnlTest.yaml", 4, "Wall2",
+     "expected a single value"},
+    {"empty value", nullptr, "{class: TVeskWall, name: Wall2, Tag: }", "PnlTest.yaml", 4, "Wall2",
+     "expected a single value"},
+    {"status panels that are a map", nullptr, "{class: TStatusBar, name: Bar1, Panels: {a: 1}}", "PnlTest.yaml", 4,
+     "Bar1", "Panels is a list"},
+    {"status panel of three values", nullptr, "{class: TStatusBar, name: Bar1, Panels: [[a, 1, 2]]}", "PnlTest.yaml", 4,
+     "Bar1", "[text, width]"},
+    {"status panel that is a plain value", nullptr, "{class: TStatusBar, name: Bar1, Panels: [a]}", "PnlTest.yaml", 4,
+     "Bar1", "[text, width]"},
+    {"font style that is a plain value", nullptr, "{class: TLabel, name: Label1, Font.Style: fsBold}", "PnlTest.yaml",
+     4, "Label1", "a font style is a list"},
+    {"rect that is a map", nullptr, "{class: TVeskWall, name: Wall2, rect: {a: 1}}", "PnlTest.yaml", 4, "Wall2",
+     "rect is [Left, Top, Width, Height]"},
+    {"include that is a list", "window: {name: Form1}\nobjects:\n  - {include: [PnlTest]}\n", nullptr, "Form1.yaml", 3,
+     "", "expected a single value"},
+    {"include with more keys", "window: {name: Form1}\nobjects:\n  - {include: PnlTest, Tag: 1}\n", nullptr,
+     "Form1.yaml", 3, "PnlTest", "nothing else"},
+    // Layouts that would leave the 32-bit range.
+    {"status bars higher than the range",
+     "window: {name: Form1, ClientHeight: 100}\nobjects:\n"
+     "  - {class: TStatusBar, name: Bar1, rect: [0, 0, 10, 19], Align: alTop}\n"
+     "  - {class: TStatusBar, name: Bar2, rect: [0, 0, 10, 2147483647], Align: alTop}\n"
+     "  - {include: PnlTest}\n",
+     nullptr, "Form1.yaml", 4, "Bar2", "32-bit range"},
+    {"status bars lower than the range",
+     "window: {name: Form1}\nobjects:\n"
+     "  - {class: TStatusBar, name: Bar1, Height: -2147483648, Align: alTop}\n"
+     "  - {class: TStatusBar, name: Bar2, Height: -1, Align: alTop}\n",
+     nullptr, "Form1.yaml", 4, "Bar2", "32-bit range"},
+    {"client room beyond the range",
+     "window: {name: Form1, ClientHeight: -10}\nobjects:\n"
+     "  - {class: TStatusBar, name: Bar1, Height: 2147483647, Align: alTop}\n"
+     "  - {include: PnlTest}\n",
+     "panel: {name: PnlTest, Align: alClient}\nobjects: []\n", "PnlTest.yaml", 1, "PnlTest", "32-bit range"},
+    // An integer is an optional sign and digits, nothing else.
+    {"integer with text after a NUL", nullptr, R"({class: TVeskSpikes, name: S1, Total: "20\0junk"})", "PnlTest.yaml",
+     4, "S1", "'20\\x00junk' is no 32-bit integer"},
+    {"integer with a trailing blank", nullptr, R"({class: TVeskSpikes, name: S1, Total: "20 "})", "PnlTest.yaml", 4,
+     "S1", "no 32-bit integer"},
+    {"sign alone", nullptr, "{class: TVeskSpikes, name: S1, Total: -}", "PnlTest.yaml", 4, "S1", "no 32-bit integer"},
+    {"two signs", nullptr, "{class: TVeskSpikes, name: S1, Total: +-5}", "PnlTest.yaml", 4, "S1", "no 32-bit integer"},
+    {"hexadecimal", nullptr, "{class: TVeskSpikes, name: S1, Total: 0x10}", "PnlTest.yaml", 4, "S1",
+     "no 32-bit integer"},
+    {"below the range", nullptr, "{class: TVeskSpikes, name: S1, Total: -2147483649}", "PnlTest.yaml", 4, "S1",
+     "no 32-bit integer"},
+    {"far beyond the range", nullptr, "{class: TVeskSpikes, name: S1, Total: 99999999999999999999999}", "PnlTest.yaml",
+     4, "S1", "no 32-bit integer"},
+    // class, name and parent once each.
+    {"class given twice", nullptr, "{class: TVeskWall, name: Wall2, class: TLabel}", "PnlTest.yaml", 4, "Wall2",
+     "'class' is given twice"},
+    {"name given twice", nullptr, "{class: TVeskWall, name: Wall2, name: Wall3}", "PnlTest.yaml", 4, "Wall2",
+     "'name' is given twice"},
+    {"parent given twice", "window: {name: Form1}\nobjects:\n  - {include: PnlTest}\n",
+     "panel: {name: PnlTest}\nobjects:\n  - {class: TPanel, name: Box1}\n"
+     "  - {class: TLabel, name: Label1, parent: Box1, parent: Box1}\n",
+     "PnlTest.yaml", 4, "Label1", "'parent' is given twice"},
+    {"window name given twice", "window: {name: Form1, name: Form2}\nobjects: []\n", nullptr, "Form1.yaml", 1, "Form1",
+     "'name' is given twice"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Description, LoaderErrors, ::testing::ValuesIn(kErrorCases),
@@ -329,6 +411,129 @@ INSTANTIATE_TEST_SUITE_P(Description, LoaderErrors, ::testing::ValuesIn(kErrorCa
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
+
+TEST_F(LoaderTest, IntegersTakeAnOptionalSignAndTheWholeRange) {
+  struct {
+    const char* written;
+    std::int32_t value;
+  } const cases[] = {{"+5", 5}, {"-0", 0}, {"007", 7}, {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}};
+  for (const auto& c : cases) {
+    form->Destroy();
+    form = new TForm(nullptr);
+    const std::string panel = std::string(kPanelHead) + "  - {class: TVeskWall, name: W, Tag: \"" + c.written + "\"}\n";
+    const std::optional<LoadError> error = Load(kPlainForm, panel);
+    ASSERT_FALSE(error) << c.written << ": " << error->ToString();
+    EXPECT_EQ(Find<TVeskWall>("W")->Tag, c.value) << c.written;
+  }
+}
+
+TEST_F(LoaderTest, ClassNameAndParentMayStandAnywhereInTheObject) {
+  const std::optional<LoadError> error = Load(kPlainForm, R"(panel: {name: PnlTest}
+objects:
+  - {rect: [0, 300, 100, 30], name: Box1, class: TPanel}
+  - {Caption: Code, parent: Box1, class: TLabel, name: Label2}
+)");
+  ASSERT_FALSE(error) << error->ToString();
+  ASSERT_NE(Find<TLabel>("Label2"), nullptr);
+  EXPECT_EQ(Find<TLabel>("Label2")->Parent(), Find<TPanel>("Box1"));
+  EXPECT_EQ(Find<TLabel>("Label2")->Caption(), "Code");
+}
+
+// Many walls with a box and its label among them: every one in place, in
+// order, the non-windowed controls before the box, and all of them gone again
+// with the window.
+TEST_F(LoaderTest, ALargePanelLoadsInOrder) {
+  constexpr int kWalls = 40000;
+  std::string panel = "panel: {name: PnlTest}\nobjects:\n";
+  for (int i = 0; i < kWalls; ++i) {
+    panel += "  - {class: TVeskWall, name: W" + std::to_string(i) + ", rect: [" + std::to_string(i % 600) + ", " +
+             std::to_string(i / 600) + ", 1, 1]}\n";
+    if (i == kWalls / 2) panel += "  - {class: TPanel, name: Box1}\n  - {class: TLabel, name: L1, parent: Box1}\n";
+  }
+  const std::optional<LoadError> error = Load(kPlainForm, panel);
+  ASSERT_FALSE(error) << error->ToString();
+  auto* pnl = Find<TPanel>("PnlTest");
+  ASSERT_EQ(pnl->ControlCount(), kWalls + 1);
+  for (int i = 0; i < kWalls; ++i) ASSERT_EQ(pnl->Controls(i)->Name(), "W" + std::to_string(i));
+  EXPECT_EQ(pnl->Controls(kWalls)->Name(), "Box1");
+  EXPECT_EQ(Find<TLabel>("L1")->Parent(), Find<TPanel>("Box1"));
+  EXPECT_EQ(form->ComponentCount(), kWalls + 3);
+}
+
+// Windowed controls stay behind the others whatever the order of insertion
+// and removal.
+TEST(ControlOrder, NonWindowedControlsStayInFrontOfWindowedOnes) {
+  auto* form = new TForm(nullptr);
+  auto* box1 = new TPanel(form);
+  auto* label1 = new TLabel(form);
+  auto* box2 = new TPanel(form);
+  auto* label2 = new TLabel(form);
+  auto* label3 = new TLabel(form);
+  box1->SetName("Box1");
+  box2->SetName("Box2");
+  label1->SetName("L1");
+  label2->SetName("L2");
+  label3->SetName("L3");
+  auto names = [&] {
+    Names out;
+    for (int i = 0; i < form->ControlCount(); ++i) out.push_back(form->Controls(i)->Name());
+    return out;
+  };
+  box1->SetParent(form);
+  label1->SetParent(form);
+  box2->SetParent(form);
+  label2->SetParent(form);
+  EXPECT_EQ(names(), (Names{"L1", "L2", "Box1", "Box2"}));
+  label1->SetParent(nullptr);
+  label3->SetParent(form);
+  EXPECT_EQ(names(), (Names{"L2", "L3", "Box1", "Box2"}));
+  box1->Destroy();
+  label1->SetParent(form);
+  EXPECT_EQ(names(), (Names{"L2", "L3", "L1", "Box2"}));
+  label2->Destroy();
+  label3->SetParent(box2);
+  label2 = new TLabel(form);
+  label2->SetName("L4");
+  label2->SetParent(form);
+  EXPECT_EQ(names(), (Names{"L1", "L4", "Box2"}));
+  form->Destroy();
+}
+
+// Laid out directly, past what the loader lets through: positions are held
+// at the edge of the range instead of overflowing.
+TEST(Layout, RealignHoldsPositionsInsideTheRange) {
+  struct {
+    const char* what;
+    std::int32_t clientHeight;
+    std::vector<std::int32_t> topHeights;
+    std::int32_t expectedClientTop;
+    std::int32_t expectedClientHeight;
+  } const cases[] = {
+      {"plain", 700, {19, 19}, 38, 662},
+      {"top bars beyond the range", 700, {19, INT32_MAX}, INT32_MAX, 700 - INT32_MAX},
+      {"top bars below the range", 0, {INT32_MIN, -1}, INT32_MIN, INT32_MAX},
+      {"client room beyond the range", -10, {INT32_MAX}, INT32_MAX, INT32_MIN},
+  };
+  for (const auto& c : cases) {
+    auto* form = new TForm(nullptr);
+    form->SetClientSize(100, c.clientHeight);
+    for (std::int32_t height : c.topHeights) {
+      auto* bar = new TStatusBar(form);
+      bar->SetParent(form);
+      bar->Align = TAlign::alTop;
+      bar->SetHeight(height);
+    }
+    auto* client = new TPanel(form);
+    client->SetParent(form);
+    client->Align = TAlign::alClient;
+    EXPECT_NE(form->LayoutOverflow() == nullptr, std::string(c.what) != "plain") << c.what;
+    form->Realign();
+    EXPECT_EQ(client->Top(), c.expectedClientTop) << c.what;
+    EXPECT_EQ(client->Height(), c.expectedClientHeight) << c.what;
+    EXPECT_EQ(client->Width(), 100) << c.what;
+    form->Destroy();
+  }
+}
 
 TEST_F(LoaderTest, MissingWindowFileAndEmptyFileAreErrorsToo) {
   std::optional<LoadError> missing = LoadDescription(*form, resources, binder);
@@ -341,6 +546,68 @@ TEST_F(LoaderTest, MissingWindowFileAndEmptyFileAreErrorsToo) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->file, "Form1.yaml");
   EXPECT_NE(empty->message.find("window"), std::string::npos) << empty->message;
+}
+
+// Everything a record holds, as one line per record, for comparing.
+std::vector<std::string> Dump(std::span<const ObjectRecord> objects) {
+  std::vector<std::string> lines;
+  for (const ObjectRecord& object : objects) {
+    std::string line = std::string(object.className) + "|" + std::string(object.name) + "|" +
+                       std::to_string(object.parent) + "|" + std::string(object.file) + ":" +
+                       std::to_string(object.line);
+    for (const PropertyRecord& p : object.properties) {
+      line += " " + std::string(p.name) + "=" + std::to_string(static_cast<int>(p.kind)) + "@" +
+              std::to_string(p.line) + "/" + std::to_string(p.integer) + "/" + std::string(p.text);
+      for (std::int32_t n : p.numbers) line += "," + std::to_string(n);
+      for (std::string_view style : p.styles) line += ";" + std::string(style);
+      for (const StatusPanelRecord& panel : p.panels)
+        line += "[" + std::string(panel.text) + ":" + std::to_string(panel.width) + "]";
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(CompiledRecords, TheGameCarriesWhatTheReaderMakesOfItsDescription) {
+  RegisterPlatformClasses();
+  RegisterKitClasses();
+  Description read;
+  const std::optional<LoadError> error = ReadDescription(Resources::Embedded(), read);
+  ASSERT_FALSE(error) << error->ToString();
+  ASSERT_EQ(read.objects.size(), 688u);
+  EXPECT_EQ(Dump(Resources::Embedded().Records()), Dump(read.objects));
+}
+
+TEST_F(LoaderTest, RecordsSurviveEncodingWithEveryKindOfValue) {
+  resources.AddText("Form1.yaml", kForm);
+  resources.AddText("PnlTest.yaml",
+                    std::string(kPanel) +
+                        "  - {class: TStatusBar, name: Bar1, Panels: [[\"a\\0b\", 53], [\"\", -1]]}\n"
+                        "  - {class: TLabel, name: Label3, Caption: \"\\\"quoted\\\" \\\\ \\u00e9?\\n\"}\n");
+  Description read;
+  const std::optional<LoadError> error = ReadDescription(resources, read);
+  ASSERT_FALSE(error) << error->ToString();
+  const std::string bytes = EncodeRecords(read.objects);
+  const std::optional<CompiledRecords> decoded = DecodeRecords(bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(Dump(decoded->objects), Dump(read.objects));
+  // Applied, the decoded records make the same window as the text.
+  ASSERT_FALSE(ApplyDescription(*form, decoded->objects, resources, binder));
+  EXPECT_EQ(Find<TStatusBar>("Bar1")->PanelText(0), std::string("a\0b", 3));
+  EXPECT_EQ(Find<TLabel>("Label3")->Caption(), "\"quoted\" \\ \xc3\xa9?\n");
+  EXPECT_EQ(Find<TVeskWall>("Wall1")->OnObjectTouch.HandlerName(), "WallTouched");
+
+  // Cut short or spoiled anywhere, the bytes are refused, never misread.
+  for (std::size_t size = 0; size < bytes.size(); size += 7)
+    EXPECT_FALSE(DecodeRecords(std::string_view(bytes).substr(0, size))) << "cut at " << size;
+  std::string longer = bytes + "x";
+  EXPECT_FALSE(DecodeRecords(longer));
+  for (std::size_t at = 12; at < bytes.size(); at += 13) {
+    std::string spoiled = bytes;
+    spoiled[at] = static_cast<char>(0xFF);
+    const std::optional<CompiledRecords> result = DecodeRecords(spoiled);
+    if (result) EXPECT_EQ(result->objects.size(), read.objects.size()) << "spoiled at " << at;
+  }
 }
 
 TEST(Resources, AddBitmapReadsTheHeadersAndRefusesWhatIsNoPlainBitmap) {
