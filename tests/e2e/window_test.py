@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real game window on a private X server.
+
+    window_test.py CASE --veskgame BIN --sim BIN --snapshot BIN --levels DIR [--script FILE]
+
+CASE is one of:
+  played    a game played with xdotool as a player plays it, recorded with
+            --record; the recording, run headless, must reach the picture
+            and the status bars the window showed
+  replay    --replay of a script at high speed must reach the picture that
+            vesk-snapshot draws of the same script
+  cli       --record into a path that cannot be written and --replay of a
+            missing or malformed script fail at once, with one line of error
+
+Exit status 77 (skipped) when no X server can be started.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from gametools import Tools, client_point, recorded_seed, status_bar_height  # noqa: E402
+from xharness import TIMEOUT, Failure, Session, describe_differences, run_test, wait_for  # noqa: E402
+
+SEED = 4242
+
+SPIKES_TITLE = "You hit spikes!"
+PASSWORD_TITLE = "Enter password"
+MESSAGE_TITLE = "VeskGame"
+
+
+def exact(title):
+    """An xdotool name pattern that matches exactly this title."""
+    return "^" + re.sub(r"([\\.^$|?*+()\[\]{}])", r"\\\1", title) + "$"
+
+
+class Player:
+    """Plays the game window through the X server, as a person would."""
+
+    def __init__(self, session, window, recording):
+        self.session = session
+        self.window = window
+        self.recording = recording
+        self.box = None
+
+    def say(self, what):
+        # The steps taken, for reading a failure in the test's output.
+        print("player: " + what, flush=True)
+
+    def recorded(self):
+        with open(self.recording, encoding="utf-8") as source:
+            return source.read()
+
+    def wait_recorded(self, what, pattern):
+        """Waits until the recording has a line matching the pattern."""
+        compiled = re.compile(pattern, re.M)
+        return wait_for("the recording to show %s" % what, lambda: compiled.search(self.recorded()))
+
+    def count_recorded(self, pattern):
+        return len(re.findall(pattern, self.recorded(), re.M))
+
+    def click(self, point):
+        self.say("clicks at %d,%d" % point)
+        self.session.click(self.window, *point)
+
+    def wait_box(self, title):
+        """Waits for a box with this title that was not seen before."""
+        previous = self.box
+
+        def shown():
+            found = [w for w in self.session.windows_named(exact(title)) if w != previous]
+            return found[0] if found else None
+
+        self.box = wait_for("the box %r" % title, shown)
+        self.say("box %r shown" % title)
+        # A window manager gives a new box the focus; without one the box
+        # asks for it itself, which the server may refuse as out of date.
+        if self.session.focused() != self.box:
+            self.session.focus(self.box)
+        return self.box
+
+    def close_box(self, *keys):
+        """Answers the open box with the keys and waits until it is gone."""
+        self.say("closes the box with %s" % " ".join(keys))
+        self.session.key(*keys)
+        box = self.box
+        wait_for("the box to close", lambda: box not in self.session.windows_named("."))
+        self.take_focus_back()
+
+    def answer(self, text):
+        """Types the answer into the open input box and confirms it with Enter."""
+        self.say("types %r" % text)
+        self.session.key("ctrl+a")
+        self.session.type(text)
+        self.close_box("Return")
+
+    def take_focus_back(self):
+        # Without a window manager nobody gives the focus back when a box
+        # closes; the player clicks into the window, which here is this.
+        if self.session.focused() != self.window:
+            self.session.focus(self.window)
+
+    def hold_until_box(self, key, title):
+        """Holds a key until walking into something opens the box."""
+        self.say("holds %s" % key)
+        self.session.key_down(key)
+        try:
+            self.wait_box(title)
+        finally:
+            self.session.key_up(key)
+
+
+def played(tools, session):
+    caption = tools.caption()
+    start = tools.objects(
+        SEED,
+        "",
+        [
+            "PnlStart",
+            "PnlBeginner",
+            "TwoPIntLab",
+            "PasswordLabel",
+            "BeginnerLabel",
+            "VeskSpikes24",
+            "VeskSpikes25",
+            "StatusBar1",
+            "StatusEnemy1",
+        ],
+    )
+    first_spikes = start["VeskSpikes24"]
+    total, correct = int(first_spikes["total"]), int(first_spikes["correct"])
+    wrong = correct % total + 1
+    second_correct = start["VeskSpikes25"]["correct"]
+
+    recording = session.path("played.vsim")
+    game = session.start([tools.veskgame, "--seed", str(SEED), "--record", recording], "played")
+    window = session.wait_window(exact(caption), game)
+    player = Player(session, window, recording)
+    wait_for("the recording's first line", lambda: os.path.exists(recording) and "\n" in player.recorded())
+    if recorded_seed(player.recorded()) != SEED:
+        raise Failure("the recording names another seed: %r" % player.recorded().split("\n", 1)[0])
+    player.take_focus_back()
+
+    # The start panel: a message box closed with Enter, the password box
+    # with a wrong word (it asks again), then a cheat code.
+    player.click(client_point(start, "TwoPIntLab", "PnlStart"))
+    player.wait_box(MESSAGE_TITLE)
+    player.close_box("Return")
+    player.click(client_point(start, "PasswordLabel", "PnlStart"))
+    player.wait_box(PASSWORD_TITLE)
+    player.answer("letmein")
+    player.wait_box(PASSWORD_TITLE)
+    player.answer("GoldCoins!")
+    player.wait_recorded("the cheat code", r"^reply GoldCoins!$")
+    # Single presses on the start panel.
+    session.key("Left")
+    session.key("Up")
+
+    # The beginner's level: walk into the first spikes with the key held,
+    # guess wrong, cancel, then give the right number.
+    player.click(client_point(start, "BeginnerLabel", "PnlStart"))
+    player.wait_recorded("the click on the beginner's level", r"^click BeginnerLabel$")
+    player.hold_until_box("Right", SPIKES_TITLE)
+    player.answer(str(wrong))
+    session.key("Right")
+    player.wait_box(SPIKES_TITLE)
+    player.close_box("Escape")
+    session.key("Right")
+    player.wait_box(SPIKES_TITLE)
+    player.answer(str(correct))
+
+    # Away to another window and back: the game clock stops meanwhile.
+    away = session.start(["xmessage", "-geometry", "+0+0", "elsewhere"], "away")
+    other = session.wait_window("^xmessage$", away)
+    deactivations = player.count_recorded(r"^deactivate$")
+    session.focus(other)
+    wait_for("the game to see the focus go", lambda: player.count_recorded(r"^deactivate$") > deactivations)
+    session.key("Right")  # goes to the other window, not to the game
+    activations = player.count_recorded(r"^activate$")
+    session.focus(window)
+    wait_for("the game to see the focus come back", lambda: player.count_recorded(r"^activate$") > activations)
+
+    # On past the money bag, the bat (one exchange of blows a step) and the
+    # heart to the second spikes, answered right at once.
+    player.hold_until_box("Right", SPIKES_TITLE)
+    player.answer(second_correct)
+    for _ in range(3):
+        session.key("Right")
+    session.key_down("Down")
+    session.key_up("Down")
+
+    # The game has seen everything once the last key's release is recorded
+    # and nothing moves any more: the window stays as the recording leaves it.
+    player.wait_recorded("the last key", r"^(release|tap)\b.*\bDown\b")
+    expected_click = r"^click (TwoPIntLab|PasswordLabel|BeginnerLabel)$"
+    if player.count_recorded(expected_click) != 3:
+        raise Failure("the recording has %d of the 3 clicks:\n%s" % (player.count_recorded(expected_click), player.recorded()))
+    seed = recorded_seed(player.recorded())
+    expected = tools.picture(seed, recording, session.path("played-expected.png"))
+    compare_window(session, window, expected, start, "played", keep=[recording])
+
+    # What the status bars showed, as the recording's replay in the real
+    # window prints it, against vesk-sim's status of the recording.
+    wanted = tools.status(seed, player.recorded())
+    session.stop_all()
+    shown = replayed_status(tools, session, recording)
+    if shown != wanted:
+        raise Failure("status bars shown:\n%s\nvesk-sim's status of the recording:\n%s" % ("\n".join(shown), "\n".join(wanted)))
+
+
+def compare_window(session, window, expected, objects, name, keep=()):
+    """Waits until the grabbed window is the expected picture.
+
+    The window may still be painting what a closed box uncovered, so the
+    grab is repeated until it matches; the last grab's differences are the
+    failure."""
+    last = []
+
+    def matches():
+        grabbed = session.grab(window)
+        last[:] = [grabbed, grabbed.differences(expected)]
+        return not last[1]
+
+    try:
+        wait_for("the window to show vesk-snapshot's picture", matches, timeout=min(TIMEOUT, 10))
+    except Failure:
+        grabbed, differences = last
+        folder = os.environ.get("VESK_E2E_ARTIFACTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            grabbed.write_png(os.path.join(folder, name + "-window.png"))
+            expected.write_png(os.path.join(folder, name + "-expected.png"))
+            for path in keep:
+                shutil.copy(path, folder)
+        bars = status_bar_height(objects)
+        in_bars = grabbed.crop(0, 0, grabbed.width, bars).differences(expected.crop(0, 0, expected.width, bars))
+        where = "the status bars" if in_bars else "the scene below the status bars"
+        raise Failure(
+            "the %s window differs from vesk-snapshot's picture in %s: %s"
+            % (name, where, describe_differences(differences))
+        )
+
+
+def replayed_status(tools, session, recording):
+    """The status lines the real window prints at the end of the recording."""
+    script = session.path("status.vsim")
+    with open(recording, encoding="utf-8") as source:
+        text = source.read()
+    with open(script, "w", encoding="utf-8") as out:
+        out.write(text if text.endswith("\n") else text + "\n")
+        out.write("status\necho end of replay\n")
+    replay = session.start([tools.veskgame, "--replay", script, "--speed", "20"], "status")
+    wait_for(
+        "the replay to finish",
+        lambda: replay_done(replay, session.output("status"), "status"),
+    )
+    lines = session.output("status").splitlines()
+    end = lines.index("end of replay")
+    return lines[end - 5 : end]
+
+
+def replay_done(process, output, name):
+    if "end of replay\n" in output:
+        return True
+    if process.poll() is not None:
+        raise Failure("the replay exited with %d before its end" % process.returncode)
+    return False
+
+
+def replay(tools, session, script_path):
+    """A committed script replayed at high speed ends on the snapshot's picture."""
+    caption = tools.caption()
+    script = session.path("replay.vsim")
+    with open(script_path, encoding="utf-8") as source:
+        text = source.read()
+    seed = re.match(r"# vesk-sim --seed (-?\d+)", text)
+    with open(script, "w", encoding="utf-8") as out:
+        out.write(text if text.endswith("\n") else text + "\n")
+        out.write("echo end of replay\n")
+    command = [tools.veskgame, "--replay", script, "--speed", "50"]
+    if seed:
+        command[1:1] = ["--seed", seed.group(1)]
+    game = session.start(command, "replay")
+    window = session.wait_window(exact(caption), game)
+    wait_for("the replay to finish", lambda: replay_done(game, session.output("replay"), "replay"), timeout=2 * TIMEOUT)
+    objects = tools.objects(0, "", ["StatusBar1", "StatusEnemy1"])
+    expected_seed = int(seed.group(1)) if seed else None
+    expected = tools.picture(expected_seed, script, session.path("replay-expected.png"))
+    compare_window(session, window, expected, objects, "replay", keep=[script])
+
+
+def command_line(tools, session):
+    """Bad options fail with one line of error before any window opens."""
+    folder = session.path("cli")
+    os.makedirs(folder)
+    malformed = os.path.join(folder, "malformed.vsim")
+    with open(malformed, "w", encoding="utf-8") as out:
+        out.write("# vesk-sim --seed 1\nclick BeginnerLabel\nhold Sideways\n")
+    refused = os.path.join(folder, "refused.vsim")
+    with open(refused, "w", encoding="utf-8") as out:
+        out.write("# vesk-sim --seed 1\nclick BeginnerLabel\nplace 100 100\n")
+    cases = [
+        # (what, options, what the line must name)
+        ("--record into a missing folder", ["--record", os.path.join(folder, "missing", "game.vsim")], "missing"),
+        ("--record into a folder", ["--record", folder], folder),
+        ("--replay of a missing file", ["--replay", os.path.join(folder, "none.vsim")], "none.vsim"),
+        ("--replay of a malformed script", ["--replay", malformed], "3"),
+        ("--replay of a command no player gives", ["--replay", refused], "3"),
+    ]
+    problems = []
+    watch = session.watch_windows()
+    opened = []
+    for what, options, named in cases:
+        result = subprocess.run(
+            [tools.veskgame] + options,
+            capture_output=True,
+            env=session.environment(),
+            timeout=TIMEOUT,
+            stdin=subprocess.DEVNULL,
+        )
+        errors = result.stderr.decode(errors="replace").strip().splitlines()
+        if result.returncode == 0:
+            problems.append("%s: exit status 0" % what)
+        elif len(errors) != 1:
+            problems.append("%s: %d lines of error, not one: %r" % (what, len(errors), errors))
+        elif named not in errors[0]:
+            problems.append("%s: the error does not name %r: %r" % (what, named, errors[0]))
+        now = watch.others()
+        if len(now) > len(opened):
+            problems.append("%s: a window opened before the error" % what)
+        opened = now
+    if os.path.exists(os.path.join(folder, "missing")):
+        problems.append("--record made the missing folder")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["played", "replay", "cli"])
+    parser.add_argument("--veskgame", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--snapshot", required=True)
+    parser.add_argument("--levels", required=True)
+    parser.add_argument("--script")
+    args = parser.parse_args()
+    tools = Tools(args)
+
+    def body():
+        with Session() as session:
+            if args.case == "played":
+                played(tools, session)
+            elif args.case == "replay":
+                replay(tools, session, args.script)
+            else:
+                command_line(tools, session)
+
+    run_test(body)
+
+
+if __name__ == "__main__":
+    main()
