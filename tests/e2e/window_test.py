@@ -25,7 +25,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from gametools import Tools, client_point, recorded_seed, status_bar_height  # noqa: E402
-from xharness import TIMEOUT, Failure, Session, describe_differences, run_test, wait_for  # noqa: E402
+from xharness import TIMEOUT, Failure, Session, describe_differences, run_test, stop, wait_for  # noqa: E402
 
 SEED = 4242
 
@@ -304,36 +304,37 @@ def command_line(tools, session):
     refused = os.path.join(folder, "refused.vsim")
     with open(refused, "w", encoding="utf-8") as out:
         out.write("# vesk-sim --seed 1\nclick BeginnerLabel\nplace 100 100\n")
+    line_three = r"(\bline 3\b|:3\b)"
     cases = [
-        # (what, options, what the line must name)
-        ("--record into a missing folder", ["--record", os.path.join(folder, "missing", "game.vsim")], "missing"),
-        ("--record into a folder", ["--record", folder], folder),
-        ("--replay of a missing file", ["--replay", os.path.join(folder, "none.vsim")], "none.vsim"),
-        ("--replay of a malformed script", ["--replay", malformed], "3"),
-        ("--replay of a command no player gives", ["--replay", refused], "3"),
+        # (what, options, what the error line must name, the exit status or None for any but 0)
+        ("--record into a missing folder", ["--record", os.path.join(folder, "missing", "game.vsim")], "missing", None),
+        ("--record into a folder", ["--record", folder], re.escape(folder), None),
+        ("--replay of a missing file", ["--replay", os.path.join(folder, "none.vsim")], "none\\.vsim", None),
+        ("--replay of a malformed script", ["--replay", malformed], line_three, None),
+        ("--replay of a command no player gives", ["--replay", refused], line_three, 2),
     ]
     problems = []
     watch = session.watch_windows()
-    opened = []
-    for what, options, named in cases:
-        result = subprocess.run(
-            [tools.veskgame] + options,
-            capture_output=True,
-            env=session.environment(),
-            timeout=TIMEOUT,
-            stdin=subprocess.DEVNULL,
+    for what, options, named, wanted_status in cases:
+        before = len(watch.others())
+        game = session.start([tools.veskgame] + options, "cli")
+        opened = wait_for(
+            "veskgame %s to exit" % " ".join(options),
+            lambda: "window" if len(watch.others(probe=False)) > before else game.poll() is not None and "exit",
         )
-        errors = result.stderr.decode(errors="replace").strip().splitlines()
-        if result.returncode == 0:
-            problems.append("%s: exit status 0" % what)
-        elif len(errors) != 1:
+        if opened == "window":
+            stop(game)
+            problems.append("%s: a window opened" % what)
+            continue
+        errors = session.errors("cli").strip().splitlines()
+        if game.returncode == 0 or (wanted_status is not None and game.returncode != wanted_status):
+            problems.append("%s: exit status %d" % (what, game.returncode))
+        if len(errors) != 1:
             problems.append("%s: %d lines of error, not one: %r" % (what, len(errors), errors))
-        elif named not in errors[0]:
+        elif not re.search(named, errors[0]):
             problems.append("%s: the error does not name %r: %r" % (what, named, errors[0]))
-        now = watch.others()
-        if len(now) > len(opened):
+        if len(watch.others()) > before:
             problems.append("%s: a window opened before the error" % what)
-        opened = now
     if os.path.exists(os.path.join(folder, "missing")):
         problems.append("--record made the missing folder")
     if problems:

@@ -414,9 +414,11 @@ class WindowWatch:
         self.probes.append(window)
         stop(process)
 
-    def others(self):
-        """The windows mapped since the watch began, other than the probes."""
-        self.probe()
+    def others(self, probe=True):
+        """The windows mapped since the watch began, other than the probes;
+        with `probe`, every mapping up to now is among them."""
+        if probe:
+            self.probe()
         return [w for w in self.mapped() if w not in self.probes]
 
 
