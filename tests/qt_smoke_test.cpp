@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -205,20 +206,47 @@ TEST_F(GameWindow, RepaintsAfterAnEntryThatChangedSomethingAndOnlyThen) {
 }
 
 TEST_F(GameWindow, TheWindowTakesOverTheFormsTimers) {
-  const QTimer* clock = backend.QtTimerFor(form->ControlTimer);
-  ASSERT_TRUE(clock);
-  EXPECT_TRUE(clock->isActive());
-  EXPECT_EQ(clock->interval(), 91);
-  EXPECT_EQ(clock->timerType(), Qt::PreciseTimer);
-  const QTimer* ghost = backend.QtTimerFor(form->GhostTimer);
-  ASSERT_TRUE(ghost);
-  EXPECT_FALSE(ghost->isActive());
+  const QTimer& clock = backend.ClockTimer();
+  const Scheduler& timers = backend.TimerScheduler();
+  // The game clock runs from the start, due one interval on; the ghosts' clocks are off.
+  EXPECT_EQ(clock.timerType(), Qt::PreciseTimer);
+  EXPECT_TRUE(clock.isActive());
+  ASSERT_TRUE(timers.NextDue());
+  EXPECT_EQ(*timers.NextDue(), timers.Now() + 91);
+  EXPECT_FALSE(form->GhostTimer->Enabled());
 
-  // Losing the activation stops the game clock, the ghost clocks stay as they are.
+  // Losing the activation stops the game clock, and with it the Qt timer;
+  // regaining it starts the interval again.
   backend.WindowActivationChanged(false);
-  EXPECT_FALSE(clock->isActive());
+  EXPECT_FALSE(form->ControlTimer->Enabled());
+  EXPECT_FALSE(timers.NextDue());
+  EXPECT_FALSE(clock.isActive());
   backend.WindowActivationChanged(true);
-  EXPECT_TRUE(clock->isActive());
+  EXPECT_TRUE(clock.isActive());
+  ASSERT_TRUE(timers.NextDue());
+  EXPECT_EQ(*timers.NextDue(), timers.Now() + 91);
+}
+
+TEST_F(GameWindow, TheGhostClockRunsWhileABoxIsOpenAndTheGameClockDoesNot) {
+  // Level 3's ghost chases the hero; here ten times a second.
+  backend.Enter([&] {
+    form->GhostTimer->SetInterval(100);
+    form->GhostTimer->SetEnabled(true);
+  });
+  const int ghostLeft = form->Ghost->Left();
+  int ticksInBox = 0;
+  form->ControlTimer->OnTimer = TNotifyEvent("Count", [&](TObject*) { ++ticksInBox; });
+  // The box closes itself after 350 ms of real time.
+  QTimer::singleShot(350, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  backend.Enter([&] { backend.ShowMessage("open"); });
+  EXPECT_EQ(ticksInBox, 0);
+  EXPECT_GE(std::abs(form->Ghost->Left() - ghostLeft), 20);  // two moves of 10 pixels at least
+  // The game clock starts its interval again as the box closes.
+  EXPECT_TRUE(form->ControlTimer->Enabled());
+  ASSERT_TRUE(backend.TimerScheduler().NextDue());
+  EXPECT_LE(*backend.TimerScheduler().NextDue(), backend.TimerScheduler().Now() + 91);
 }
 
 // ---- Small scenes ---------------------------------------------------------------------
@@ -585,39 +613,44 @@ TEST_F(SmallBackend, LosingTheActivationLetsGoOfHeldKeys) {
 
 TEST_F(SmallBackend, TimersThatKeptTheirDefaultsRunFromTheStart) {
   backend.Detach();
-  auto* untouched = new TTimer(form);  // enabled, 1000 ms, never told the backend
+  timer->SetEnabled(false);
+  new TTimer(form);  // enabled, 1000 ms, never told the backend
   backend.Attach(*form);
-  const QTimer* qtimer = backend.QtTimerFor(untouched);
-  ASSERT_TRUE(qtimer);
-  EXPECT_TRUE(qtimer->isActive());
-  EXPECT_EQ(qtimer->interval(), 1000);
+  ASSERT_TRUE(backend.TimerScheduler().NextDue());
+  EXPECT_EQ(*backend.TimerScheduler().NextDue(), backend.TimerScheduler().Now() + 1000);
+  EXPECT_TRUE(backend.ClockTimer().isActive());
 }
 
 TEST_F(SmallBackend, TimersFollowTheirSettingsAndTick) {
-  const QTimer* qtimer = backend.QtTimerFor(timer);
-  ASSERT_TRUE(qtimer);
-  EXPECT_TRUE(qtimer->isActive());
-  EXPECT_EQ(qtimer->interval(), 20);
+  const Scheduler& timers = backend.TimerScheduler();
+  const QTimer& clock = backend.ClockTimer();
+  ASSERT_TRUE(timers.NextDue());
+  EXPECT_EQ(*timers.NextDue(), timers.Now() + 20);
+  EXPECT_TRUE(clock.isActive());
   RunEventLoop(150);
   EXPECT_GE(ticks, 3);
 
   timer->SetEnabled(false);
-  EXPECT_FALSE(qtimer->isActive());
+  EXPECT_FALSE(clock.isActive());
   const int stopped = ticks;
   RunEventLoop(80);
   EXPECT_EQ(ticks, stopped);
 
   timer->SetInterval(35);
-  EXPECT_FALSE(qtimer->isActive());
+  EXPECT_FALSE(clock.isActive());
   timer->SetEnabled(true);
-  EXPECT_TRUE(qtimer->isActive());
-  EXPECT_EQ(qtimer->interval(), 35);
+  EXPECT_TRUE(clock.isActive());
+  ASSERT_TRUE(timers.NextDue());
+  EXPECT_EQ(*timers.NextDue(), timers.Now() + 35);
   timer->SetInterval(0);
-  EXPECT_FALSE(qtimer->isActive());
+  EXPECT_FALSE(clock.isActive());
+  EXPECT_FALSE(timers.NextDue());
 
-  const TTimer* gone = timer;
+  timer->SetInterval(10);
+  ASSERT_TRUE(timers.NextDue());
   timer->Destroy();
-  EXPECT_EQ(backend.QtTimerFor(gone), nullptr);
+  EXPECT_FALSE(timers.NextDue());
+  EXPECT_FALSE(clock.isActive());
 }
 
 TEST_F(SmallBackend, ATimerThatDestroysItselfInItsTickStopsCleanly) {
