@@ -50,6 +50,9 @@ class Tools:
         found = {}
         for line in lines:
             name, _, rest = line.partition(" ")
+            if rest == "gone":
+                found[name] = {}
+                continue
             pairs = dict(re.findall(r'(\w+)=("(?:[^"\\]|\\.)*"|\S+)', rest))
             found[name] = pairs
         for name in names:

@@ -4,9 +4,12 @@
     window_test.py CASE --veskgame BIN --sim BIN --snapshot BIN --levels DIR [--script FILE]
 
 CASE is one of:
-  played    a game played with xdotool as a player plays it, recorded with
-            --record; the recording, run headless, must reach the picture
-            and the status bars the window showed
+  beginner  a game played with xdotool as a player plays it, recorded with
+            --record: the start panel's boxes, then the beginner's level;
+            the recording, run headless, must reach the picture and the
+            status bars the window showed
+  password  the same for a password to level 3, where the ghost walks
+            by its own clock
   replay    --replay of a script at high speed must reach the picture that
             vesk-snapshot draws of the same script
   cli       --record into a path that cannot be written and --replay of a
@@ -105,6 +108,15 @@ class Player:
         if self.session.focused() != self.window:
             self.session.focus(self.window)
 
+    def hold_until_recorded(self, key, pattern):
+        """Holds a key until the game's clock has seen it held."""
+        self.say("holds %s" % key)
+        self.session.key_down(key)
+        try:
+            self.wait_recorded("the held key", pattern)
+        finally:
+            self.session.key_up(key)
+
     def hold_until_box(self, key, title):
         """Holds a key until walking into something opens the box."""
         self.say("holds %s" % key)
@@ -115,36 +127,122 @@ class Player:
             self.session.key_up(key)
 
 
-def played(tools, session):
-    caption = tools.caption()
+def start_game(tools, session, seed, name):
+    """Starts the game with a seed, recording; returns its player."""
+    recording = session.path(name + ".vsim")
+    game = session.start([tools.veskgame, "--seed", str(seed), "--record", recording], name)
+    window = session.wait_window(exact(tools.caption()), game)
+    player = Player(session, window, recording)
+    wait_for("the recording's first line", lambda: os.path.exists(recording) and "\n" in player.recorded())
+    if recorded_seed(player.recorded()) != seed:
+        raise Failure("the recording names another seed: %r" % player.recorded().split("\n", 1)[0])
+    player.take_focus_back()
+    return player
+
+
+def focus_away_and_back(session, player, while_away=None):
+    """Another window takes the focus, then the game gets it back."""
+    away = session.start(["xmessage", "-geometry", "+0+0", "elsewhere"], "away")
+    other = session.wait_window("^xmessage$", away)
+    deactivations = player.count_recorded(r"^deactivate$")
+    player.say("focuses another window")
+    session.focus(other)
+    # The game writes its deactivation once its next event comes; the
+    # application's own deactivation, right after the window's, is that.
+    wait_for("the game to see the focus go", lambda: player.count_recorded(r"^deactivate$") > deactivations)
+    if while_away:
+        while_away()
+    session.key("Right")  # goes to the other window, not to the game
+    activations = player.count_recorded(r"^activate$")
+    player.say("focuses the game again")
+    session.focus(player.window)
+    wait_for("the game to see the focus come back", lambda: player.count_recorded(r"^activate$") > activations)
+    stop(away)
+
+
+def up_to(text, pattern, count):
+    """The recording up to the end of the count-th line matching pattern."""
+    matches = list(re.finditer(pattern, text, re.M))
+    return text[: matches[count - 1].end()] + "\n"
+
+
+def compare_at_rest(tools, session, player, objects, name, tries=5):
+    """The window must show what vesk-snapshot draws of the recording.
+
+    The grab is taken between two presses of a key that moves nothing, and
+    counts once both presses' recordings draw the same picture: nothing
+    changed between them (a ghost may step at any time), so the window
+    showed exactly that while it was grabbed."""
+    marker = r"^key 32$"
+    seed = recorded_seed(player.recorded())
+    problem = None
+    for _ in range(tries):
+        before = player.count_recorded(marker)
+        session.key("space")
+        wait_for("the first mark to be recorded", lambda: player.count_recorded(marker) > before)
+        grabbed = session.grab(player.window)
+        session.key("space")
+        wait_for("the second mark to be recorded", lambda: player.count_recorded(marker) > before + 1)
+        text = player.recorded()
+        scripts = []
+        for index, count in enumerate((before + 1, before + 2)):
+            path = session.path("%s-%d.vsim" % (name, index))
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(up_to(text, marker, count))
+            scripts.append(path)
+        first = tools.picture(seed, scripts[0], session.path(name + "-0.png"))
+        second = tools.picture(seed, scripts[1], session.path(name + "-1.png"))
+        if first.differences(second):
+            problem = "the scene changed while it was grabbed"
+            continue
+        differences = grabbed.differences(first)
+        if not differences:
+            return
+        # Perhaps not painted yet, where a closed box uncovered the window.
+        problem = (grabbed, first, differences, scripts[0])
+    if isinstance(problem, str):
+        raise Failure("%s, %d times" % (problem, tries))
+    grabbed, expected, differences, script = problem
+    folder = os.environ.get("VESK_E2E_ARTIFACTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        grabbed.write_png(os.path.join(folder, name + "-window.png"))
+        expected.write_png(os.path.join(folder, name + "-expected.png"))
+        shutil.copy(script, folder)
+    bars = status_bar_height(objects)
+    in_bars = grabbed.crop(0, 0, grabbed.width, bars).differences(expected.crop(0, 0, expected.width, bars))
+    where = "the status bars" if in_bars else "the scene below the status bars"
+    raise Failure(
+        "the %s window differs from vesk-snapshot's picture of its recording in %s: %s"
+        % (name, where, describe_differences(differences))
+    )
+
+
+def compare_status(tools, session, player):
+    """What the status bars showed, as the recording's replay in the real
+    window prints it, against vesk-sim's status of the recording."""
+    wanted = tools.status(recorded_seed(player.recorded()), player.recorded())
+    session.stop_all()
+    shown = replayed_status(tools, session, player.recording)
+    if shown != wanted:
+        raise Failure(
+            "status bars shown:\n%s\nvesk-sim's status of the recording:\n%s" % ("\n".join(shown), "\n".join(wanted))
+        )
+
+
+LAYOUT = ["PnlStart", "PasswordLabel", "StatusBar1", "StatusEnemy1"]
+
+
+def beginner_game(tools, session):
+    """The start panel's boxes, then the beginner's level."""
     start = tools.objects(
-        SEED,
-        "",
-        [
-            "PnlStart",
-            "PnlBeginner",
-            "TwoPIntLab",
-            "PasswordLabel",
-            "BeginnerLabel",
-            "VeskSpikes24",
-            "VeskSpikes25",
-            "StatusBar1",
-            "StatusEnemy1",
-        ],
+        SEED, "", LAYOUT + ["TwoPIntLab", "BeginnerLabel", "VeskSpikes24", "VeskSpikes25"]
     )
     first_spikes = start["VeskSpikes24"]
     total, correct = int(first_spikes["total"]), int(first_spikes["correct"])
     wrong = correct % total + 1
     second_correct = start["VeskSpikes25"]["correct"]
-
-    recording = session.path("played.vsim")
-    game = session.start([tools.veskgame, "--seed", str(SEED), "--record", recording], "played")
-    window = session.wait_window(exact(caption), game)
-    player = Player(session, window, recording)
-    wait_for("the recording's first line", lambda: os.path.exists(recording) and "\n" in player.recorded())
-    if recorded_seed(player.recorded()) != SEED:
-        raise Failure("the recording names another seed: %r" % player.recorded().split("\n", 1)[0])
-    player.take_focus_back()
+    player = start_game(tools, session, SEED, "beginner")
 
     # The start panel: a message box closed with Enter, the password box
     # with a wrong word (it asks again), then a cheat code.
@@ -156,7 +254,6 @@ def played(tools, session):
     player.answer("letmein")
     player.wait_box(PASSWORD_TITLE)
     player.answer("GoldCoins!")
-    player.wait_recorded("the cheat code", r"^reply GoldCoins!$")
     # Single presses on the start panel.
     session.key("Left")
     session.key("Up")
@@ -174,16 +271,7 @@ def played(tools, session):
     player.wait_box(SPIKES_TITLE)
     player.answer(str(correct))
 
-    # Away to another window and back: the game clock stops meanwhile.
-    away = session.start(["xmessage", "-geometry", "+0+0", "elsewhere"], "away")
-    other = session.wait_window("^xmessage$", away)
-    deactivations = player.count_recorded(r"^deactivate$")
-    session.focus(other)
-    wait_for("the game to see the focus go", lambda: player.count_recorded(r"^deactivate$") > deactivations)
-    session.key("Right")  # goes to the other window, not to the game
-    activations = player.count_recorded(r"^activate$")
-    session.focus(window)
-    wait_for("the game to see the focus come back", lambda: player.count_recorded(r"^activate$") > activations)
+    focus_away_and_back(session, player)
 
     # On past the money bag, the bat (one exchange of blows a step) and the
     # heart to the second spikes, answered right at once.
@@ -194,23 +282,61 @@ def played(tools, session):
     session.key_down("Down")
     session.key_up("Down")
 
-    # The game has seen everything once the last key's release is recorded
-    # and nothing moves any more: the window stays as the recording leaves it.
-    player.wait_recorded("the last key", r"^(release|tap)\b.*\bDown\b")
-    expected_click = r"^click (TwoPIntLab|PasswordLabel|BeginnerLabel)$"
-    if player.count_recorded(expected_click) != 3:
-        raise Failure("the recording has %d of the 3 clicks:\n%s" % (player.count_recorded(expected_click), player.recorded()))
-    seed = recorded_seed(player.recorded())
-    expected = tools.picture(seed, recording, session.path("played-expected.png"))
-    compare_window(session, window, expected, start, "played", keep=[recording])
+    compare_at_rest(tools, session, player, start, "beginner")
+    text = player.recorded()
+    for command, count in ((r"^click (TwoPIntLab|PasswordLabel|BeginnerLabel)$", 3), (r"^cancel$", 1)):
+        if len(re.findall(command, text, re.M)) != count:
+            raise Failure("the recording does not have %d lines %s:\n%s" % (count, command, text))
+    # The play went as the player meant it: the cheat code's cash, both
+    # spikes destroyed by the numbers typed into the box.
+    after = tools.objects(SEED, text, ["Vesk", "VeskSpikes24", "VeskSpikes25"])
+    if after["Vesk"]["parent"] != "PnlBeginner" or int(after["Vesk"]["cash"]) < 100:
+        raise Failure("the recorded game did not keep the cheat code's cash on the beginner's level: %r" % after["Vesk"])
+    for spikes in ("VeskSpikes24", "VeskSpikes25"):
+        if after[spikes]:
+            raise Failure("the recorded game leaves %s standing" % spikes)
+    compare_status(tools, session, player)
 
-    # What the status bars showed, as the recording's replay in the real
-    # window prints it, against vesk-sim's status of the recording.
-    wanted = tools.status(seed, player.recorded())
-    session.stop_all()
-    shown = replayed_status(tools, session, recording)
-    if shown != wanted:
-        raise Failure("status bars shown:\n%s\nvesk-sim's status of the recording:\n%s" % ("\n".join(shown), "\n".join(wanted)))
+
+def password_game(tools, session):
+    """A password to level 3, where the ghost walks by its own clock, also
+    while another window has the focus."""
+    start = tools.objects(SEED, "", LAYOUT + ["PnlLev3", "Ghost"])
+    player = start_game(tools, session, SEED, "password")
+    ghost = start["Ghost"]
+    panel_left, panel_top, _, _ = (int(v) for v in start["PnlLev3"]["rect"].split(","))
+    left, top, width, height = (int(v) for v in ghost["rect"].split(","))
+    region = (panel_left + left, panel_top + top, width, height)
+    last = []
+
+    def ghost_moved():
+        now = session.grab(player.window).crop(*region)
+        if not last:
+            last.append(now)
+            return False
+        return bool(now.differences(last[0]))
+
+    player.click(client_point(start, "PasswordLabel", "PnlStart"))
+    player.wait_box(PASSWORD_TITLE)
+    player.answer("DancingUnderSky")
+    player.wait_box(MESSAGE_TITLE)
+    player.close_box("Return")
+    wait_for("the ghost to move", ghost_moved)
+    player.hold_until_recorded("Down", r"^hold Down$")
+    session.key("Right")
+    session.key("Right")
+
+    def ghost_moves_again():
+        last.clear()
+        wait_for("the ghost to move while the game is in the background", ghost_moved)
+
+    focus_away_and_back(session, player, ghost_moves_again)
+    player.hold_until_recorded("Right", r"^hold Right$")
+    compare_at_rest(tools, session, player, start, "password")
+    after = tools.objects(SEED, player.recorded(), ["Vesk", "Ghost"])
+    if after["Vesk"]["parent"] != "PnlLev3" or after["Ghost"]["rect"] == ghost["rect"]:
+        raise Failure("the recorded game did not reach level 3 with a ghost on the move: %r" % after)
+    compare_status(tools, session, player)
 
 
 def compare_window(session, window, expected, objects, name, keep=()):
@@ -343,7 +469,7 @@ def command_line(tools, session):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["played", "replay", "cli"])
+    parser.add_argument("case", choices=["beginner", "password", "replay", "cli"])
     parser.add_argument("--veskgame", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -354,8 +480,10 @@ def main():
 
     def body():
         with Session() as session:
-            if args.case == "played":
-                played(tools, session)
+            if args.case == "beginner":
+                beginner_game(tools, session)
+            elif args.case == "password":
+                password_game(tools, session)
             elif args.case == "replay":
                 replay(tools, session, args.script)
             else:
