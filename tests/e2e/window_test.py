@@ -301,16 +301,14 @@ def beginner_game(tools, session):
 def password_game(tools, session):
     """A password to level 3, where the ghost walks by its own clock, also
     while another window has the focus."""
-    start = tools.objects(SEED, "", LAYOUT + ["PnlLev3", "Ghost"])
+    start = tools.objects(SEED, "", LAYOUT + ["Ghost"])
     player = start_game(tools, session, SEED, "password")
     ghost = start["Ghost"]
-    panel_left, panel_top, _, _ = (int(v) for v in start["PnlLev3"]["rect"].split(","))
-    left, top, width, height = (int(v) for v in ghost["rect"].split(","))
-    region = (panel_left + left, panel_top + top, width, height)
     last = []
 
     def ghost_moved():
-        now = session.grab(player.window).crop(*region)
+        # Nothing else moves while no key is held: any change is the ghost.
+        now = session.grab(player.window)
         if not last:
             last.append(now)
             return False
@@ -399,24 +397,32 @@ def replay_done(process, output, name):
 
 
 def replay(tools, session, script_path):
-    """A committed script replayed at high speed ends on the snapshot's picture."""
-    caption = tools.caption()
-    script = session.path("replay.vsim")
+    """A committed script replayed at high speed in the window prints what
+    vesk-sim prints of it, and ends on the picture vesk-snapshot draws.
+
+    After its end the replay goes on as a game, so the picture is compared
+    only when nothing runs by itself there (no ghost clock on)."""
     with open(script_path, encoding="utf-8") as source:
         text = source.read()
-    seed = re.match(r"# vesk-sim --seed (-?\d+)", text)
+    seed = recorded_seed(text)
+    script = session.path("replay.vsim")
     with open(script, "w", encoding="utf-8") as out:
         out.write(text if text.endswith("\n") else text + "\n")
-        out.write("echo end of replay\n")
-    command = [tools.veskgame, "--replay", script, "--speed", "50"]
-    if seed:
-        command[1:1] = ["--seed", seed.group(1)]
-    game = session.start(command, "replay")
-    window = session.wait_window(exact(caption), game)
-    wait_for("the replay to finish", lambda: replay_done(game, session.output("replay"), "replay"), timeout=2 * TIMEOUT)
-    objects = tools.objects(0, "", ["StatusBar1", "StatusEnemy1"])
-    expected_seed = int(seed.group(1)) if seed else None
-    expected = tools.picture(expected_seed, script, session.path("replay-expected.png"))
+        out.write("status\nprint Vesk Ghost\necho end of replay\n")
+    with open(script, encoding="utf-8") as source:
+        wanted = tools.simulate(seed, source.read())
+    game = session.start([tools.veskgame, "--replay", script, "--speed", "20"], "replay")
+    window = session.wait_window(exact(tools.caption()), game)
+    wait_for("the replay to finish", lambda: replay_done(game, session.output("replay"), "replay"))
+    shown = session.output("replay")
+    if shown != wanted:
+        raise Failure("the replay printed:\n%s\nvesk-sim printed:\n%s" % (shown, wanted))
+    timers = [line for line in wanted.splitlines() if line.startswith("timers: ")][-1]
+    if re.search(r"Ghost\w* on", timers):
+        print("the ghost's clock runs on after the script: picture not compared (%s)" % timers)
+        return
+    objects = tools.objects(seed, "", ["StatusBar1", "StatusEnemy1"])
+    expected = tools.picture(seed, script, session.path("replay-expected.png"))
     compare_window(session, window, expected, objects, "replay", keep=[script])
 
 
