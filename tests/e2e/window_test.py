@@ -28,7 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from gametools import Tools, client_point, recorded_seed, status_bar_height  # noqa: E402
-from xharness import TIMEOUT, Failure, Session, describe_differences, run_test, stop, wait_for  # noqa: E402
+from xharness import TIMEOUT, Failure, Session, describe_differences, read_xwd, run_test, stop, wait_for  # noqa: E402
 
 SEED = 4242
 
@@ -166,7 +166,7 @@ def up_to(text, pattern, count):
     return text[: matches[count - 1].end()] + "\n"
 
 
-def compare_at_rest(tools, session, player, objects, name, tries=5):
+def compare_at_rest(tools, session, player, objects, name, tries=8):
     """The window must show what vesk-snapshot draws of the recording.
 
     The grab is taken between two presses of a key that moves nothing, and
@@ -180,9 +180,10 @@ def compare_at_rest(tools, session, player, objects, name, tries=5):
         before = player.count_recorded(marker)
         session.key("space")
         wait_for("the first mark to be recorded", lambda: player.count_recorded(marker) > before)
-        grabbed = session.grab(player.window)
+        dump = session.grab_dump(player.window)
         session.key("space")
         wait_for("the second mark to be recorded", lambda: player.count_recorded(marker) > before + 1)
+        grabbed = read_xwd(dump)
         text = player.recorded()
         scripts = []
         for index, count in enumerate((before + 1, before + 2)):
@@ -194,12 +195,14 @@ def compare_at_rest(tools, session, player, objects, name, tries=5):
         second = tools.picture(seed, scripts[1], session.path(name + "-1.png"))
         if first.differences(second):
             problem = "the scene changed while it was grabbed"
+            player.say("the scene changed between the marks; once more")
             continue
         differences = grabbed.differences(first)
         if not differences:
             return
         # Perhaps not painted yet, where a closed box uncovered the window.
         problem = (grabbed, first, differences, scripts[0])
+        player.say("the window differs from its recording; once more")
     if isinstance(problem, str):
         raise Failure("%s, %d times" % (problem, tries))
     grabbed, expected, differences, script = problem

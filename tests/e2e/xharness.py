@@ -360,7 +360,11 @@ class Session:
         self.x("xdotool", "windowfocus", "--sync", str(window))
 
     def grab(self, window):
-        return read_xwd(self.x("xwd", "-silent", "-id", str(window)))
+        return read_xwd(self.grab_dump(window))
+
+    def grab_dump(self, window):
+        """The window's XWD dump, read later: reading takes far longer."""
+        return self.x("xwd", "-silent", "-id", str(window))
 
     def stop_all(self):
         """Ends every program started on the display so far."""
