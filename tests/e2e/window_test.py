@@ -384,14 +384,14 @@ def replayed_status(tools, session, recording):
     replay = session.start([tools.veskgame, "--replay", script, "--speed", "20"], "status")
     wait_for(
         "the replay to finish",
-        lambda: replay_done(replay, session.output("status"), "status"),
+        lambda: replay_done(replay, session.output("status")),
     )
     lines = session.output("status").splitlines()
     end = lines.index("end of replay")
     return lines[end - 5 : end]
 
 
-def replay_done(process, output, name):
+def replay_done(process, output):
     if "end of replay\n" in output:
         return True
     if process.poll() is not None:
@@ -416,7 +416,7 @@ def replay(tools, session, script_path):
         wanted = tools.simulate(seed, source.read())
     game = session.start([tools.veskgame, "--replay", script, "--speed", "20"], "replay")
     window = session.wait_window(exact(tools.caption()), game)
-    wait_for("the replay to finish", lambda: replay_done(game, session.output("replay"), "replay"))
+    wait_for("the replay to finish", lambda: replay_done(game, session.output("replay")))
     shown = session.output("replay")
     if shown != wanted:
         raise Failure("the replay printed:\n%s\nvesk-sim printed:\n%s" % (shown, wanted))
@@ -433,21 +433,26 @@ def command_line(tools, session):
     """Bad options fail with one line of error before any window opens."""
     folder = session.path("cli")
     os.makedirs(folder)
-    malformed = os.path.join(folder, "malformed.vsim")
-    with open(malformed, "w", encoding="utf-8") as out:
-        out.write("# vesk-sim --seed 1\nclick BeginnerLabel\nhold Sideways\n")
-    refused = os.path.join(folder, "refused.vsim")
-    with open(refused, "w", encoding="utf-8") as out:
-        out.write("# vesk-sim --seed 1\nclick BeginnerLabel\nplace 100 100\n")
+
+    def script(name, third_line):
+        path = os.path.join(folder, name + ".vsim")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write("# vesk-sim --seed 1\nclick BeginnerLabel\n%s\nwait 100\n" % third_line)
+        return path
+
     line_three = r"(\bline 3\b|:3\b)"
     cases = [
         # (what, options, what the error line must name, the exit status or None for any but 0)
         ("--record into a missing folder", ["--record", os.path.join(folder, "missing", "game.vsim")], "missing", None),
         ("--record into a folder", ["--record", folder], re.escape(folder), None),
         ("--replay of a missing file", ["--replay", os.path.join(folder, "none.vsim")], "none\\.vsim", None),
-        ("--replay of a malformed script", ["--replay", malformed], line_three, None),
-        ("--replay of a command no player gives", ["--replay", refused], line_three, 2),
+        ("--replay of an unknown key", ["--replay", script("key", "hold Sideways")], line_three, None),
+        ("--replay of an unknown command", ["--replay", script("command", "jump 3")], line_three, None),
     ]
+    # Commands no player can give.
+    for command in ("set Vesk.Left 100", "place 100 100", "step Right", "step2 Left", "fire VeskTrigger14"):
+        name = command.split()[0]
+        cases.append(("--replay of '%s'" % name, ["--replay", script(name, command)], line_three, 2))
     problems = []
     watch = session.watch_windows()
     for what, options, named, wanted_status in cases:

@@ -404,19 +404,34 @@ class WindowWatch:
         self.session = session
         self.process = session.start(["xev", "-root", "-event", "substructure"], "xev")
         self.probes = []
-        self.probe()
+        # xev may not listen yet when the first probe maps: probe until it
+        # reports one.
+        deadline = time.monotonic() + TIMEOUT
+        while not self.probe(patience=1.0):
+            if time.monotonic() > deadline:
+                raise Failure("xev reports no window mapped on the display")
 
     def mapped(self):
         return [int(w, 16) for w in re.findall(r"^MapNotify event.*\n\s*event \S+, window (0x[0-9a-f]+)", self.session.output("xev"), re.M)]
 
-    def probe(self):
-        """Maps a window of its own and waits until xev has reported it."""
+    def probe(self, patience=None):
+        """Maps a window of its own and waits until xev has reported it;
+        False when xev did not within `patience` seconds."""
         name = "probe%d" % len(self.probes)
         process = self.session.start(["xmessage", "-title", name, "-geometry", "+0+0", name], name)
         window = self.session.wait_window("^%s$" % name, process)
-        wait_for("xev to report the window %s" % name, lambda: window in self.mapped())
+        # Ours, even when xev reports it late.
         self.probes.append(window)
-        stop(process)
+        try:
+            wait_for("xev to report the window %s" % name, lambda: window in self.mapped(), timeout=patience)
+            return True
+        except Failure:
+            if patience is None:
+                raise
+            return False
+        finally:
+            stop(process)
+            self.session.wait_no_window("^%s$" % name)
 
     def others(self, probe=True):
         """The windows mapped since the watch began, other than the probes;
