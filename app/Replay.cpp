@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -95,6 +96,9 @@ std::optional<int> TakeReplayOptions(int& argc, char** argv, ReplayOptions& opti
   }
 
   if (!options.replayPath.empty()) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(options.replayPath, error))
+      return Fail("cannot read " + options.replayPath + ": no such file, or not a plain file", 2);
     std::ifstream file(options.replayPath, std::ios::binary);
     std::ostringstream text;
     if (file) text << file.rdbuf();
@@ -158,7 +162,7 @@ bool CheckReplayNames(const ReplayOptions& options) {
 class ReplaySession::Player final : public IScriptedPlay {
  public:
   Player(const ReplayOptions& options, QtBackend& backend, TForm1& form)
-      : script_(options.script), speed_(options.speed), backend_(backend), form_(&form) {
+      : script_(options.script), path_(options.replayPath), speed_(options.speed), backend_(backend), form_(&form) {
     closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { stopped_ = true; });
   }
   ~Player() override { QObject::disconnect(closed_); }
@@ -247,7 +251,7 @@ class ReplaySession::Player final : public IScriptedPlay {
   void Print(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
   [[noreturn]] void Refuse(int code, const std::string& reason) {
-    std::cerr << "veskgame: line " << line_ << ": " << reason << "\n";
+    std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << reason << "\n";
     exitCode_ = code;
     stopped_ = true;
     throw Stop{};
@@ -365,7 +369,7 @@ class ReplaySession::Player final : public IScriptedPlay {
 
   // The box closes unanswered (Cancel, No) and the replay ends there.
   void NoAnswer(const std::string& reason) {
-    std::cerr << "veskgame: line " << line_ << ": " << reason << "\n";
+    std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << reason << "\n";
     exitCode_ = 3;
     stopped_ = true;
   }
@@ -424,6 +428,7 @@ class ReplaySession::Player final : public IScriptedPlay {
   }
 
   const ReplayScript& script_;
+  const std::string path_;
   const double speed_;
   QtBackend& backend_;
   TForm1* form_;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@
 #include "levels/Resources.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
+#include "tools/sim/ObjectLines.h"
+#include "tools/sim/Recorder.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {
@@ -247,6 +252,86 @@ TEST_F(GameWindow, TheGhostClockRunsWhileABoxIsOpenAndTheGameClockDoesNot) {
   EXPECT_TRUE(form->ControlTimer->Enabled());
   ASSERT_TRUE(backend.TimerScheduler().NextDue());
   EXPECT_LE(*backend.TimerScheduler().NextDue(), backend.TimerScheduler().Now() + 91);
+}
+
+// A game played on the window, recorded as it goes, then played by vesk-sim:
+// taps, a held key with a repeat, the activation going and coming, boxes
+// cancelled, answered and left open while the timers run, the ghost on
+// level 3. vesk-sim must reach what the window shows.
+TEST_F(GameWindow, ARecordingOfTheWindowPlaysInVeskSimToTheSameState) {
+  std::ostringstream recording;
+  Recorder recorder(recording, backend.SeedSeconds());
+  backend.SetRecorder(&recorder);
+  auto run = [](int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  // Answers the box on top a while after it opened, as a player would.
+  auto answerSoon = [](int milliseconds, std::function<void(QDialog&)> answer) {
+    QTimer::singleShot(milliseconds, [answer] {
+      if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) answer(*box);
+    });
+  };
+
+  backend.WindowActivationChanged(true);
+  run(150);
+  backend.KeyDown(VK_LEFT, false);  // a tap: up again before the next tick
+  backend.KeyUp(VK_LEFT, false);
+  run(200);
+  backend.KeyDown(VK_DOWN, false);
+  run(250);
+  backend.KeyDown(VK_DOWN, true);
+  run(60);
+  backend.KeyUp(VK_DOWN, false);
+  run(100);
+  backend.WindowActivationChanged(false);
+  run(150);
+  backend.WindowActivationChanged(true);
+  run(100);
+
+  answerSoon(200, [](QDialog& box) { box.reject(); });
+  backend.LabelClicked(*form->PasswordLabel);
+  run(100);
+  answerSoon(300, [&](QDialog& box) {
+    static_cast<QInputDialog&>(box).setTextValue(QStringLiteral("DancingUnderSky"));
+    // The congratulation that follows stays open 400 ms.
+    answerSoon(400, [](QDialog& message) { message.accept(); });
+    box.accept();
+  });
+  backend.LabelClicked(*form->PasswordLabel);
+  ASSERT_EQ(form->PnlLev3->Visible(), true);
+  run(2200);  // the ghost moves twice
+  backend.KeyDown(VK_RIGHT, false);
+  run(200);
+  backend.KeyUp(VK_RIGHT, false);
+  run(150);
+  backend.SetRecorder(nullptr);
+  recorder.Flush();
+
+  std::vector<std::string> shown = StatusLines(*form);
+  shown.push_back(ObjectLine(*form->Vesk));
+  shown.push_back(ObjectLine(*form->Ghost));
+  EXPECT_NE(form->Ghost->Left(), 567);  // it did move
+
+  const std::string text = recording.str();
+  for (const char* used :
+       {"\nkey Left\n", "\ntap Left\n", "\nhold Down\n", "\nrelease Down\n", "\ndeactivate\n", "\nactivate\n",
+        "\ncancel\n", "\nreply DancingUnderSky\n", "\nboxwait ", "\nclick PasswordLabel\n"})
+    EXPECT_NE(text.find(used), std::string::npos) << used << " missing in\n" << text;
+
+  std::istringstream script(text + "status\nprint Vesk Ghost\n");
+  std::ostringstream out, err;
+  std::vector<std::string> simulated;
+  {
+    Simulator simulator(script, out, err, backend.SeedSeconds());
+    ASSERT_EQ(simulator.Run(), Simulator::Ok) << err.str() << text;
+  }
+  backend.Install();
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("input:", 0) != 0 && line.rfind("message:", 0) != 0) simulated.push_back(line);
+  EXPECT_EQ(simulated, shown) << text;
 }
 
 // ---- Small scenes ---------------------------------------------------------------------

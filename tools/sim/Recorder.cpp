@@ -1,5 +1,7 @@
 #include "tools/sim/Recorder.h"
 
+#include <algorithm>
+
 #include "tools/sim/ReplayScript.h"
 
 namespace vesk {
@@ -28,6 +30,7 @@ void Recorder::Flush() {
 
 void Recorder::Begin(Time now, const std::string& line) {
   Flush();
+  now = std::max(now, written_);  // the clock never runs back
   if (now > written_) {
     Write("wait " + std::to_string(now - written_));
     written_ = now;
@@ -70,6 +73,7 @@ void Recorder::SyncKeys(std::vector<std::string>& lines, const std::set<int>& do
 void Recorder::TimerFires(Time now, const std::set<int>& down, const std::set<int>& pressed) {
   // A box's time is in its boxwait: the timers that fire while it is open need no line.
   if (BoxOpen()) return;
+  now = std::max(now, written_);
   if (pendingWait_ && now == written_) {
     // Another timer at the same instant: the same wait fires it.
     SyncKeys(pendingBefore_, down, pressed);
