@@ -399,7 +399,7 @@ def replay_done(process, output):
     return False
 
 
-def replay(tools, session, script_path):
+def replay(tools, session, script_path, speed):
     """A committed script replayed at high speed in the window prints what
     vesk-sim prints of it, and ends on the picture vesk-snapshot draws.
 
@@ -414,9 +414,10 @@ def replay(tools, session, script_path):
         out.write("status\nprint Vesk Ghost\necho end of replay\n")
     with open(script, encoding="utf-8") as source:
         wanted = tools.simulate(seed, source.read())
-    game = session.start([tools.veskgame, "--replay", script, "--speed", "20"], "replay")
+    game = session.start([tools.veskgame, "--replay", script, "--speed", speed], "replay")
     window = session.wait_window(exact(tools.caption()), game)
-    wait_for("the replay to finish", lambda: replay_done(game, session.output("replay")))
+    # A long script takes its time on a loaded machine, whatever the speed.
+    wait_for("the replay to finish", lambda: replay_done(game, session.output("replay")), timeout=5 * TIMEOUT)
     shown = session.output("replay")
     if shown != wanted:
         raise Failure("the replay printed:\n%s\nvesk-sim printed:\n%s" % (shown, wanted))
@@ -489,6 +490,7 @@ def main():
     parser.add_argument("--snapshot", required=True)
     parser.add_argument("--levels", required=True)
     parser.add_argument("--script")
+    parser.add_argument("--speed", default="20")
     args = parser.parse_args()
     tools = Tools(args)
 
@@ -499,7 +501,7 @@ def main():
             elif args.case == "password":
                 password_game(tools, session)
             elif args.case == "replay":
-                replay(tools, session, args.script)
+                replay(tools, session, args.script, args.speed)
             else:
                 command_line(tools, session)
 
