@@ -26,6 +26,18 @@ SKIP = 77
 TIMEOUT = float(os.environ.get("VESK_E2E_TIMEOUT", "30"))
 
 
+def _end_with_parent():
+    # Linux: the X server and the programs end with the test, also when
+    # the test itself is killed (a ctest timeout).
+    try:
+        import ctypes
+        import signal
+
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 class Skip(Exception):
     """The environment cannot run the test (no X server, no tool)."""
 
@@ -248,7 +260,7 @@ class Session:
                 pass_fds=(write_end,),
                 stdout=log,
                 stderr=log,
-                start_new_session=True,
+                preexec_fn=_end_with_parent,
             )
         except OSError as error:
             raise Skip("no X server for the window tests: Xvfb does not start (%s)" % error)
@@ -289,7 +301,12 @@ class Session:
         out = open(self.path(name + ".out"), "wb")
         err = open(self.path(name + ".err"), "wb")
         process = subprocess.Popen(
-            command, stdout=out, stderr=err, stdin=subprocess.DEVNULL, env=self.environment(**extra)
+            command,
+            stdout=out,
+            stderr=err,
+            stdin=subprocess.DEVNULL,
+            env=self.environment(**extra),
+            preexec_fn=_end_with_parent,
         )
         out.close()
         err.close()
