@@ -22,7 +22,6 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -294,7 +293,7 @@ def beginner_game(tools, session):
     # spikes destroyed by the numbers typed into the box.
     after = tools.objects(SEED, text, ["Vesk", "VeskSpikes24", "VeskSpikes25"])
     if after["Vesk"]["parent"] != "PnlBeginner" or int(after["Vesk"]["cash"]) < 100:
-        raise Failure("the recorded game did not keep the cheat code's cash on the beginner's level: %r" % after["Vesk"])
+        raise Failure("the recorded game lost the cheat code's cash or the beginner's level: %r" % after["Vesk"])
     for spikes in ("VeskSpikes24", "VeskSpikes25"):
         if after[spikes]:
             raise Failure("the recorded game leaves %s standing" % spikes)

@@ -187,7 +187,9 @@ def read_xwd(data):
     masks = fields[14:17]
     colours = fields[19]
     if version != 7 or pixmap_format != 2 or bits_per_pixel != 32 or depth != 24:
-        raise Failure("XWD dump of format %d, depth %d, %d bits per pixel not read" % (pixmap_format, depth, bits_per_pixel))
+        raise Failure(
+            "XWD dump of format %d, depth %d, %d bits per pixel not read" % (pixmap_format, depth, bits_per_pixel)
+        )
     shifts = []
     for mask in masks:
         shift = 0
@@ -342,7 +344,9 @@ class Session:
 
         def found():
             if process is not None and process.poll() is not None:
-                raise Failure("%s exited with %d before its window %r showed" % (process.name, process.returncode, title))
+                raise Failure(
+                    "%s exited with %d before its window %r showed" % (process.name, process.returncode, title)
+                )
             windows = self.windows_named(title)
             return windows[0] if len(windows) == 1 else None
 
@@ -429,7 +433,8 @@ class WindowWatch:
                 raise Failure("xev reports no window mapped on the display")
 
     def mapped(self):
-        return [int(w, 16) for w in re.findall(r"^MapNotify event.*\n\s*event \S+, window (0x[0-9a-f]+)", self.session.output("xev"), re.M)]
+        pattern = r"^MapNotify event.*\n\s*event \S+, window (0x[0-9a-f]+)"
+        return [int(w, 16) for w in re.findall(pattern, self.session.output("xev"), re.M)]
 
     def probe(self, patience=None):
         """Maps a window of its own and waits until xev has reported it;
