@@ -12,6 +12,7 @@ CASE is one of:
             by its own clock
   replay    --replay of a script at high speed must reach the picture that
             vesk-snapshot draws of the same script
+  ignored   the player's keys and clicks during a replay change nothing
   cli       --record into a path that cannot be written and --replay of a
             missing or malformed script fail at once, with one line of error
 
@@ -429,6 +430,37 @@ def replay(tools, session, script_path, speed):
     compare_window(session, window, expected, objects, "replay", keep=[script])
 
 
+def replay_ignores_player(tools, session):
+    """While a replay runs, the player's keys and clicks change nothing."""
+    objects = tools.objects(SEED, "", LAYOUT + ["SinglePlayerLabel", "BeginnerLabel"])
+    script = session.path("ignored.vsim")
+    with open(script, "w", encoding="utf-8") as out:
+        # The long wait is the time the player tries to take over.
+        out.write(
+            "# vesk-sim --seed %d\nclick BeginnerLabel\necho the player tries\nwait 40000\n"
+            "hold Right\nwait 455\nrelease Right\nstatus\nprint Vesk\necho end of replay\n" % SEED
+        )
+    with open(script, encoding="utf-8") as source:
+        wanted = tools.simulate(SEED, source.read())
+    game = session.start([tools.veskgame, "--replay", script, "--speed", "10"], "ignored")
+    window = session.wait_window(exact(tools.caption()), game)
+    wait_for("the replay to start", lambda: "the player tries\n" in session.output("ignored"))
+    if session.focused() != window:
+        session.focus(window)
+    session.click(window, *client_point(objects, "SinglePlayerLabel", "PnlStart"))
+    session.key("Down", "Down", "Left")
+    session.key_down("Down")
+    session.key_up("Down")
+    if "end of replay" in session.output("ignored"):
+        raise Failure("the replay ended before the player's input was given; the test needs a longer wait")
+    wait_for("the replay to finish", lambda: replay_done(game, session.output("ignored")))
+    shown = session.output("ignored")
+    if shown != wanted:
+        raise Failure("with the player's input the replay printed:\n%s\nvesk-sim printed:\n%s" % (shown, wanted))
+    expected = tools.picture(SEED, script, session.path("ignored-expected.png"))
+    compare_window(session, window, expected, objects, "ignored", keep=[script])
+
+
 def command_line(tools, session):
     """Bad options fail with one line of error before any window opens."""
     folder = session.path("cli")
@@ -483,7 +515,7 @@ def command_line(tools, session):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["beginner", "password", "replay", "cli"])
+    parser.add_argument("case", choices=["beginner", "password", "replay", "ignored", "cli"])
     parser.add_argument("--veskgame", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -501,6 +533,8 @@ def main():
                 password_game(tools, session)
             elif args.case == "replay":
                 replay(tools, session, args.script, args.speed)
+            elif args.case == "ignored":
+                replay_ignores_player(tools, session)
             else:
                 command_line(tools, session)
 
