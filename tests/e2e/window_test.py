@@ -12,7 +12,8 @@ CASE is one of:
             by its own clock
   replay    --replay of a script at high speed must reach the picture that
             vesk-snapshot draws of the same script
-  ignored   the player's keys and clicks during a replay change nothing
+  ignored   the player's keys and clicks during a replay change nothing,
+            after its end they play
   cli       --record into a path that cannot be written and --replay of a
             missing or malformed script fail at once, with one line of error
 
@@ -431,7 +432,8 @@ def replay(tools, session, script_path, speed):
 
 
 def replay_ignores_player(tools, session):
-    """While a replay runs, the player's keys and clicks change nothing."""
+    """While a replay runs, the player's keys and clicks change nothing;
+    after its end they play."""
     objects = tools.objects(SEED, "", LAYOUT + ["SinglePlayerLabel", "BeginnerLabel"])
     script = session.path("ignored.vsim")
     with open(script, "w", encoding="utf-8") as out:
@@ -459,6 +461,11 @@ def replay_ignores_player(tools, session):
         raise Failure("with the player's input the replay printed:\n%s\nvesk-sim printed:\n%s" % (shown, wanted))
     expected = tools.picture(SEED, script, session.path("ignored-expected.png"))
     compare_window(session, window, expected, objects, "ignored", keep=[script])
+    # After its end the game is the player's.
+    if session.focused() != window:
+        session.focus(window)
+    session.key("Down")
+    wait_for("the hero to step after the replay's end", lambda: session.grab(window).differences(expected))
 
 
 def command_line(tools, session):
