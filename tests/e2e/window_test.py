@@ -1,0 +1,552 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real game window on a private X server.
+
+    window_test.py CASE --veskgame BIN --sim BIN --snapshot BIN --levels DIR [--script FILE]
+
+CASE is one of:
+  beginner  a game played with xdotool as a player plays it, recorded with
+            --record: the start panel's boxes, then the beginner's level;
+            the recording, run headless, must reach the picture and the
+            status bars the window showed
+  password  the same for a password to level 3, where the ghost walks
+            by its own clock
+  replay    --replay of a script at high speed must reach the picture that
+            vesk-snapshot draws of the same script
+  ignored   the player's keys and clicks during a replay change nothing,
+            after its end they play
+  cli       --record into a path that cannot be written and --replay of a
+            missing or malformed script fail at once, with one line of error
+
+Exit status 77 (skipped) when no X server can be started.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from gametools import Tools, client_point, recorded_seed, status_bar_height  # noqa: E402
+from xharness import TIMEOUT, Failure, Session, describe_differences, read_xwd, run_test, stop, wait_for  # noqa: E402
+
+SEED = 4242
+
+SPIKES_TITLE = "You hit spikes!"
+PASSWORD_TITLE = "Enter password"
+MESSAGE_TITLE = "VeskGame"
+
+
+def exact(title):
+    """An xdotool name pattern that matches exactly this title."""
+    return "^" + re.sub(r"([\\.^$|?*+()\[\]{}])", r"\\\1", title) + "$"
+
+
+class Player:
+    """Plays the game window through the X server, as a person would."""
+
+    def __init__(self, session, window, recording):
+        self.session = session
+        self.window = window
+        self.recording = recording
+        self.box = None
+
+    def say(self, what):
+        # The steps taken, for reading a failure in the test's output.
+        print("player: " + what, flush=True)
+
+    def recorded(self):
+        with open(self.recording, encoding="utf-8") as source:
+            return source.read()
+
+    def wait_recorded(self, what, pattern):
+        """Waits until the recording has a line matching the pattern."""
+        compiled = re.compile(pattern, re.M)
+        return wait_for("the recording to show %s" % what, lambda: compiled.search(self.recorded()))
+
+    def count_recorded(self, pattern):
+        return len(re.findall(pattern, self.recorded(), re.M))
+
+    def click(self, point):
+        self.say("clicks at %d,%d" % point)
+        self.session.click(self.window, *point)
+
+    def wait_box(self, title):
+        """Waits for a box with this title that was not seen before."""
+        previous = self.box
+
+        def shown():
+            found = [w for w in self.session.windows_named(exact(title)) if w != previous]
+            return found[0] if found else None
+
+        self.box = wait_for("the box %r" % title, shown)
+        self.say("box %r shown" % title)
+        # A window manager gives a new box the focus; without one the box
+        # asks for it itself, which the server may refuse as out of date.
+        if self.session.focused() != self.box:
+            self.session.focus(self.box)
+        return self.box
+
+    def close_box(self, *keys):
+        """Answers the open box with the keys and waits until it is gone."""
+        self.say("closes the box with %s" % " ".join(keys))
+        self.session.key(*keys)
+        box = self.box
+        wait_for("the box to close", lambda: box not in self.session.windows_named("."))
+        self.take_focus_back()
+
+    def answer(self, text):
+        """Types the answer into the open input box and confirms it with Enter."""
+        self.say("types %r" % text)
+        self.session.key("ctrl+a")
+        self.session.type(text)
+        self.close_box("Return")
+
+    def take_focus_back(self):
+        # Without a window manager nobody gives the focus back when a box
+        # closes; the player clicks into the window, which here is this.
+        if self.session.focused() != self.window:
+            self.session.focus(self.window)
+
+    def hold_until_recorded(self, key, pattern):
+        """Holds a key until the game's clock has seen it held."""
+        self.say("holds %s" % key)
+        self.session.key_down(key)
+        try:
+            self.wait_recorded("the held key", pattern)
+        finally:
+            self.session.key_up(key)
+
+    def hold_until_box(self, key, title):
+        """Holds a key until walking into something opens the box."""
+        self.say("holds %s" % key)
+        self.session.key_down(key)
+        try:
+            self.wait_box(title)
+        finally:
+            self.session.key_up(key)
+
+
+def start_game(tools, session, seed, name):
+    """Starts the game with a seed, recording; returns its player."""
+    recording = session.path(name + ".vsim")
+    game = session.start([tools.veskgame, "--seed", str(seed), "--record", recording], name)
+    window = session.wait_window(exact(tools.caption()), game)
+    player = Player(session, window, recording)
+    wait_for("the recording's first line", lambda: os.path.exists(recording) and "\n" in player.recorded())
+    if recorded_seed(player.recorded()) != seed:
+        raise Failure("the recording names another seed: %r" % player.recorded().split("\n", 1)[0])
+    player.take_focus_back()
+    return player
+
+
+def focus_away_and_back(session, player, while_away=None):
+    """Another window takes the focus, then the game gets it back."""
+    away = session.start(["xmessage", "-geometry", "+0+0", "elsewhere"], "away")
+    other = session.wait_window("^xmessage$", away)
+    deactivations = player.count_recorded(r"^deactivate$")
+    player.say("focuses another window")
+    session.focus(other)
+    # The game writes its deactivation once its next event comes; the
+    # application's own deactivation, right after the window's, is that.
+    wait_for("the game to see the focus go", lambda: player.count_recorded(r"^deactivate$") > deactivations)
+    if while_away:
+        while_away()
+    session.key("Right")  # goes to the other window, not to the game
+    activations = player.count_recorded(r"^activate$")
+    player.say("focuses the game again")
+    session.focus(player.window)
+    wait_for("the game to see the focus come back", lambda: player.count_recorded(r"^activate$") > activations)
+    stop(away)
+
+
+def up_to(text, pattern, count):
+    """The recording up to the end of the count-th line matching pattern."""
+    matches = list(re.finditer(pattern, text, re.M))
+    return text[: matches[count - 1].end()] + "\n"
+
+
+def compare_at_rest(tools, session, player, objects, name, tries=8):
+    """The window must show what vesk-snapshot draws of the recording.
+
+    The grab is taken between two presses of a key that moves nothing, and
+    counts once both presses' recordings draw the same picture: nothing
+    changed between them (a ghost may step at any time), so the window
+    showed exactly that while it was grabbed."""
+    marker = r"^key 32$"
+    seed = recorded_seed(player.recorded())
+    problem = None
+    for _ in range(tries):
+        before = player.count_recorded(marker)
+        session.key("space")
+        wait_for("the first mark to be recorded", lambda: player.count_recorded(marker) > before)
+        dump = session.grab_dump(player.window)
+        session.key("space")
+        wait_for("the second mark to be recorded", lambda: player.count_recorded(marker) > before + 1)
+        grabbed = read_xwd(dump)
+        text = player.recorded()
+        scripts = []
+        for index, count in enumerate((before + 1, before + 2)):
+            path = session.path("%s-%d.vsim" % (name, index))
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(up_to(text, marker, count))
+            scripts.append(path)
+        first = tools.picture(seed, scripts[0], session.path(name + "-0.png"))
+        second = tools.picture(seed, scripts[1], session.path(name + "-1.png"))
+        if first.differences(second):
+            problem = "the scene changed while it was grabbed"
+            player.say("the scene changed between the marks; once more")
+            continue
+        differences = grabbed.differences(first)
+        if not differences:
+            return
+        # Perhaps not painted yet, where a closed box uncovered the window.
+        problem = (grabbed, first, differences, scripts[0])
+        player.say("the window differs from its recording; once more")
+    if isinstance(problem, str):
+        raise Failure("%s, %d times" % (problem, tries))
+    grabbed, expected, differences, script = problem
+    folder = os.environ.get("VESK_E2E_ARTIFACTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        grabbed.write_png(os.path.join(folder, name + "-window.png"))
+        expected.write_png(os.path.join(folder, name + "-expected.png"))
+        shutil.copy(script, folder)
+    bars = status_bar_height(objects)
+    in_bars = grabbed.crop(0, 0, grabbed.width, bars).differences(expected.crop(0, 0, expected.width, bars))
+    where = "the status bars" if in_bars else "the scene below the status bars"
+    raise Failure(
+        "the %s window differs from vesk-snapshot's picture of its recording in %s: %s"
+        % (name, where, describe_differences(differences))
+    )
+
+
+def compare_status(tools, session, player):
+    """What the status bars showed, as the recording's replay in the real
+    window prints it, against vesk-sim's status of the recording."""
+    wanted = tools.status(recorded_seed(player.recorded()), player.recorded())
+    session.stop_all()
+    shown = replayed_status(tools, session, player.recording)
+    if shown != wanted:
+        raise Failure(
+            "status bars shown:\n%s\nvesk-sim's status of the recording:\n%s" % ("\n".join(shown), "\n".join(wanted))
+        )
+
+
+LAYOUT = ["PnlStart", "PasswordLabel", "StatusBar1", "StatusEnemy1"]
+
+
+def beginner_game(tools, session):
+    """The start panel's boxes, then the beginner's level."""
+    start = tools.objects(
+        SEED, "", LAYOUT + ["TwoPIntLab", "BeginnerLabel", "VeskSpikes24", "VeskSpikes25"]
+    )
+    first_spikes = start["VeskSpikes24"]
+    total, correct = int(first_spikes["total"]), int(first_spikes["correct"])
+    wrong = correct % total + 1
+    second_correct = start["VeskSpikes25"]["correct"]
+    player = start_game(tools, session, SEED, "beginner")
+
+    # The start panel: a message box closed with Enter, the password box
+    # with a wrong word (it asks again), then a cheat code.
+    player.click(client_point(start, "TwoPIntLab", "PnlStart"))
+    player.wait_box(MESSAGE_TITLE)
+    player.close_box("Return")
+    player.click(client_point(start, "PasswordLabel", "PnlStart"))
+    player.wait_box(PASSWORD_TITLE)
+    player.answer("letmein")
+    player.wait_box(PASSWORD_TITLE)
+    player.answer("GoldCoins!")
+    # Single presses on the start panel.
+    session.key("Left")
+    session.key("Up")
+
+    # The beginner's level: walk into the first spikes with the key held,
+    # guess wrong, cancel, then give the right number.
+    player.click(client_point(start, "BeginnerLabel", "PnlStart"))
+    player.wait_recorded("the click on the beginner's level", r"^click BeginnerLabel$")
+    player.hold_until_box("Right", SPIKES_TITLE)
+    player.answer(str(wrong))
+    session.key("Right")
+    player.wait_box(SPIKES_TITLE)
+    player.close_box("Escape")
+    session.key("Right")
+    player.wait_box(SPIKES_TITLE)
+    player.answer(str(correct))
+
+    focus_away_and_back(session, player)
+
+    # On past the money bag, the bat (one exchange of blows a step) and the
+    # heart to the second spikes, answered right at once.
+    player.hold_until_box("Right", SPIKES_TITLE)
+    player.answer(second_correct)
+    for _ in range(3):
+        session.key("Right")
+    session.key_down("Down")
+    session.key_up("Down")
+
+    compare_at_rest(tools, session, player, start, "beginner")
+    text = player.recorded()
+    for command, count in ((r"^click (TwoPIntLab|PasswordLabel|BeginnerLabel)$", 3), (r"^cancel$", 1)):
+        if len(re.findall(command, text, re.M)) != count:
+            raise Failure("the recording does not have %d lines %s:\n%s" % (count, command, text))
+    # The play went as the player meant it: the cheat code's cash, both
+    # spikes destroyed by the numbers typed into the box.
+    after = tools.objects(SEED, text, ["Vesk", "VeskSpikes24", "VeskSpikes25"])
+    if after["Vesk"]["parent"] != "PnlBeginner" or int(after["Vesk"]["cash"]) < 100:
+        raise Failure("the recorded game lost the cheat code's cash or the beginner's level: %r" % after["Vesk"])
+    for spikes in ("VeskSpikes24", "VeskSpikes25"):
+        if after[spikes]:
+            raise Failure("the recorded game leaves %s standing" % spikes)
+    compare_status(tools, session, player)
+
+
+def password_game(tools, session):
+    """A password to level 3, where the ghost walks by its own clock, also
+    while another window has the focus."""
+    start = tools.objects(SEED, "", LAYOUT + ["Ghost"])
+    player = start_game(tools, session, SEED, "password")
+    ghost = start["Ghost"]
+    last = []
+
+    def ghost_moved():
+        # Nothing else moves while no key is held: any change is the ghost.
+        now = session.grab(player.window)
+        if not last:
+            last.append(now)
+            return False
+        return bool(now.differences(last[0]))
+
+    player.click(client_point(start, "PasswordLabel", "PnlStart"))
+    player.wait_box(PASSWORD_TITLE)
+    player.answer("DancingUnderSky")
+    player.wait_box(MESSAGE_TITLE)
+    player.close_box("Return")
+    wait_for("the ghost to move", ghost_moved)
+    player.hold_until_recorded("Down", r"^hold Down$")
+    session.key("Right")
+    session.key("Right")
+
+    def ghost_moves_again():
+        last.clear()
+        wait_for("the ghost to move while the game is in the background", ghost_moved)
+
+    focus_away_and_back(session, player, ghost_moves_again)
+    player.hold_until_recorded("Right", r"^hold Right$")
+    compare_at_rest(tools, session, player, start, "password")
+    after = tools.objects(SEED, player.recorded(), ["Vesk", "Ghost"])
+    if after["Vesk"]["parent"] != "PnlLev3" or after["Ghost"]["rect"] == ghost["rect"]:
+        raise Failure("the recorded game did not reach level 3 with a ghost on the move: %r" % after)
+    compare_status(tools, session, player)
+
+
+def compare_window(session, window, expected, objects, name, keep=()):
+    """Waits until the grabbed window is the expected picture.
+
+    The window may still be painting what a closed box uncovered, so the
+    grab is repeated until it matches; the last grab's differences are the
+    failure."""
+    last = []
+
+    def matches():
+        grabbed = session.grab(window)
+        last[:] = [grabbed, grabbed.differences(expected)]
+        return not last[1]
+
+    try:
+        wait_for("the window to show vesk-snapshot's picture", matches, timeout=min(TIMEOUT, 10))
+    except Failure:
+        grabbed, differences = last
+        folder = os.environ.get("VESK_E2E_ARTIFACTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            grabbed.write_png(os.path.join(folder, name + "-window.png"))
+            expected.write_png(os.path.join(folder, name + "-expected.png"))
+            for path in keep:
+                shutil.copy(path, folder)
+        bars = status_bar_height(objects)
+        in_bars = grabbed.crop(0, 0, grabbed.width, bars).differences(expected.crop(0, 0, expected.width, bars))
+        where = "the status bars" if in_bars else "the scene below the status bars"
+        raise Failure(
+            "the %s window differs from vesk-snapshot's picture in %s: %s"
+            % (name, where, describe_differences(differences))
+        )
+
+
+def replayed_status(tools, session, recording):
+    """The status lines the real window prints at the end of the recording."""
+    script = session.path("status.vsim")
+    with open(recording, encoding="utf-8") as source:
+        text = source.read()
+    with open(script, "w", encoding="utf-8") as out:
+        out.write(text if text.endswith("\n") else text + "\n")
+        out.write("status\necho end of replay\n")
+    replay = session.start([tools.veskgame, "--replay", script, "--speed", "20"], "status")
+    wait_for(
+        "the replay to finish",
+        lambda: replay_done(replay, session.output("status")),
+    )
+    lines = session.output("status").splitlines()
+    end = lines.index("end of replay")
+    return lines[end - 5 : end]
+
+
+def replay_done(process, output):
+    if "end of replay\n" in output:
+        return True
+    if process.poll() is not None:
+        raise Failure("the replay exited with %d before its end" % process.returncode)
+    return False
+
+
+def replay(tools, session, script_path, speed):
+    """A committed script replayed at high speed in the window prints what
+    vesk-sim prints of it, and ends on the picture vesk-snapshot draws.
+
+    After its end the replay goes on as a game, so the picture is compared
+    only when nothing runs by itself there (no ghost clock on)."""
+    with open(script_path, encoding="utf-8") as source:
+        text = source.read()
+    seed = recorded_seed(text)
+    script = session.path("replay.vsim")
+    with open(script, "w", encoding="utf-8") as out:
+        out.write(text if text.endswith("\n") else text + "\n")
+        out.write("status\nprint Vesk Ghost\necho end of replay\n")
+    with open(script, encoding="utf-8") as source:
+        wanted = tools.simulate(seed, source.read())
+    game = session.start([tools.veskgame, "--replay", script, "--speed", speed], "replay")
+    window = session.wait_window(exact(tools.caption()), game)
+    # A long script takes its time on a loaded machine, whatever the speed.
+    wait_for("the replay to finish", lambda: replay_done(game, session.output("replay")), timeout=5 * TIMEOUT)
+    shown = session.output("replay")
+    if shown != wanted:
+        raise Failure("the replay printed:\n%s\nvesk-sim printed:\n%s" % (shown, wanted))
+    timers = [line for line in wanted.splitlines() if line.startswith("timers: ")][-1]
+    if re.search(r"Ghost\w* on", timers):
+        print("the ghost's clock runs on after the script: picture not compared (%s)" % timers)
+        return
+    objects = tools.objects(seed, "", ["StatusBar1", "StatusEnemy1"])
+    expected = tools.picture(seed, script, session.path("replay-expected.png"))
+    compare_window(session, window, expected, objects, "replay", keep=[script])
+
+
+def replay_ignores_player(tools, session):
+    """While a replay runs, the player's keys and clicks change nothing;
+    after its end they play."""
+    objects = tools.objects(SEED, "", LAYOUT + ["SinglePlayerLabel", "BeginnerLabel"])
+    script = session.path("ignored.vsim")
+    with open(script, "w", encoding="utf-8") as out:
+        # The long wait is the time the player tries to take over.
+        out.write(
+            "# vesk-sim --seed %d\nclick BeginnerLabel\necho the player tries\nwait 40000\n"
+            "hold Right\nwait 455\nrelease Right\nstatus\nprint Vesk\necho end of replay\n" % SEED
+        )
+    with open(script, encoding="utf-8") as source:
+        wanted = tools.simulate(SEED, source.read())
+    game = session.start([tools.veskgame, "--replay", script, "--speed", "10"], "ignored")
+    window = session.wait_window(exact(tools.caption()), game)
+    wait_for("the replay to start", lambda: "the player tries\n" in session.output("ignored"))
+    if session.focused() != window:
+        session.focus(window)
+    session.click(window, *client_point(objects, "SinglePlayerLabel", "PnlStart"))
+    session.key("Down", "Down", "Left")
+    session.key_down("Down")
+    session.key_up("Down")
+    if "end of replay" in session.output("ignored"):
+        raise Failure("the replay ended before the player's input was given; the test needs a longer wait")
+    wait_for("the replay to finish", lambda: replay_done(game, session.output("ignored")))
+    shown = session.output("ignored")
+    if shown != wanted:
+        raise Failure("with the player's input the replay printed:\n%s\nvesk-sim printed:\n%s" % (shown, wanted))
+    expected = tools.picture(SEED, script, session.path("ignored-expected.png"))
+    compare_window(session, window, expected, objects, "ignored", keep=[script])
+    # After its end the game is the player's.
+    if session.focused() != window:
+        session.focus(window)
+    session.key("Down")
+    wait_for("the hero to step after the replay's end", lambda: session.grab(window).differences(expected))
+
+
+def command_line(tools, session):
+    """Bad options fail with one line of error before any window opens."""
+    folder = session.path("cli")
+    os.makedirs(folder)
+
+    def script(name, third_line):
+        path = os.path.join(folder, name + ".vsim")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write("# vesk-sim --seed 1\nclick BeginnerLabel\n%s\nwait 100\n" % third_line)
+        return path
+
+    line_three = r"(\bline 3\b|:3\b)"
+    cases = [
+        # (what, options, what the error line must name, the exit status or None for any but 0)
+        ("--record into a missing folder", ["--record", os.path.join(folder, "missing", "game.vsim")], "missing", None),
+        ("--record into a folder", ["--record", folder], re.escape(folder), None),
+        ("--replay of a missing file", ["--replay", os.path.join(folder, "none.vsim")], "none\\.vsim", None),
+        ("--replay of an unknown key", ["--replay", script("key", "hold Sideways")], line_three, None),
+        ("--replay of an unknown command", ["--replay", script("command", "jump 3")], line_three, None),
+    ]
+    # Commands no player can give.
+    for command in ("set Vesk.Left 100", "place 100 100", "step Right", "step2 Left", "fire VeskTrigger14"):
+        name = command.split()[0]
+        cases.append(("--replay of '%s'" % name, ["--replay", script(name, command)], line_three, 2))
+    problems = []
+    watch = session.watch_windows()
+    for what, options, named, wanted_status in cases:
+        before = len(watch.others())
+        game = session.start([tools.veskgame] + options, "cli")
+        opened = wait_for(
+            "veskgame %s to exit" % " ".join(options),
+            lambda: "window" if len(watch.others(probe=False)) > before else game.poll() is not None and "exit",
+        )
+        if opened == "window":
+            stop(game)
+            problems.append("%s: a window opened" % what)
+            continue
+        errors = session.errors("cli").strip().splitlines()
+        if game.returncode == 0 or (wanted_status is not None and game.returncode != wanted_status):
+            problems.append("%s: exit status %d" % (what, game.returncode))
+        if len(errors) != 1:
+            problems.append("%s: %d lines of error, not one: %r" % (what, len(errors), errors))
+        elif not re.search(named, errors[0]):
+            problems.append("%s: the error does not name %r: %r" % (what, named, errors[0]))
+        if len(watch.others()) > before:
+            problems.append("%s: a window opened before the error" % what)
+    if os.path.exists(os.path.join(folder, "missing")):
+        problems.append("--record made the missing folder")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["beginner", "password", "replay", "ignored", "cli"])
+    parser.add_argument("--veskgame", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--snapshot", required=True)
+    parser.add_argument("--levels", required=True)
+    parser.add_argument("--script")
+    parser.add_argument("--speed", default="20")
+    args = parser.parse_args()
+    tools = Tools(args)
+
+    def body():
+        with Session() as session:
+            if args.case == "beginner":
+                beginner_game(tools, session)
+            elif args.case == "password":
+                password_game(tools, session)
+            elif args.case == "replay":
+                replay(tools, session, args.script, args.speed)
+            elif args.case == "ignored":
+                replay_ignores_player(tools, session)
+            else:
+                command_line(tools, session)
+
+    run_test(body)
+
+
+if __name__ == "__main__":
+    main()
