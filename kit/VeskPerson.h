@@ -92,12 +92,14 @@ class TVeskPerson : public TImage {
   // person and is not of the person's own class, in list order.
   template <class Visit>
   void ForEachTouched(Visit visit);
+  void CollectTouched(TStringList& touched);
   void AskSpikes(class TVeskSpikes& spikes);
   void TakeItem(class TVeskItem& item);
   void FireTrigger(class TVeskTrigger& trigger);
   bool Blows(TVeskPerson& enemy);
 
   std::unique_ptr<TVeskPersInfo> FStats;
+  std::unique_ptr<TStringList> FSpareTouched;  // a step's touched list, kept for the next
   bool FProcessing = false;
   TStringList* FItemList = nullptr;
   TStringList* FSpellList = nullptr;

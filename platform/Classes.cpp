@@ -9,6 +9,45 @@ namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Serials are never reused, so a token of a destroyed object never matches
+// the object that takes its slot next.
+std::uint64_t lastSerial = 0;
+std::vector<std::uint32_t>& FreeSlots() {
+  static auto* slots = new std::vector<std::uint32_t>();
+  return *slots;
+}
+
+// In the order of TClassKind.
+const std::string* KindNames() {
+  static const auto* names = new std::string[]{
+      "",
+      "TComponent",
+      "TControl",
+      "TWinControl",
+      "TPanel",
+      "TShape",
+      "TImage",
+      "TLabel",
+      "TStatusBar",
+      "TListBox",
+      "TForm",
+      "TTimer",
+      "TApplicationEvents",
+      "TVeskObject",
+      "TVeskWall",
+      "TVeskHiddenWall",
+      "TVeskDoor",
+      "TVeskPortal",
+      "TVeskSpikes",
+      "TVeskTrigger",
+      "TVeskItem",
+      "TVeskPerson",
+      "TVeskBadguy",
+      "TVesk",
+  };
+  return names;
+}
+
 int scopeDepth = 0;
 std::vector<TComponent*>& Pending() {
   static std::vector<TComponent*> pending;
@@ -35,14 +74,41 @@ int CompareTextAscii(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-TObject::TObject() : life_(std::make_shared<int>(0)) {}
-TObject::~TObject() = default;
+const std::string& KindClassName(TClassKind kind) { return KindNames()[static_cast<std::size_t>(kind)]; }
+
+void TObject::CheckKind() const {
+  if (kind_ != TClassKind::Other && KindClassName(kind_) != ClassName()) kind_ = TClassKind::Other;
+  kindChecked_ = true;
+}
+
+TObject::TObject() : serial_(++lastSerial) {
+  auto& serials = detail::LifeSerials();
+  auto& free = FreeSlots();
+  if (free.empty()) {
+    slot_ = static_cast<std::uint32_t>(serials.size());
+    serials.push_back(serial_);
+  } else {
+    slot_ = free.back();
+    free.pop_back();
+    serials[slot_] = serial_;
+  }
+}
+
+TObject::~TObject() { EndLife(); }
+
+void TObject::EndLife() {
+  auto& serials = detail::LifeSerials();
+  if (serials[slot_] != serial_) return;
+  serials[slot_] = 0;
+  FreeSlots().push_back(slot_);
+}
 
 bool TObject::ClassNameIs(std::string_view name) const { return SameTextAscii(ClassName(), name); }
 
 const PropertyTable& TObject::Properties() const { return PropertyTable::Empty(); }
 
 TComponent::TComponent(TComponent* owner) {
+  SetKind(TClassKind::Component);
   if (owner) owner->InsertComponent(this);
 }
 

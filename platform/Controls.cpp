@@ -108,16 +108,25 @@ void TWinControl::Realign() {
   }
 }
 
-TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
+  SetKind(TClassKind::Panel);
+  SetBounds(0, 0, 185, 41);
+}
 
 void TPanel::SetColor(TColor value) {
   color_ = value;
   Changed();
 }
 
-TShape::TShape(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 65); }
+TShape::TShape(TComponent* owner) : TControl(owner) {
+  SetKind(TClassKind::Shape);
+  SetBounds(0, 0, 65, 65);
+}
 
-TImage::TImage(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 105, 105); }
+TImage::TImage(TComponent* owner) : TControl(owner) {
+  SetKind(TClassKind::Image);
+  SetBounds(0, 0, 105, 105);
+}
 
 void TImage::SetPicture(const TPicture* picture) {
   picture_ = picture;
@@ -137,7 +146,10 @@ void TImage::FitToPicture() {
   }
 }
 
-TLabel::TLabel(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 17); }
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+  SetKind(TClassKind::Label);
+  SetBounds(0, 0, 65, 17);
+}
 
 void TLabel::SetCaption(const std::string& value) {
   caption_ = value;
@@ -145,6 +157,7 @@ void TLabel::SetCaption(const std::string& value) {
 }
 
 TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
+  SetKind(TClassKind::StatusBar);
   Align = TAlign::alNone;
   SetBounds(0, 0, 0, 19);
 }
@@ -159,14 +172,17 @@ void TStatusBar::SetPanels(std::vector<TStatusPanel> panels) {
   Changed();
 }
 
-TListBox::TListBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 121, 97); }
+TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
+  SetKind(TClassKind::ListBox);
+  SetBounds(0, 0, 121, 97);
+}
 
 void TListBox::SetItems(std::vector<std::string> items) {
   items_ = std::move(items);
   Changed();
 }
 
-TForm::TForm(TComponent* owner) : TWinControl(owner) {}
+TForm::TForm(TComponent* owner) : TWinControl(owner) { SetKind(TClassKind::Form); }
 
 void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
   clientWidth_ = width;

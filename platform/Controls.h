@@ -28,7 +28,7 @@ bool RectsTouch(const TRect& a, const TRect& b);
 
 class TControl : public TComponent {
  public:
-  explicit TControl(TComponent* owner) : TComponent(owner) {}
+  explicit TControl(TComponent* owner) : TComponent(owner) { SetKind(TClassKind::Control); }
   const char* ClassName() const override { return "TControl"; }
   const PropertyTable& Properties() const override;
 
@@ -72,7 +72,7 @@ class TControl : public TComponent {
 
 class TWinControl : public TControl {
  public:
-  explicit TWinControl(TComponent* owner) : TControl(owner) {}
+  explicit TWinControl(TComponent* owner) : TControl(owner) { SetKind(TClassKind::WinControl); }
   const char* ClassName() const override { return "TWinControl"; }
   bool IsWindowed() const override { return true; }
 
