@@ -134,23 +134,19 @@ template <class Visit>
 void TVeskPerson::ForEachTouched(Visit visit) {
   const TRect mine = BoundsRect();
   const TClassKind own = Kind();
-  // The count is read again before each entry.
-  for (int i = 0; i < SceneObjects->Count(); ++i) {
-    TObject* object = SceneObjects->Objects(i);
-    if (!object) continue;
-    const TClassKind kind = object->Kind();
+  SceneObjects->ForEachObject([&](TObject& object, TClassKind kind) {
     TControl* control = nullptr;
     if (kind != TClassKind::Other && own != TClassKind::Other) {
       // One kind, one class name: the same kind is the same name.
-      if (kind == own || !KindIsControl(kind)) continue;
-      control = static_cast<TControl*>(object);
+      if (kind == own || !KindIsControl(kind)) return;
+      control = static_cast<TControl*>(&object);
     } else {
-      control = dynamic_cast<TControl*>(object);
-      if (!control) continue;
-      if (std::strcmp(control->ClassName(), ClassName()) == 0) continue;  // not itself, nor its own kind
+      control = dynamic_cast<TControl*>(&object);
+      if (!control) return;
+      if (std::strcmp(control->ClassName(), ClassName()) == 0) return;  // not itself, nor its own kind
     }
     if (RectsTouch(mine, control->BoundsRect())) visit(*control);
-  }
+  });
 }
 
 void TVeskPerson::CollectTouched(TStringList& touched) {

@@ -12,14 +12,18 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 // Serials are never reused, so a token of a destroyed object never matches
 // the object that takes its slot next.
 std::uint64_t lastSerial = 0;
+std::uint32_t usedSlots = 1;  // slot 0 belongs to no object
+std::uint32_t slotCapacity = 1;
 std::vector<std::uint32_t>& FreeSlots() {
   static auto* slots = new std::vector<std::uint32_t>();
   return *slots;
 }
 
-// In the order of TClassKind.
-const std::string* KindNames() {
-  static const auto* names = new std::string[]{
+}  // namespace
+
+// In the order of TClassKind; never freed, like the class names themselves.
+const std::string* detail::MakeKindNames() {
+  return new std::string[]{
       "",
       "TComponent",
       "TControl",
@@ -45,8 +49,9 @@ const std::string* KindNames() {
       "TVeskBadguy",
       "TVesk",
   };
-  return names;
 }
+
+namespace {
 
 int scopeDepth = 0;
 std::vector<TComponent*>& Pending() {
@@ -74,32 +79,36 @@ int CompareTextAscii(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-const std::string& KindClassName(TClassKind kind) { return KindNames()[static_cast<std::size_t>(kind)]; }
-
 void TObject::CheckKind() const {
   if (kind_ != TClassKind::Other && KindClassName(kind_) != ClassName()) kind_ = TClassKind::Other;
   kindChecked_ = true;
 }
 
 TObject::TObject() : serial_(++lastSerial) {
-  auto& serials = detail::LifeSerials();
   auto& free = FreeSlots();
-  if (free.empty()) {
-    slot_ = static_cast<std::uint32_t>(serials.size());
-    serials.push_back(serial_);
-  } else {
+  if (!free.empty()) {
     slot_ = free.back();
     free.pop_back();
-    serials[slot_] = serial_;
+  } else {
+    if (usedSlots == slotCapacity) {
+      // Tokens hold slots, not addresses, so the old table can go.
+      const std::uint32_t capacity = slotCapacity * 2 + 64;
+      auto* grown = new std::uint64_t[capacity]();
+      std::copy(detail::lifeSerials, detail::lifeSerials + usedSlots, grown);
+      if (detail::lifeSerials != detail::firstLifeSerials) delete[] detail::lifeSerials;
+      detail::lifeSerials = grown;
+      slotCapacity = capacity;
+    }
+    slot_ = usedSlots++;
   }
+  detail::lifeSerials[slot_] = serial_;
 }
 
 TObject::~TObject() { EndLife(); }
 
 void TObject::EndLife() {
-  auto& serials = detail::LifeSerials();
-  if (serials[slot_] != serial_) return;
-  serials[slot_] = 0;
+  if (detail::lifeSerials[slot_] != serial_) return;
+  detail::lifeSerials[slot_] = 0;
   FreeSlots().push_back(slot_);
 }
 

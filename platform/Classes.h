@@ -53,7 +53,13 @@ enum class TClassKind : std::uint8_t {
 
 // The class name of a kind ("TVeskWall"); empty for Other. The text lives as
 // long as the program, so lists can refer to it instead of copying it.
-const std::string& KindClassName(TClassKind kind);
+namespace detail {
+const std::string* MakeKindNames();
+}
+inline const std::string& KindClassName(TClassKind kind) {
+  static const std::string* names = detail::MakeKindNames();
+  return names[static_cast<std::size_t>(kind)];
+}
 // True for the kinds whose classes derive from TControl.
 constexpr bool KindIsControl(TClassKind kind) {
   return kind != TClassKind::Other && kind != TClassKind::Component && kind != TClassKind::Timer &&
@@ -65,24 +71,27 @@ constexpr bool KindIsControl(TClassKind kind) {
 // one's place in memory. The game runs on one thread, so this is plain data
 // checked against one table, no atomic counting.
 namespace detail {
-// By slot: the serial of the object living there, 0 for a free slot. Never
-// destroyed, so objects that outlive static destruction can still end.
-inline std::vector<std::uint64_t>& LifeSerials() {
-  static auto* serials = new std::vector<std::uint64_t>();
-  return *serials;
-}
+// By slot: the serial of the object living there, 0 for a free slot. Slot 0
+// holds a serial no object has, for tokens of no object. The table is never
+// freed, so objects that outlive static destruction can still end.
+inline std::uint64_t firstLifeSerials[1] = {~std::uint64_t{0}};
+inline std::uint64_t* lifeSerials = firstLifeSerials;
 }  // namespace detail
 
 class LifeToken {
  public:
   LifeToken() = default;
-  bool Alive() const { return serial_ != 0 && detail::LifeSerials()[slot_] == serial_; }
+  bool Alive() const { return detail::lifeSerials[slot_] == (std::uint64_t{serialHigh_} << 32 | serialLow_); }
 
  private:
   friend class TObject;
-  LifeToken(std::uint32_t slot, std::uint64_t serial) : slot_(slot), serial_(serial) {}
+  LifeToken(std::uint32_t slot, std::uint64_t serial)
+      : slot_(slot),
+        serialLow_(static_cast<std::uint32_t>(serial)),
+        serialHigh_(static_cast<std::uint32_t>(serial >> 32)) {}
+  // Three words, not a word and a wide one: list entries hold a token each.
   std::uint32_t slot_ = 0;
-  std::uint64_t serial_ = 0;  // 0: no object
+  std::uint32_t serialLow_ = 0, serialHigh_ = 0;  // 0: no object
 };
 
 // ASCII case-insensitive equality, the rule for class names and list look-ups.

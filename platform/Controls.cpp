@@ -6,10 +6,6 @@
 
 namespace vesk {
 
-bool RectsTouch(const TRect& a, const TRect& b) {
-  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
-}
-
 void TControl::Changed() { Services().Window().Invalidate(); }
 
 void TControl::SetLeft(std::int32_t value) {
@@ -38,15 +34,6 @@ void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width
   width_ = width;
   height_ = height;
   Changed();
-}
-
-TRect TControl::BoundsRect() const {
-  // Wide arithmetic: a control pushed to the edge of the range still has a
-  // sensible rectangle instead of an overflow.
-  auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  };
-  return TRect{left_, top_, clamp(std::int64_t{left_} + width_), clamp(std::int64_t{top_} + height_)};
 }
 
 void TControl::SetVisible(bool value) {

@@ -12,14 +12,10 @@ TStringList& TStringList::operator=(const TStringList& other) {
   copy.reserve(other.entries_.size());
   for (const Entry& entry : other.entries_) {
     Entry& added = copy.emplace_back();
-    if (entry.owned) {
-      added.owned = std::make_unique<std::string>(*entry.owned);
-      added.text = added.owned.get();
-    } else {
-      added.text = entry.text;
-    }
+    if (entry.owned) added.owned = std::make_unique<std::string>(*entry.owned);
     added.object = entry.object;
     added.token = entry.token;
+    added.kind = entry.kind;
   }
   entries_ = std::move(copy);
   return *this;
@@ -28,21 +24,11 @@ TStringList& TStringList::operator=(const TStringList& other) {
 void TStringList::AddObject(const std::string& text, TObject* object) {
   Entry& entry = entries_.emplace_back();
   entry.owned = std::make_unique<std::string>(text);
-  entry.text = entry.owned.get();
   entry.object = object;
-  if (object) entry.token = object->Life();
-}
-
-void TStringList::AddClassEntry(TObject* object) {
-  const TClassKind kind = object->Kind();
-  if (kind == TClassKind::Other) {
-    AddObject(object->ClassName(), object);
-    return;
+  if (object) {
+    entry.token = object->Life();
+    entry.kind = object->Kind();
   }
-  Entry& entry = entries_.emplace_back();
-  entry.text = &KindClassName(kind);
-  entry.object = object;
-  entry.token = object->Life();
 }
 
 void TStringList::SetString(int index, const std::string& text) {
@@ -51,24 +37,23 @@ void TStringList::SetString(int index, const std::string& text) {
     *entry.owned = text;
   else
     entry.owned = std::make_unique<std::string>(text);
-  entry.text = entry.owned.get();
 }
 
 int TStringList::IndexOf(const std::string& text) const {
   for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (SameTextAscii(*entries_[i].text, text)) return static_cast<int>(i);
+    if (SameTextAscii(entries_[i].Text(), text)) return static_cast<int>(i);
   return -1;
 }
 
 void TStringList::Sort() {
   std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const Entry& a, const Entry& b) { return CompareTextAscii(*a.text, *b.text) < 0; });
+                   [](const Entry& a, const Entry& b) { return CompareTextAscii(a.Text(), b.Text()) < 0; });
 }
 
 std::vector<std::string> TStringList::Texts() const {
   std::vector<std::string> texts;
   texts.reserve(entries_.size());
-  for (const Entry& entry : entries_) texts.push_back(*entry.text);
+  for (const Entry& entry : entries_) texts.push_back(entry.Text());
   return texts;
 }
 
