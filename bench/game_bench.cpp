@@ -72,12 +72,12 @@ double FloorNanoseconds(Once once) {
   return rounds[Rounds / 2];
 }
 
-// x_floor = (the framework's CPU time per iteration) / floor: a rate counter
-// holding iterations times the floor, inverted.
-void ReportAgainstFloor(benchmark::State& state, double floorNanoseconds) {
+// x_floor: the game loop's CPU time per iteration, timed with the same clock
+// around the framework's loop, over the floor's.
+void ReportAgainstFloor(benchmark::State& state, double startNanoseconds, double floorNanoseconds) {
+  const double perIteration = (CpuNanoseconds() - startNanoseconds) / static_cast<double>(state.iterations());
   state.counters["floor_ns"] = floorNanoseconds;
-  state.counters["x_floor"] = benchmark::Counter(static_cast<double>(state.iterations()) * floorNanoseconds * 1e-9,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_floor"] = perIteration / floorNanoseconds;
 }
 
 // The hero's rectangle and the rectangles of its scene list, as the step sees them.
@@ -133,6 +133,7 @@ void StepOnLargestLevel(benchmark::State& state) {
   BareScan scan(hero);
   const double floor = FloorNanoseconds([&] { benchmark::DoNotOptimize(scan.Once()); });
   bool right = true;
+  const double start = CpuNanoseconds();
   for (auto _ : state) {
     DeletionScope scope;
     if (right)
@@ -141,7 +142,7 @@ void StepOnLargestLevel(benchmark::State& state) {
       hero.MoveLeft();
     right = !right;
   }
-  ReportAgainstFloor(state, floor);
+  ReportAgainstFloor(state, start, floor);
 }
 BENCHMARK(StepOnLargestLevel);
 
@@ -195,8 +196,9 @@ void RebuildSceneList(benchmark::State& state) {
   game.EnterBlueWorld();
   FilteredCopy copy(*game.form->PnlBlueWorld);
   const double floor = FloorNanoseconds([&] { benchmark::DoNotOptimize(copy.Once()); });
+  const double start = CpuNanoseconds();
   for (auto _ : state) benchmark::DoNotOptimize(game.form->Vesk->GetVeskComponents());
-  ReportAgainstFloor(state, floor);
+  ReportAgainstFloor(state, start, floor);
 }
 BENCHMARK(RebuildSceneList);
 

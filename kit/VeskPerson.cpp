@@ -43,6 +43,20 @@ bool IsCollected(const TControl& control) {
   }
 }
 
+}  // namespace
+
+// RectsTouch(mine, control.BoundsRect()) without clamping the control's far
+// edges: mine are clamped already, so the smaller far edge, and with it the
+// answer, is the same. The scan of a step runs this for every scene object.
+bool TVeskPerson::Touches(const TRect& mine, const TControl& control) {
+  const std::int64_t right = std::int64_t{control.Left()} + control.Width();
+  const std::int64_t bottom = std::int64_t{control.Top()} + control.Height();
+  return std::max(mine.Left, control.Left()) < std::min<std::int64_t>(mine.Right, right) &&
+         std::max(mine.Top, control.Top()) < std::min<std::int64_t>(mine.Bottom, bottom);
+}
+
+namespace {
+
 // The name test (letter case ignored), answered by the kind where the object has one.
 bool IsKind(const TObject& object, TClassKind kind) {
   const TClassKind own = object.Kind();
@@ -145,7 +159,7 @@ void TVeskPerson::ForEachTouched(Visit visit) {
       if (!control) return;
       if (std::strcmp(control->ClassName(), ClassName()) == 0) return;  // not itself, nor its own kind
     }
-    if (RectsTouch(mine, control->BoundsRect())) visit(*control);
+    if (Touches(mine, *control)) visit(*control);
   });
 }
 

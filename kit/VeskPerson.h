@@ -81,6 +81,10 @@ class TVeskPerson : public TImage {
   std::unique_ptr<TStringList> SceneObjects;
 
   bool Processing() const { return FProcessing; }
+
+  // Whether `control` touches the rectangle `mine`, a bounds rectangle: the
+  // touching test of a step.
+  static bool Touches(const TRect& mine, const TControl& control);
   TStringList* ItemList() const { return FItemList; }
   TStringList* SpellList() const { return FSpellList; }
 
