@@ -43,19 +43,15 @@ bool IsCollected(const TControl& control) {
   }
 }
 
-}  // namespace
+constexpr std::uint32_t Bit(TClassKind kind) { return std::uint32_t{1} << static_cast<unsigned>(kind); }
+static_assert(static_cast<unsigned>(TClassKind::Vesk) < 32);
 
-// RectsTouch(mine, control.BoundsRect()) without clamping the control's far
-// edges: mine are clamped already, so the smaller far edge, and with it the
-// answer, is the same. The scan of a step runs this for every scene object.
-bool TVeskPerson::Touches(const TRect& mine, const TControl& control) {
-  const std::int64_t right = std::int64_t{control.Left()} + control.Width();
-  const std::int64_t bottom = std::int64_t{control.Top()} + control.Height();
-  return std::max(mine.Left, control.Left()) < std::min<std::int64_t>(mine.Right, right) &&
-         std::max(mine.Top, control.Top()) < std::min<std::int64_t>(mine.Bottom, bottom);
+constexpr std::uint32_t NotControlKinds() {
+  std::uint32_t bits = 0;
+  for (unsigned kind = 0; kind <= static_cast<unsigned>(TClassKind::Vesk); ++kind)
+    if (!KindIsControl(static_cast<TClassKind>(kind))) bits |= Bit(static_cast<TClassKind>(kind));
+  return bits;
 }
-
-namespace {
 
 // The name test (letter case ignored), answered by the kind where the object has one.
 bool IsKind(const TObject& object, TClassKind kind) {
@@ -148,12 +144,18 @@ template <class Visit>
 void TVeskPerson::ForEachTouched(Visit visit) {
   const TRect mine = BoundsRect();
   const TClassKind own = Kind();
+  // One bit per kind that the quick way does not take: entries of the
+  // person's own kind (one kind, one class name: the same kind is the same
+  // name) and of kinds that are no controls are skipped, and kindless objects
+  // or a kindless person are judged by their names.
+  const std::uint32_t notQuick =
+      own == TClassKind::Other ? ~std::uint32_t{0} : Bit(TClassKind::Other) | Bit(own) | NotControlKinds();
   SceneObjects->ForEachObject([&](TObject& object, TClassKind kind) {
     TControl* control = nullptr;
-    if (kind != TClassKind::Other && own != TClassKind::Other) {
-      // One kind, one class name: the same kind is the same name.
-      if (kind == own || !KindIsControl(kind)) return;
+    if (!(notQuick & Bit(kind))) {
       control = static_cast<TControl*>(&object);
+    } else if (kind != TClassKind::Other && own != TClassKind::Other) {
+      return;
     } else {
       control = dynamic_cast<TControl*>(&object);
       if (!control) return;

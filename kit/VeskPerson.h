@@ -6,6 +6,7 @@
 // scene list, rebuilt from its panel whenever the kit removes an object.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -82,9 +83,16 @@ class TVeskPerson : public TImage {
 
   bool Processing() const { return FProcessing; }
 
-  // Whether `control` touches the rectangle `mine`, a bounds rectangle: the
-  // touching test of a step.
-  static bool Touches(const TRect& mine, const TControl& control);
+  // RectsTouch(mine, control.BoundsRect()) for a bounds rectangle `mine`,
+  // without clamping the control's far edges: mine are clamped already, so
+  // the smaller far edge, and with it the answer, is the same. The scan of a
+  // step runs this for every scene object.
+  static bool Touches(const TRect& mine, const TControl& control) {
+    const std::int64_t right = std::int64_t{control.Left()} + control.Width();
+    const std::int64_t bottom = std::int64_t{control.Top()} + control.Height();
+    return std::max(mine.Left, control.Left()) < std::min<std::int64_t>(mine.Right, right) &&
+           std::max(mine.Top, control.Top()) < std::min<std::int64_t>(mine.Bottom, bottom);
+  }
   TStringList* ItemList() const { return FItemList; }
   TStringList* SpellList() const { return FSpellList; }
 
