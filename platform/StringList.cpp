@@ -31,6 +31,8 @@ void TStringList::AddObject(const std::string& text, TObject* object) {
   }
 }
 
+void TStringList::AddKindless(TObject* object) { AddObject(object->ClassName(), object); }
+
 void TStringList::SetString(int index, const std::string& text) {
   Entry& entry = entries_.at(static_cast<std::size_t>(index));
   if (entry.owned)

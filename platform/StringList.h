@@ -28,10 +28,7 @@ class TStringList {
   // copied.
   void AddClassEntry(TObject* object) {
     const TClassKind kind = object->Kind();
-    if (kind == TClassKind::Other) {
-      AddObject(object->ClassName(), object);
-      return;
-    }
+    if (kind == TClassKind::Other) return AddKindless(object);
     Entry& entry = entries_.emplace_back();
     entry.object = object;
     entry.token = object->Life();
@@ -66,6 +63,7 @@ class TStringList {
   std::vector<std::string> Texts() const;
 
  private:
+  void AddKindless(TObject* object);
   struct Entry {
     std::unique_ptr<std::string> owned;  // the text; when null, the class name of `kind`
     TObject* object = nullptr;
