@@ -66,18 +66,18 @@ constexpr bool KindIsControl(TClassKind kind) {
          kind != TClassKind::ApplicationEvents;
 }
 
-// A handle on an object's life: it reads as alive until the object is
-// destroyed, and never again afterwards, even when a new object takes the old
-// one's place in memory. The game runs on one thread, so this is plain data
-// checked against one table, no atomic counting.
 namespace detail {
 // By slot: the serial of the object living there, 0 for a free slot. Slot 0
-// holds a serial no object has, for tokens of no object. The table is never
-// freed, so objects that outlive static destruction can still end.
+// holds a serial no object has, for tokens of no object. The current table
+// is never freed, so objects that outlive static destruction can still end.
 inline std::uint64_t firstLifeSerials[1] = {~std::uint64_t{0}};
 inline std::uint64_t* lifeSerials = firstLifeSerials;
 }  // namespace detail
 
+// A handle on an object's life: it reads as alive until the object is
+// destroyed, and never again afterwards, even when a new object takes the old
+// one's place in memory. The game runs on one thread, so this is plain data
+// checked against one table, no atomic counting.
 class LifeToken {
  public:
   LifeToken() = default;
@@ -114,7 +114,9 @@ class TObject {
   // The published properties of the object's class, by name.
   virtual const PropertyTable& Properties() const;
 
-  // The kind of the object's own class (see TClassKind).
+  // The kind of the object's own class (see TClassKind). Not to be asked
+  // while the object is being constructed: the answer is kept from the first
+  // question on.
   TClassKind Kind() const {
     if (!kindChecked_) CheckKind();
     return kind_;
