@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "game/Unit1.h"
 #include "levels/CompiledRecords.h"
@@ -155,11 +157,98 @@ BENCHMARK(LoadDescription)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- End of start-up ----------------------------------------------------------
 
+// ---- A step and a scene-list rebuild beside their floors -------------------
+//
+// Each floor does the least work that gives the same answer from the same
+// level-4 data held in a plain array. Each game benchmark times its floor in
+// its own setup (thread CPU time, the median of several rounds, as the
+// framework counts CPU time) and reports x_floor: its own time per iteration
+// over the floor's, from the same run.
+
+// Thread CPU time in nanoseconds.
+double CpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// The floor's time per call of `once`, in nanoseconds.
+template <class Once>
+double FloorNanoseconds(Once once) {
+  constexpr int Rounds = 7;
+  constexpr int Calls = 20000;
+  std::vector<double> rounds;
+  for (int round = 0; round < Rounds; ++round) {
+    const double start = CpuNanoseconds();
+    for (int i = 0; i < Calls; ++i) once();
+    rounds.push_back((CpuNanoseconds() - start) / Calls);
+  }
+  std::sort(rounds.begin(), rounds.end());
+  return rounds[Rounds / 2];
+}
+
+// x_floor: the game loop's CPU time per iteration, timed with the same clock
+// around the framework's loop, over the floor's.
+void ReportAgainstFloor(benchmark::State& state, double startNanoseconds, double floorNanoseconds) {
+  const double perIteration = (CpuNanoseconds() - startNanoseconds) / static_cast<double>(state.iterations());
+  state.counters["floor_ns"] = floorNanoseconds;
+  state.counters["x_floor"] = perIteration / floorNanoseconds;
+}
+
+// The hero's rectangle and the rectangles of its scene list, as the step sees them.
+struct SceneRectangles {
+  TRect hero;
+  std::vector<TRect> scene;
+  explicit SceneRectangles(TVesk& vesk) : hero(vesk.BoundsRect()) {
+    for (int i = 0; i < vesk.SceneObjects->Count(); ++i)
+      if (auto* control = dynamic_cast<TControl*>(vesk.SceneObjects->Objects(i)); control && control != &vesk)
+        scene.push_back(control->BoundsRect());
+  }
+};
+
+// One step's floor: move the rectangle, test it against every rectangle and
+// note the touched ones.
+struct BareScan {
+  SceneRectangles rectangles;
+  std::vector<int> touched;
+  bool right = true;
+  explicit BareScan(TVesk& vesk) : rectangles(vesk) { touched.reserve(rectangles.scene.size()); }
+  std::size_t Once() {
+    TRect& hero = rectangles.hero;
+    const std::int32_t change = right ? 10 : -10;
+    right = !right;
+    hero.Left += change;
+    hero.Right += change;
+    touched.clear();
+    const auto& scene = rectangles.scene;
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+      const TRect& r = scene[i];
+      if (std::max(hero.Left, r.Left) < std::min(hero.Right, r.Right) &&
+          std::max(hero.Top, r.Top) < std::min(hero.Bottom, r.Bottom))
+        touched.push_back(static_cast<int>(i));
+    }
+    benchmark::DoNotOptimize(touched.data());
+    return touched.size();
+  }
+};
+
+void BareScanLargestLevel(benchmark::State& state) {
+  Game game;
+  game.EnterBlueWorld();
+  BareScan scan(*game.form->Vesk);
+  for (auto _ : state) benchmark::DoNotOptimize(scan.Once());
+  state.counters["rectangles"] = static_cast<double>(scan.rectangles.scene.size());
+}
+BENCHMARK(BareScanLargestLevel);
+
 void StepOnLargestLevel(benchmark::State& state) {
   Game game;
   game.EnterBlueWorld();
   TVesk& hero = *game.form->Vesk;
+  BareScan scan(hero);
+  const double floor = FloorNanoseconds([&] { benchmark::DoNotOptimize(scan.Once()); });
   bool right = true;
+  const double start = CpuNanoseconds();
   for (auto _ : state) {
     DeletionScope scope;
     if (right)
@@ -168,15 +257,67 @@ void StepOnLargestLevel(benchmark::State& state) {
       hero.MoveLeft();
     right = !right;
   }
+  ReportAgainstFloor(state, start, floor);
 }
 BENCHMARK(StepOnLargestLevel);
+
+bool Collected(TClassKind kind) {
+  switch (kind) {
+    case TClassKind::Vesk:
+    case TClassKind::VeskPortal:
+    case TClassKind::VeskWall:
+    case TClassKind::VeskTrigger:
+    case TClassKind::VeskItem:
+    case TClassKind::VeskBadguy:
+    case TClassKind::VeskSpikes:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A rebuild's floor: the panel's controls with their tags in a plain array,
+// the collected ones copied out into a new list.
+struct FilteredCopy {
+  struct Tagged {
+    TClassKind kind;
+    TControl* control;
+  };
+  std::vector<Tagged> controls;
+  explicit FilteredCopy(TWinControl& panel) {
+    for (int i = 0; i < panel.ControlCount(); ++i) controls.push_back({panel.Controls(i)->Kind(), panel.Controls(i)});
+  }
+  std::vector<TControl*> Once() const {
+    std::vector<TControl*> list;
+    list.reserve(controls.size());
+    for (const Tagged& tagged : controls)
+      if (Collected(tagged.kind)) list.push_back(tagged.control);
+    return list;
+  }
+};
+
+void FilteredCopyLargestLevel(benchmark::State& state) {
+  Game game;
+  game.EnterBlueWorld();
+  FilteredCopy copy(*game.form->PnlBlueWorld);
+  for (auto _ : state) benchmark::DoNotOptimize(copy.Once());
+  state.counters["controls"] = static_cast<double>(copy.controls.size());
+  state.counters["collected"] = static_cast<double>(copy.Once().size());
+}
+BENCHMARK(FilteredCopyLargestLevel);
 
 void RebuildSceneList(benchmark::State& state) {
   Game game;
   game.EnterBlueWorld();
+  FilteredCopy copy(*game.form->PnlBlueWorld);
+  const double floor = FloorNanoseconds([&] { benchmark::DoNotOptimize(copy.Once()); });
+  const double start = CpuNanoseconds();
   for (auto _ : state) benchmark::DoNotOptimize(game.form->Vesk->GetVeskComponents());
+  ReportAgainstFloor(state, start, floor);
 }
 BENCHMARK(RebuildSceneList);
+
+// ---- end of the step and rebuild floors -------------------------------------
 
 void IdleClockTick(benchmark::State& state) {
   Game game;

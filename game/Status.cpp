@@ -1,19 +1,36 @@
 // The hero's status bars, the level bonus, death and continues.
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
 #include "game/Unit1.h"
 #include "platform/Arith.h"
 #include "platform/Services.h"
 
 namespace vesk {
+namespace {
+
+// A label and a number on a status panel. This runs after every step, so
+// the text is made on the stack and replaced only when it changes.
+void ShowNumber(TStatusBar& bar, int panel, std::string_view label, std::int32_t value) {
+  char text[32];
+  std::memcpy(text, label.data(), label.size());
+  const auto written = std::to_chars(text + label.size(), text + sizeof text, value);
+  const std::string_view shown(text, static_cast<std::size_t>(written.ptr - text));
+  if (bar.PanelText(panel) != shown) bar.SetPanelText(panel, std::string(shown));
+}
+
+}  // namespace
 
 void TForm1::UpdateVeskInfo() {
   if (!Vesk || !StatusBar1) return;
   const TVeskPersInfo& stats = *Vesk->Stats();
-  StatusBar1->SetPanelText(1, "Continues: " + IntToStr(Vesk->Continues));
-  StatusBar1->SetPanelText(2, "Life: " + IntToStr(stats.LifePoints));
-  StatusBar1->SetPanelText(5, "Cash: $" + IntToStr(stats.Cash));
-  StatusBar1->SetPanelText(3, "Attack: " + IntToStr(stats.AttackPower));
-  StatusBar1->SetPanelText(4, "Defense: " + IntToStr(stats.DefendPower));
-  StatusBar1->SetPanelText(6, "Score: " + IntToStr(stats.Score));
+  ShowNumber(*StatusBar1, 1, "Continues: ", Vesk->Continues);
+  ShowNumber(*StatusBar1, 2, "Life: ", stats.LifePoints);
+  ShowNumber(*StatusBar1, 5, "Cash: $", stats.Cash);
+  ShowNumber(*StatusBar1, 3, "Attack: ", stats.AttackPower);
+  ShowNumber(*StatusBar1, 4, "Defense: ", stats.DefendPower);
+  ShowNumber(*StatusBar1, 6, "Score: ", stats.Score);
 }
 
 void TForm1::RackPoints() {

@@ -17,6 +17,7 @@ constexpr const char* CreditLine = "VeskGame scene kit, written by the VeskGame 
 }
 
 TVesk::TVesk(TComponent* owner) : TVeskPerson(owner) {
+  SetKind(TClassKind::Vesk);
   FAbout = CreditLine;
   SetLife(20);
   SetAttack(1);

@@ -3,6 +3,7 @@
 namespace vesk {
 
 TVeskBadguy::TVeskBadguy(TComponent* owner) : TVeskPerson(owner) {
+  SetKind(TClassKind::VeskBadguy);
   Transparent = true;
   SetAutoSize(true);
   SetLife(25);  // nothing is bound yet, so no event

@@ -5,6 +5,7 @@
 namespace vesk {
 
 TVeskDoor::TVeskDoor(TComponent* owner) : TVeskObject(owner) {
+  SetKind(TClassKind::VeskDoor);
   Brush.Color = clYellow;
   Brush.Style = TBrushStyle::bsVertical;
 }

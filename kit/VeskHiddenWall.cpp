@@ -3,6 +3,7 @@
 namespace vesk {
 
 TVeskHiddenWall::TVeskHiddenWall(TComponent* owner) : TVeskWall(owner) {
+  SetKind(TClassKind::VeskHiddenWall);
   Brush.Color = clMaroon;
   SetVisible(false);
 }

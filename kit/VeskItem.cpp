@@ -5,6 +5,7 @@
 namespace vesk {
 
 TVeskItem::TVeskItem(TComponent* owner) : TImage(owner) {
+  SetKind(TClassKind::VeskItem);
   ItemName.clear();
   SetAutoSize(true);
   Transparent = true;

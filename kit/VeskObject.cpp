@@ -4,7 +4,7 @@
 
 namespace vesk {
 
-TVeskObject::TVeskObject(TComponent* owner) : TShape(owner) {}
+TVeskObject::TVeskObject(TComponent* owner) : TShape(owner) { SetKind(TClassKind::VeskObject); }
 
 const PropertyTable& TVeskObject::Properties() const {
   static const PropertyTable table(&TShape::Properties(),

@@ -23,6 +23,42 @@ constexpr std::int32_t StepSize = 10;
 constexpr const char* CollectedKinds[] = {"TVesk",     "TVeskPortal", "TVeskWall",  "TVeskTrigger",
                                           "TVeskItem", "TVeskBadGuy", "TVeskSpikes"};
 
+bool IsCollected(const TControl& control) {
+  switch (control.Kind()) {
+    case TClassKind::Vesk:
+    case TClassKind::VeskPortal:
+    case TClassKind::VeskWall:
+    case TClassKind::VeskTrigger:
+    case TClassKind::VeskItem:
+    case TClassKind::VeskBadguy:
+    case TClassKind::VeskSpikes:
+      return true;
+    case TClassKind::Other:
+      // A class without a kind of its own is judged by its name.
+      for (const char* kind : CollectedKinds)
+        if (control.ClassNameIs(kind)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+constexpr std::uint32_t Bit(TClassKind kind) { return std::uint32_t{1} << static_cast<unsigned>(kind); }
+static_assert(static_cast<unsigned>(TClassKind::Vesk) < 32);
+
+constexpr std::uint32_t NotControlKinds() {
+  std::uint32_t bits = 0;
+  for (unsigned kind = 0; kind <= static_cast<unsigned>(TClassKind::Vesk); ++kind)
+    if (!KindIsControl(static_cast<TClassKind>(kind))) bits |= Bit(static_cast<TClassKind>(kind));
+  return bits;
+}
+
+// The name test (letter case ignored), answered by the kind where the object has one.
+bool IsKind(const TObject& object, TClassKind kind) {
+  const TClassKind own = object.Kind();
+  return own == kind || (own == TClassKind::Other && object.ClassNameIs(KindClassName(kind)));
+}
+
 // A blow's damage: (attack - defence, at least 0) + RandomBelow(attack) /
 // (RandomBelow(defence) + 1) + RandomBelow(attack mod 5), drawn in that
 // order. Summed wide and capped, so a blow never heals however large the
@@ -39,6 +75,7 @@ std::int32_t BlowDamage(std::int32_t attack, std::int32_t defence) {
 }  // namespace
 
 TVeskPerson::TVeskPerson(TComponent* owner) : TImage(owner), SceneObjects(std::make_unique<TStringList>()) {
+  SetKind(TClassKind::VeskPerson);
   FStats = std::make_unique<TVeskPersInfo>();
   FItemList = &FStats->Items();
   FSpellList = &FStats->Spells();
@@ -75,7 +112,19 @@ void TVeskPerson::Step(Axis axis, std::int32_t change) {
 
 bool TVeskPerson::AreaIsClear() {
   DeletionScope scope;
-  std::unique_ptr<TStringList> touched = GetTouchedObjects();
+  // The touched list is kept from step to step; a step that a handler of
+  // this one takes gets a list of its own.
+  struct Borrowed {
+    TVeskPerson& person;
+    std::unique_ptr<TStringList> list;
+    ~Borrowed() {
+      if (person.FSpareTouched) return;
+      list->Clear();
+      person.FSpareTouched = std::move(list);
+    }
+  } borrowed{*this, FSpareTouched ? std::move(FSpareTouched) : std::make_unique<TStringList>()};
+  TStringList* touched = borrowed.list.get();
+  CollectTouched(*touched);
   const bool wall = touched->IndexOf("TVeskWall") >= 0;
   if (wall && touched->IndexOf("TVeskTrigger") < 0) return false;
 
@@ -83,7 +132,7 @@ bool TVeskPerson::AreaIsClear() {
   for (int i = touched->Count() - 1; i >= 0 && !Destroyed(); --i) {
     TObject* object = touched->Objects(i);
     if (!object) continue;  // destroyed by a handler earlier in this pass
-    const bool spikes = object->ClassNameIs("TVeskSpikes");
+    const bool spikes = IsKind(*object, TClassKind::VeskSpikes);
     ProcessObject(object);
     if (spikes) break;
   }
@@ -94,18 +143,35 @@ bool TVeskPerson::AreaIsClear() {
 template <class Visit>
 void TVeskPerson::ForEachTouched(Visit visit) {
   const TRect mine = BoundsRect();
-  // The count is read again before each entry.
-  for (int i = 0; i < SceneObjects->Count(); ++i) {
-    auto* control = dynamic_cast<TControl*>(SceneObjects->Objects(i));
-    if (!control) continue;
-    if (std::strcmp(control->ClassName(), ClassName()) == 0) continue;  // not itself, nor its own kind
-    if (RectsTouch(mine, control->BoundsRect())) visit(*control);
-  }
+  const TClassKind own = Kind();
+  // One bit per kind that the quick way does not take: entries of the
+  // person's own kind (one kind, one class name: the same kind is the same
+  // name) and of kinds that are no controls are skipped, and kindless objects
+  // or a kindless person are judged by their names.
+  const std::uint32_t notQuick =
+      own == TClassKind::Other ? ~std::uint32_t{0} : Bit(TClassKind::Other) | Bit(own) | NotControlKinds();
+  SceneObjects->ForEachObject([&](TObject& object, TClassKind kind) {
+    TControl* control = nullptr;
+    if (!(notQuick & Bit(kind))) {
+      control = static_cast<TControl*>(&object);
+    } else if (kind != TClassKind::Other && own != TClassKind::Other) {
+      return;
+    } else {
+      control = dynamic_cast<TControl*>(&object);
+      if (!control) return;
+      if (std::strcmp(control->ClassName(), ClassName()) == 0) return;  // not itself, nor its own kind
+    }
+    if (Touches(mine, *control)) visit(*control);
+  });
+}
+
+void TVeskPerson::CollectTouched(TStringList& touched) {
+  ForEachTouched([&](TControl& control) { touched.AddClassEntry(&control); });
 }
 
 std::unique_ptr<TStringList> TVeskPerson::GetTouchedObjects() {
   auto touched = std::make_unique<TStringList>();
-  ForEachTouched([&](TControl& control) { touched->AddObject(control.ClassName(), &control); });
+  CollectTouched(*touched);
   return touched;
 }
 
@@ -139,14 +205,10 @@ std::unique_ptr<TStringList> TVeskPerson::GetVeskComponents() {
   auto list = std::make_unique<TStringList>();
   TWinControl* panel = Parent();
   if (!panel) return list;
+  list->Reserve(panel->ControlCount());
   for (int i = 0; i < panel->ControlCount(); ++i) {
     TControl* control = panel->Controls(i);
-    for (const char* kind : CollectedKinds) {
-      if (control->ClassNameIs(kind)) {
-        list->AddObject(control->ClassName(), control);
-        break;
-      }
-    }
+    if (IsCollected(*control)) list->AddClassEntry(control);
   }
   return list;
 }
@@ -174,14 +236,15 @@ void TVeskPerson::ProcessObject(TObject* Obj) {
   OnObjectTouch(Obj);
   if (Destroyed() || Obj->Destroyed()) return;
 
-  if (Obj->ClassNameIs("TVeskBadguy") || Obj->ClassNameIs("TVesk")) {
+  if (IsKind(*Obj, TClassKind::VeskBadguy) || IsKind(*Obj, TClassKind::Vesk)) {
     const bool won = Fight(Obj);
     AfterFight(Obj, won);
-  } else if (Obj->ClassNameIs("TVeskSpikes")) {
+  } else if (IsKind(*Obj, TClassKind::VeskSpikes)) {
     AskSpikes(static_cast<TVeskSpikes&>(*Obj));
-  } else if (std::strcmp(Obj->ClassName(), "TVeskItem") == 0) {
+  } else if (Obj->Kind() == TClassKind::VeskItem ||
+             (Obj->Kind() == TClassKind::Other && std::strcmp(Obj->ClassName(), "TVeskItem") == 0)) {
     TakeItem(static_cast<TVeskItem&>(*Obj));
-  } else if (Obj->ClassNameIs("TVeskTrigger")) {
+  } else if (IsKind(*Obj, TClassKind::VeskTrigger)) {
     FireTrigger(static_cast<TVeskTrigger&>(*Obj));
   }
 }
@@ -280,7 +343,8 @@ bool TVeskPerson::Fight(TObject* Obj) {
   DeletionScope scope;
   bool won = false;
   try {
-    if (Obj && Obj->ClassNameIs("TVeskBadguy") && ClassNameIs("TVesk")) won = Blows(static_cast<TVeskPerson&>(*Obj));
+    if (Obj && IsKind(*Obj, TClassKind::VeskBadguy) && IsKind(*this, TClassKind::Vesk))
+      won = Blows(static_cast<TVeskPerson&>(*Obj));
   } catch (...) {
     if (!Destroyed()) OnAfterObjTouch(Obj);
     throw;

@@ -6,6 +6,7 @@
 // scene list, rebuilt from its panel whenever the kit removes an object.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -81,6 +82,17 @@ class TVeskPerson : public TImage {
   std::unique_ptr<TStringList> SceneObjects;
 
   bool Processing() const { return FProcessing; }
+
+  // RectsTouch(mine, control.BoundsRect()) for a bounds rectangle `mine`,
+  // without clamping the control's far edges: mine are clamped already, so
+  // the smaller far edge, and with it the answer, is the same. The scan of a
+  // step runs this for every scene object.
+  static bool Touches(const TRect& mine, const TControl& control) {
+    const std::int64_t right = std::int64_t{control.Left()} + control.Width();
+    const std::int64_t bottom = std::int64_t{control.Top()} + control.Height();
+    return std::max(mine.Left, control.Left()) < std::min<std::int64_t>(mine.Right, right) &&
+           std::max(mine.Top, control.Top()) < std::min<std::int64_t>(mine.Bottom, bottom);
+  }
   TStringList* ItemList() const { return FItemList; }
   TStringList* SpellList() const { return FSpellList; }
 
@@ -92,12 +104,14 @@ class TVeskPerson : public TImage {
   // person and is not of the person's own class, in list order.
   template <class Visit>
   void ForEachTouched(Visit visit);
+  void CollectTouched(TStringList& touched);
   void AskSpikes(class TVeskSpikes& spikes);
   void TakeItem(class TVeskItem& item);
   void FireTrigger(class TVeskTrigger& trigger);
   bool Blows(TVeskPerson& enemy);
 
   std::unique_ptr<TVeskPersInfo> FStats;
+  std::unique_ptr<TStringList> FSpareTouched;  // a step's touched list, kept for the next
   bool FProcessing = false;
   TStringList* FItemList = nullptr;
   TStringList* FSpellList = nullptr;

@@ -5,6 +5,7 @@
 namespace vesk {
 
 TVeskPortal::TVeskPortal(TComponent* owner) : TVeskObject(owner) {
+  SetKind(TClassKind::VeskPortal);
   World.clear();
   Tag = 4;
   Brush.Color = clNavy;

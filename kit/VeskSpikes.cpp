@@ -7,6 +7,7 @@
 namespace vesk {
 
 TVeskSpikes::TVeskSpikes(TComponent* owner) : TVeskObject(owner) {
+  SetKind(TClassKind::VeskSpikes);
   Brush.Style = TBrushStyle::bsBDiagonal;
   Brush.Color = clBlack;
   CRandom = true;

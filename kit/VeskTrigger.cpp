@@ -5,6 +5,7 @@
 namespace vesk {
 
 TVeskTrigger::TVeskTrigger(TComponent* owner) : TShape(owner) {
+  SetKind(TClassKind::VeskTrigger);
   DeleteOnTrigger = true;
   Shape = TShapeType::stCircle;
   Brush.Color = clRed;

@@ -3,6 +3,7 @@
 namespace vesk {
 
 TVeskWall::TVeskWall(TComponent* owner) : TVeskObject(owner) {
+  SetKind(TClassKind::VeskWall);
   Tag = 1;
   Brush.Color = clBlack;
   SetWidth(30);

@@ -10,6 +10,50 @@ namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Serials are never reused, so a token of a destroyed object never matches
+// the object that takes its slot next.
+std::uint64_t lastSerial = 0;
+std::uint32_t usedSlots = 1;  // slot 0 belongs to no object
+std::uint32_t slotCapacity = 1;
+std::vector<std::uint32_t>& FreeSlots() {
+  static auto* slots = new std::vector<std::uint32_t>();
+  return *slots;
+}
+
+}  // namespace
+
+// In the order of TClassKind; never freed, like the class names themselves.
+const std::string* detail::MakeKindNames() {
+  return new std::string[]{
+      "",
+      "TComponent",
+      "TControl",
+      "TWinControl",
+      "TPanel",
+      "TShape",
+      "TImage",
+      "TLabel",
+      "TStatusBar",
+      "TListBox",
+      "TForm",
+      "TTimer",
+      "TApplicationEvents",
+      "TVeskObject",
+      "TVeskWall",
+      "TVeskHiddenWall",
+      "TVeskDoor",
+      "TVeskPortal",
+      "TVeskSpikes",
+      "TVeskTrigger",
+      "TVeskItem",
+      "TVeskPerson",
+      "TVeskBadguy",
+      "TVesk",
+  };
+}
+
+namespace {
+
 int scopeDepth = 0;
 std::vector<TComponent*>& Pending() {
   static std::vector<TComponent*> pending;
@@ -36,14 +80,45 @@ int CompareTextAscii(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-TObject::TObject() : life_(std::make_shared<int>(0)) {}
-TObject::~TObject() = default;
+void TObject::CheckKind() const {
+  if (kind_ != TClassKind::Other && KindClassName(kind_) != ClassName()) kind_ = TClassKind::Other;
+  kindChecked_ = true;
+}
+
+TObject::TObject() : serial_(++lastSerial) {
+  auto& free = FreeSlots();
+  if (!free.empty()) {
+    slot_ = free.back();
+    free.pop_back();
+  } else {
+    if (usedSlots == slotCapacity) {
+      // Tokens hold slots, not addresses, so the old table can go.
+      const std::uint32_t capacity = slotCapacity * 2 + 64;
+      auto* grown = new std::uint64_t[capacity]();
+      std::copy(detail::lifeSerials, detail::lifeSerials + usedSlots, grown);
+      if (detail::lifeSerials != detail::firstLifeSerials) delete[] detail::lifeSerials;
+      detail::lifeSerials = grown;
+      slotCapacity = capacity;
+    }
+    slot_ = usedSlots++;
+  }
+  detail::lifeSerials[slot_] = serial_;
+}
+
+TObject::~TObject() { EndLife(); }
+
+void TObject::EndLife() {
+  if (detail::lifeSerials[slot_] != serial_) return;
+  detail::lifeSerials[slot_] = 0;
+  FreeSlots().push_back(slot_);
+}
 
 bool TObject::ClassNameIs(std::string_view name) const { return SameTextAscii(ClassName(), name); }
 
 const PropertyTable& TObject::Properties() const { return PropertyTable::Empty(); }
 
 TComponent::TComponent(TComponent* owner) {
+  SetKind(TClassKind::Component);
   if (owner) owner->InsertComponent(this);
 }
 

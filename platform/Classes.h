@@ -18,6 +18,82 @@ namespace vesk {
 
 class PropertyTable;
 
+// The kind of an object's own class, set by that class's constructor, so that
+// hot paths ask "what is this" in one compare instead of comparing class
+// names. The scene kit's classes are listed here beside the platform's. Each
+// kind names exactly one class: an object whose class sets no kind of its own
+// (a descendant keeping its base's) is of kind Other, and the name tests
+// decide for it.
+enum class TClassKind : std::uint8_t {
+  Other,
+  Component,
+  Control,
+  WinControl,
+  Panel,
+  Shape,
+  Image,
+  Label,
+  StatusBar,
+  ListBox,
+  Form,
+  Timer,
+  ApplicationEvents,
+  VeskObject,
+  VeskWall,
+  VeskHiddenWall,
+  VeskDoor,
+  VeskPortal,
+  VeskSpikes,
+  VeskTrigger,
+  VeskItem,
+  VeskPerson,
+  VeskBadguy,
+  Vesk,
+};
+
+// The class name of a kind ("TVeskWall"); empty for Other. The text lives as
+// long as the program, so lists can refer to it instead of copying it.
+namespace detail {
+const std::string* MakeKindNames();
+}
+inline const std::string& KindClassName(TClassKind kind) {
+  static const std::string* names = detail::MakeKindNames();
+  return names[static_cast<std::size_t>(kind)];
+}
+// True for the kinds whose classes derive from TControl.
+constexpr bool KindIsControl(TClassKind kind) {
+  return kind != TClassKind::Other && kind != TClassKind::Component && kind != TClassKind::Timer &&
+         kind != TClassKind::ApplicationEvents;
+}
+
+namespace detail {
+// By slot: the serial of the object living there, 0 for a free slot. Slot 0
+// holds a serial no object has, for tokens of no object. The current table
+// is never freed, so objects that outlive static destruction can still end.
+inline std::uint64_t firstLifeSerials[1] = {~std::uint64_t{0}};
+inline std::uint64_t* lifeSerials = firstLifeSerials;
+}  // namespace detail
+
+// A handle on an object's life: it reads as alive until the object is
+// destroyed, and never again afterwards, even when a new object takes the old
+// one's place in memory. The game runs on one thread, so this is plain data
+// checked against one table, no atomic counting.
+class LifeToken {
+ public:
+  LifeToken() = default;
+  bool Alive() const { return detail::lifeSerials[slot_] == (std::uint64_t{serialHigh_} << 32 | serialLow_); }
+
+ private:
+  friend class TObject;
+  LifeToken(std::uint32_t slot, std::uint64_t serial)
+      : slot_(slot),
+        serialLow_(static_cast<std::uint32_t>(serial)),
+        serialHigh_(static_cast<std::uint32_t>(serial >> 32)) {}
+  // Three words, not a word and a wide one: list entries hold a token each.
+  std::uint32_t slot_ = 0;
+  std::uint32_t serialLow_ = 0, serialHigh_ = 0;  // 0: no object
+};
+
 // ASCII case-insensitive equality, the rule for class names and list look-ups.
 bool SameTextAscii(std::string_view a, std::string_view b);
 // The platform's case-insensitive ordering of texts (ASCII letters folded).
@@ -38,16 +114,36 @@ class TObject {
   // The published properties of the object's class, by name.
   virtual const PropertyTable& Properties() const;
 
-  // Liveness token: expires when the object is destroyed.
-  std::weak_ptr<void> LifeToken() const { return life_; }
-  bool Destroyed() const { return !life_; }
+  // The kind of the object's own class (see TClassKind). Not to be asked
+  // while the object is being constructed: the answer is kept from the first
+  // question on.
+  TClassKind Kind() const {
+    if (!kindChecked_) CheckKind();
+    return kind_;
+  }
+
+  // Liveness token: stops reading as alive when the object is destroyed.
+  LifeToken Life() const { return LifeToken(slot_, serial_); }
+  bool Destroyed() const { return !Life().Alive(); }
 
  protected:
   // Ends the object's life for every Ref<> at once.
-  void EndLife() { life_.reset(); }
+  void EndLife();
+  // Each class with a kind of its own sets it first thing in its constructor.
+  void SetKind(TClassKind kind) {
+    kind_ = kind;
+    kindChecked_ = false;
+  }
 
  private:
-  std::shared_ptr<void> life_;
+  // Once per object, when the class is complete: a kind set by a base class
+  // only is no kind of this class.
+  void CheckKind() const;
+
+  std::uint64_t serial_ = 0;
+  std::uint32_t slot_ = 0;
+  mutable TClassKind kind_ = TClassKind::Other;
+  mutable bool kindChecked_ = false;
 };
 
 // A reference that becomes empty when its object is destroyed.
@@ -58,16 +154,16 @@ class Ref {
   Ref(T* object) { Reset(object); }  // NOLINT: implicit on purpose, like a pointer
   void Reset(T* object) {
     object_ = object;
-    token_ = object ? object->LifeToken() : std::weak_ptr<void>();
+    token_ = object ? object->Life() : LifeToken();
   }
-  T* get() const { return token_.expired() ? nullptr : object_; }
+  T* get() const { return token_.Alive() ? object_ : nullptr; }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   operator T*() const { return get(); }  // NOLINT
 
  private:
   T* object_ = nullptr;
-  std::weak_ptr<void> token_;
+  LifeToken token_;
 };
 
 class TComponent : public TObject {

@@ -9,10 +9,6 @@
 
 namespace vesk {
 
-bool RectsTouch(const TRect& a, const TRect& b) {
-  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
-}
-
 void TControl::Changed() { Services().Window().Invalidate(); }
 
 void TControl::SetLeft(std::int32_t value) {
@@ -41,15 +37,6 @@ void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width
   width_ = width;
   height_ = height;
   Changed();
-}
-
-TRect TControl::BoundsRect() const {
-  // Wide arithmetic: a control pushed to the edge of the range still has a
-  // sensible rectangle instead of an overflow.
-  auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  };
-  return TRect{left_, top_, clamp(std::int64_t{left_} + width_), clamp(std::int64_t{top_} + height_)};
 }
 
 void TControl::SetVisible(bool value) {
@@ -138,16 +125,25 @@ const TControl* TWinControl::LayoutOverflow() const {
   return nullptr;
 }
 
-TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
+  SetKind(TClassKind::Panel);
+  SetBounds(0, 0, 185, 41);
+}
 
 void TPanel::SetColor(TColor value) {
   color_ = value;
   Changed();
 }
 
-TShape::TShape(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 65); }
+TShape::TShape(TComponent* owner) : TControl(owner) {
+  SetKind(TClassKind::Shape);
+  SetBounds(0, 0, 65, 65);
+}
 
-TImage::TImage(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 105, 105); }
+TImage::TImage(TComponent* owner) : TControl(owner) {
+  SetKind(TClassKind::Image);
+  SetBounds(0, 0, 105, 105);
+}
 
 void TImage::SetPicture(const TPicture* picture) {
   picture_ = picture;
@@ -167,7 +163,10 @@ void TImage::FitToPicture() {
   }
 }
 
-TLabel::TLabel(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 17); }
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+  SetKind(TClassKind::Label);
+  SetBounds(0, 0, 65, 17);
+}
 
 void TLabel::SetCaption(const std::string& value) {
   caption_ = value;
@@ -175,6 +174,7 @@ void TLabel::SetCaption(const std::string& value) {
 }
 
 TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
+  SetKind(TClassKind::StatusBar);
   Align = TAlign::alNone;
   SetBounds(0, 0, 0, 19);
 }
@@ -189,14 +189,17 @@ void TStatusBar::SetPanels(std::vector<TStatusPanel> panels) {
   Changed();
 }
 
-TListBox::TListBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 121, 97); }
+TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
+  SetKind(TClassKind::ListBox);
+  SetBounds(0, 0, 121, 97);
+}
 
 void TListBox::SetItems(std::vector<std::string> items) {
   items_ = std::move(items);
   Changed();
 }
 
-TForm::TForm(TComponent* owner) : TWinControl(owner) {}
+TForm::TForm(TComponent* owner) : TWinControl(owner) { SetKind(TClassKind::Form); }
 
 void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
   clientWidth_ = width;

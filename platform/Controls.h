@@ -6,6 +6,7 @@
 // its windowed controls (panels, list boxes, status bars) after them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +25,14 @@ struct TRect {
 
 // True when the rectangles share at least one pixel; rectangles that only
 // meet at an edge or a corner, or have no area, do not.
-bool RectsTouch(const TRect& a, const TRect& b);
+// Inline: a step tests it against every object of the scene.
+inline bool RectsTouch(const TRect& a, const TRect& b) {
+  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
 
 class TControl : public TComponent {
  public:
-  explicit TControl(TComponent* owner) : TComponent(owner) {}
+  explicit TControl(TComponent* owner) : TComponent(owner) { SetKind(TClassKind::Control); }
   const char* ClassName() const override { return "TControl"; }
   const PropertyTable& Properties() const override;
 
@@ -42,7 +46,14 @@ class TControl : public TComponent {
   virtual void SetHeight(std::int32_t value);
   void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
   // (Left, Top, Left + Width, Top + Height): right and bottom lie outside.
-  TRect BoundsRect() const;
+  TRect BoundsRect() const {
+    // Wide arithmetic: a control pushed to the edge of the range still has a
+    // sensible rectangle instead of an overflow.
+    auto clamp = [](std::int64_t v) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return TRect{left_, top_, clamp(std::int64_t{left_} + width_), clamp(std::int64_t{top_} + height_)};
+  }
 
   bool Visible() const { return visible_; }
   void SetVisible(bool value);
@@ -72,7 +83,7 @@ class TControl : public TComponent {
 
 class TWinControl : public TControl {
  public:
-  explicit TWinControl(TComponent* owner) : TControl(owner) {}
+  explicit TWinControl(TComponent* owner) : TControl(owner) { SetKind(TClassKind::WinControl); }
   const char* ClassName() const override { return "TWinControl"; }
   bool IsWindowed() const override { return true; }
 

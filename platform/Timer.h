@@ -11,7 +11,7 @@ namespace vesk {
 
 class TTimer : public TComponent {
  public:
-  explicit TTimer(TComponent* owner) : TComponent(owner) {}
+  explicit TTimer(TComponent* owner) : TComponent(owner) { SetKind(TClassKind::Timer); }
   ~TTimer() override;
   const char* ClassName() const override { return "TTimer"; }
   const PropertyTable& Properties() const override;
@@ -36,7 +36,7 @@ class TTimer : public TComponent {
 // Reports when the whole application gains or loses the activation.
 class TApplicationEvents : public TComponent {
  public:
-  explicit TApplicationEvents(TComponent* owner) : TComponent(owner) {}
+  explicit TApplicationEvents(TComponent* owner) : TComponent(owner) { SetKind(TClassKind::ApplicationEvents); }
   const char* ClassName() const override { return "TApplicationEvents"; }
   const PropertyTable& Properties() const override;
 

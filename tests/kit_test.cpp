@@ -1248,6 +1248,209 @@ TEST_F(Kit, PairsOtherThanHeroAgainstEnemyOnlyClose) {
   }
 }
 
+// ---- Kinds, liveness and the lists a step builds -------------------------------------
+
+// Descendants that keep their base's kind: the kit judges them by their names.
+class TLikeWall : public TVeskWall {
+ public:
+  using TVeskWall::TVeskWall;
+  const char* ClassName() const override { return "TLikeWall"; }
+};
+class TShoutedWall : public TVeskObject {
+ public:
+  using TVeskObject::TVeskObject;
+  const char* ClassName() const override { return "TVESKWALL"; }
+};
+class TShoutedItem : public TVeskItem {
+ public:
+  using TVeskItem::TVeskItem;
+  const char* ClassName() const override { return "TVESKITEM"; }
+};
+
+TEST_F(Kit, EveryClassHasTheKindOfItsOwnName) {
+  const struct {
+    std::function<TComponent*(TComponent*)> make;
+    TClassKind kind;
+  } cases[] = {
+      {[](TComponent* o) { return new TComponent(o); }, TClassKind::Component},
+      {[](TComponent* o) { return new TControl(o); }, TClassKind::Control},
+      {[](TComponent* o) { return new TWinControl(o); }, TClassKind::WinControl},
+      {[](TComponent* o) { return new TForm(o); }, TClassKind::Form},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TPanel", o); }, TClassKind::Panel},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TShape", o); }, TClassKind::Shape},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TImage", o); }, TClassKind::Image},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TLabel", o); }, TClassKind::Label},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TStatusBar", o); }, TClassKind::StatusBar},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TListBox", o); }, TClassKind::ListBox},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TTimer", o); }, TClassKind::Timer},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TApplicationEvents", o); },
+       TClassKind::ApplicationEvents},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskObject", o); }, TClassKind::VeskObject},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskWall", o); }, TClassKind::VeskWall},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskHiddenWall", o); },
+       TClassKind::VeskHiddenWall},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskDoor", o); }, TClassKind::VeskDoor},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskPortal", o); }, TClassKind::VeskPortal},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskSpikes", o); }, TClassKind::VeskSpikes},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskTrigger", o); }, TClassKind::VeskTrigger},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskItem", o); }, TClassKind::VeskItem},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskPerson", o); }, TClassKind::VeskPerson},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskBadguy", o); }, TClassKind::VeskBadguy},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVesk", o); }, TClassKind::Vesk},
+      {[](TComponent* o) { return new TLikeWall(o); }, TClassKind::Other},
+      {[](TComponent* o) { return new TShoutedItem(o); }, TClassKind::Other},
+  };
+  for (const auto& c : cases) {
+    TComponent* object = c.make(owner);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Kind(), c.kind) << object->ClassName();
+    if (c.kind == TClassKind::Other) continue;
+    EXPECT_EQ(KindClassName(object->Kind()), object->ClassName());
+    const bool isControl = dynamic_cast<TControl*>(object) != nullptr;
+    EXPECT_EQ(KindIsControl(object->Kind()), isControl) << object->ClassName();
+  }
+}
+
+TEST_F(Kit, DescendantsWithoutAKindOfTheirOwnCountByTheirNames) {
+  // A renamed wall is no wall; an object named like a wall in capitals is
+  // one (the name tests ignore letter case); an item named in capitals is
+  // collected and touched but not picked up (that test minds letter case).
+  Add<TLikeWall>("Renamed", 120, 100, 10, 20);
+  AddHero(100, 100);
+  Rescan(*hero);
+  EXPECT_EQ(NamesIn(*hero->SceneObjects), (Names{"Vesk"}));
+  hero->MoveRight();
+  EXPECT_EQ(hero->Left(), 110);
+
+  auto* shouted = Add<TShoutedWall>("Shouted", 140, 100, 10, 20);
+  auto* item = Add<TShoutedItem>("Loud", 130, 100, 5, 5);
+  item->ItemName = "Bell";
+  Rescan(*hero);
+  EXPECT_EQ(NamesIn(*hero->SceneObjects), (Names{"Vesk", "Shouted", "Loud"}));
+  EXPECT_EQ(hero->SceneObjects->Strings(1), "TVESKWALL");
+  hero->MoveRight();  // meets the loud item only: the step stands, nothing is taken
+  EXPECT_EQ(hero->Left(), 120);
+  EXPECT_EQ(hero->ItemList()->Count(), 0);
+  hero->MoveRight();  // the shouted wall blocks
+  EXPECT_EQ(hero->Left(), 120);
+  EXPECT_EQ(NamesIn(*hero->GetTouchedObjects()), (Names{"Loud"}));
+  shouted->SetLeft(130);
+  EXPECT_EQ(NamesIn(*hero->GetTouchedObjects()), (Names{"Shouted", "Loud"}));
+}
+
+TEST_F(Kit, DestroyedObjectStaysGoneWhenANewOneTakesItsPlace) {
+  EXPECT_FALSE(LifeToken().Alive());
+  EXPECT_FALSE(Ref<TComponent>());
+  // Enough objects that the table of lives grows while references are held.
+  std::vector<TComponent*> objects;
+  std::vector<Ref<TComponent>> refs;
+  TStringList list;
+  for (int i = 0; i < 1000; ++i) {
+    objects.push_back(new TComponent(owner));
+    refs.emplace_back(objects.back());
+    list.AddObject(std::to_string(i), objects.back());
+  }
+  for (int i = 0; i < 1000; i += 2) objects[static_cast<std::size_t>(i)]->Destroy();  // freed at once
+  std::vector<TComponent*> newcomers;
+  for (int i = 0; i < 600; ++i) newcomers.push_back(new TComponent(owner));  // take the freed places
+  for (int i = 0; i < 1000; ++i) {
+    const bool alive = i % 2 == 1;
+    EXPECT_EQ(refs[static_cast<std::size_t>(i)].get() != nullptr, alive) << i;
+    EXPECT_EQ(list.Objects(i) != nullptr, alive) << i;
+    if (alive) {
+      EXPECT_EQ(list.Objects(i), objects[static_cast<std::size_t>(i)]);
+    }
+  }
+  for (TComponent* newcomer : newcomers) EXPECT_FALSE(newcomer->Destroyed());
+}
+
+TEST_F(Kit, ListEntriesSharingAClassNameReadAsTheirOwnTexts) {
+  auto* first = Add<TVeskWall>("First", 0, 0, 10, 10);
+  auto* second = Add<TVeskWall>("Second", 0, 0, 10, 10);
+  auto* renamed = Add<TLikeWall>("Renamed", 0, 0, 10, 10);
+  TStringList list;
+  list.AddClassEntry(first);
+  list.AddClassEntry(second);
+  list.AddClassEntry(renamed);
+  list.AddObject("plain", first);
+  EXPECT_EQ(list.Texts(), (Names{"TVeskWall", "TVeskWall", "TLikeWall", "plain"}));
+  EXPECT_EQ(list.Kinds(0), TClassKind::VeskWall);
+  EXPECT_EQ(list.Kinds(2), TClassKind::Other);
+  EXPECT_EQ(list.Kinds(3), TClassKind::VeskWall);
+
+  TStringList copy = list;
+  list.SetString(0, "changed");  // that entry only, not the name it shared
+  EXPECT_EQ(list.Texts(), (Names{"changed", "TVeskWall", "TLikeWall", "plain"}));
+  EXPECT_EQ(copy.Texts(), (Names{"TVeskWall", "TVeskWall", "TLikeWall", "plain"}));
+  EXPECT_EQ(KindClassName(TClassKind::VeskWall), "TVeskWall");
+  EXPECT_EQ(list.IndexOf("tveskwall"), 1);
+  list.Sort();
+  EXPECT_EQ(list.Texts(), (Names{"changed", "plain", "TLikeWall", "TVeskWall"}));
+  EXPECT_EQ(NamesIn(list), (Names{"First", "First", "Renamed", "Second"}));
+  second->Destroy();
+  EXPECT_EQ(NamesIn(list), (Names{"First", "First", "Renamed", "-"}));
+  EXPECT_EQ(NamesIn(copy), (Names{"First", "-", "Renamed", "First"}));
+}
+
+TEST_F(Kit, StepTakenByAHandlerDuringAStepDoesNotDisturbTheOuterOne) {
+  // Later objects first: the trigger is processed before the coin. Its
+  // handler takes a step down into a wall, which is taken back; the outer
+  // step then goes on to the coin of its own list.
+  auto* coin = AddItem("Coin", 120, 100, "Coin");
+  coin->CashValue = 3;
+  Add<TVeskWall>("Floor", 110, 125, 20, 10);
+  auto* trigger = Add<TVeskTrigger>("T", 125, 105, 15, 15);
+  AddHero(100, 100);
+  int nested = 0;
+  trigger->OnTrigger = Do([&] {
+    ++nested;
+    hero->MoveDown();
+  });
+  hero->OnMove = TNotifyEvent(
+      "move", [&](TObject*) { events.push_back(std::to_string(hero->Left()) + "," + std::to_string(hero->Top())); });
+  hero->MoveRight();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(events, (Names{"110,100", "110,100"}));  // the inner step ends first, taken back
+  EXPECT_EQ(hero->ItemList()->Texts(), (Names{"Coin"}));
+  EXPECT_EQ(hero->GetCash(), 3);
+  // The next steps build their lists afresh: nothing of the first is left over.
+  hero->MoveRight();
+  EXPECT_EQ(hero->Left(), 120);
+  hero->MoveDown();
+  EXPECT_EQ(hero->Top(), 100);  // the floor wall
+  EXPECT_EQ(NamesIn(*hero->GetTouchedObjects()), (Names{}));
+}
+
+TEST_F(Kit, StepsTouchingTestAgreesWithTheBoundsRectangles) {
+  // Every pair of these rectangles, each as the person's and as the other's,
+  // including ones whose far edges leave the 32-bit range.
+  const struct {
+    std::int32_t left, top, width, height;
+  } shapes[] = {
+      {0, 0, 10, 10},
+      {10, 0, 10, 10},
+      {9, 9, 1, 1},
+      {5, 5, 0, 10},
+      {5, 5, 10, -3},
+      {INT32_MAX, 0, 10, 10},
+      {INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+      {INT32_MIN, 0, -10, 10},
+      {-20, -20, 40, 40},
+      {INT32_MAX - 1, 0, 1, 10},
+  };
+  TControl mine(nullptr), other(nullptr);
+  for (const auto& a : shapes) {
+    for (const auto& b : shapes) {
+      mine.SetBounds(a.left, a.top, a.width, a.height);
+      other.SetBounds(b.left, b.top, b.width, b.height);
+      EXPECT_EQ(TVeskPerson::Touches(mine.BoundsRect(), other), RectsTouch(mine.BoundsRect(), other.BoundsRect()))
+          << a.left << "," << a.top << " " << a.width << "x" << a.height << " against " << b.left << "," << b.top << " "
+          << b.width << "x" << b.height;
+    }
+  }
+}
+
 // ---- Handlers that destroy things -------------------------------------------------------------------
 
 TNotifyEvent DestroyOnEvent(TComponent* victim) {

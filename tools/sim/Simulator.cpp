@@ -1,7 +1,6 @@
 #include "tools/sim/Simulator.h"
 
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "platform/Random.h"
@@ -10,10 +9,19 @@
 namespace vesk {
 namespace {
 
+// Split at blanks as a stream's >> does in the classic locale; without a
+// stream, since every command line goes through here.
 std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
   std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
+  words.reserve(4);  // a command and its arguments, as nearly every line has
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && blank(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !blank(text[i])) ++i;
+    if (i > start) words.emplace_back(text, start, i - start);
+  }
   return words;
 }
 
