@@ -71,7 +71,10 @@ TEST_P(CommandLineTest, StatusAndOutput) {
   EXPECT_EQ(err.str(), c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest, ::testing::ValuesIn(kCommandLineCases));
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest, ::testing::ValuesIn(kCommandLineCases),
+                         [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 
 TEST(CommandLineTest, QtOptionValuesAreNotTakenForArguments) {
   // "-qwindowtitle Vesk" must not leave "Vesk" as a stray argument, and the
