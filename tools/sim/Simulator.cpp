@@ -1,7 +1,10 @@
 #include "tools/sim/Simulator.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <sstream>
+#include <map>
 #include <vector>
 
 #include "platform/Random.h"
@@ -10,27 +13,32 @@
 namespace vesk {
 namespace {
 
+// The one set of blanks: they separate words, and a line of nothing else is
+// skipped. The same characters the stream reader skips, so a word never holds one.
+constexpr const char* kBlanks = " \t\v\f\r";
+
 std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
   std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
+  for (auto begin = text.find_first_not_of(kBlanks); begin != std::string::npos;
+       begin = text.find_first_not_of(kBlanks, begin)) {
+    const auto end = text.find_first_of(kBlanks, begin);
+    words.push_back(text.substr(begin, end - begin));
+    begin = end;
+  }
   return words;
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return "";
-  const auto end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
+bool IsBlankOrComment(const std::string& line) {
+  const auto first = line.find_first_not_of(kBlanks);
+  return first == std::string::npos || line[first] == '#';
 }
 
 // The text after the command word and the one blank that follows it.
-std::string Rest(const std::string& line, const std::string& command) {
-  const auto start = line.find(command);
-  std::string rest = line.substr(start + command.size());
-  if (!rest.empty() && rest.back() == '\r') rest.pop_back();
-  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  return rest;
+std::string Rest(const std::string& line) {
+  const auto word = line.find_first_not_of(kBlanks);
+  auto start = line.find_first_of(kBlanks, word);
+  if (start == std::string::npos) return "";
+  return line.substr(start + 1);
 }
 
 bool ParseInt(const std::string& text, std::int64_t& value) {
@@ -90,8 +98,7 @@ int Simulator::Run() {
   try {
     std::string line;
     while (ReadLine(line)) {
-      const std::string text = Trimmed(line);
-      if (text.empty() || text[0] == '#') continue;
+      if (IsBlankOrComment(line)) continue;
       if (closed_) continue;  // read, but the window is gone
       try {
         Execute(line);
@@ -123,7 +130,7 @@ bool Simulator::QueueAnswerCommand(const std::string& line) {
   const std::string& command = words[0];
   using Kind = HeadlessPlatform::AnswerKind;
   if (command == "reply") {
-    platform_.QueueAnswer({Kind::Ok, Rest(line, "reply")});
+    platform_.QueueAnswer({Kind::Ok, Rest(line)});
   } else if (command == "reply-secret") {
     if (words.size() != 2) Malform("reply-secret takes one spikes name");
     auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], false));
@@ -145,8 +152,7 @@ bool Simulator::FetchAnswer() {
   // A box is open and nothing is queued: read on for its answer.
   std::string line;
   while (ReadLine(line)) {
-    const std::string text = Trimmed(line);
-    if (text.empty() || text[0] == '#') continue;
+    if (IsBlankOrComment(line)) continue;
     if (QueueAnswerCommand(line)) return true;
     return false;
   }
@@ -211,7 +217,8 @@ void Simulator::Execute(const std::string& line) {
     }
   } else if (command == "wait") {
     std::int64_t ms = 0;
-    if (args != 1 || !ParseInt(words[1], ms) || ms < 0) Malform("wait takes milliseconds");
+    if (args != 1 || !ParseInt(words[1], ms) || ms < 0 || ms > MaxWait)
+      Malform("wait takes milliseconds from 0 to " + std::to_string(MaxWait));
     platform_.Advance(ms);
   } else if (command == "step" || command == "step2") {
     if (args != 1) Malform(command + " takes a direction");
@@ -266,7 +273,7 @@ void Simulator::Execute(const std::string& line) {
     if (args != 0) Malform("dump takes nothing");
     for (const std::string& text : DumpLines(*form_)) Print(text);
   } else if (command == "echo") {
-    Print(Rest(line, "echo"));
+    Print(Rest(line));
   } else {
     Malform("unknown command " + command);
   }
@@ -339,6 +346,52 @@ void Simulator::Set(const std::string& target, const std::string& value) {
   } else {
     Malform("unknown property " + property + " of " + name);
   }
+}
+
+std::string OpenScript(const std::string& path, std::ifstream& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error) return error.message();
+  // A pipe reads like a file (vesk-sim <(...)); a directory would read as an empty script.
+  if (fs::is_directory(status)) return "is a directory";
+  if (!fs::is_regular_file(status) && !fs::is_fifo(status) && !fs::is_character_file(status))
+    return "is not a regular file";
+  errno = 0;
+  file.open(path, std::ios::in | std::ios::binary);
+  if (!file) return errno ? std::strerror(errno) : "cannot be opened";
+  return "";
+}
+
+int RunSim(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  std::optional<std::int64_t> seed;
+  std::string scriptPath;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--seed" && i + 1 < args.size()) {
+      std::int64_t value = 0;
+      if (!ParseInt(args[++i], value)) {
+        err << "vesk-sim: --seed takes an integer\n";
+        return Simulator::Malformed;
+      }
+      seed = value;
+    } else if (scriptPath.empty() && !arg.empty() && arg.rfind("--", 0) != 0) {
+      scriptPath = arg;
+    } else {
+      err << "usage: vesk-sim [--seed N] [SCRIPT]\n";
+      return Simulator::Malformed;
+    }
+  }
+  std::ifstream file;
+  if (!scriptPath.empty()) {
+    const std::string problem = OpenScript(scriptPath, file);
+    if (!problem.empty()) {
+      err << "vesk-sim: cannot read " << scriptPath << ": " << problem << "\n";
+      return Simulator::Malformed;
+    }
+  }
+  Simulator simulator(scriptPath.empty() ? in : file, out, err, seed);
+  return simulator.Run();
 }
 
 }  // namespace vesk
