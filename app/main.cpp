@@ -1,6 +1,8 @@
 // The entry point: the application object, the main window, the loop.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/Services.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
+#include "platform/qt/Startup.h"
 
 namespace {
 
@@ -43,7 +46,13 @@ class GameApplication final : public QApplication {
 int main(int argc, char* argv[]) {
   // Whole scale factors only, so the scene's pixels stay square blocks.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+  if (const std::string problem = vesk::MissingDisplay({argv + 1, argv + argc}, std::getenv); !problem.empty()) {
+    std::fprintf(stderr, "veskgame: %s\n", problem.c_str());
+    return 1;
+  }
+  std::optional<vesk::DisplayStartGuard> starting(std::in_place, "veskgame");
   GameApplication app(argc, argv);
+  starting.reset();
   QApplication::setApplicationName(kTitle);
 
   vesk::QtBackend backend;
@@ -60,13 +69,12 @@ int main(int argc, char* argv[]) {
       return 1;
     }
   } catch (const std::exception& error) {
-    // Shown like any exception of the game; only a description that does
-    // not load ends with an error code.
+    // The game cannot start without its window: shown, and a failure.
     ShowError(error.what());
-    return 0;
+    return 1;
   } catch (...) {
     ShowError(std::string());
-    return 0;
+    return 1;
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);
