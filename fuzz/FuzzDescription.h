@@ -1,14 +1,14 @@
 // What the level-reader fuzz targets share: the description's files, and
-// loading a window from them as the game starts, over the headless platform.
+// reading a description into a fresh window through the real loader, with
+// the game's own handler names.
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "game/Unit1.h"
+#include "levels/Loader.h"
 #include "levels/Resources.h"
 #include "platform/headless/Headless.h"
 
@@ -19,11 +19,29 @@ inline constexpr std::array<const char*, 8> kFiles{"Form1.yaml",   "PnlBeginner.
                                                    "PnlLev3.yaml", "PnlBlueWorld.yaml", "PnlVeskWorld.yaml",
                                                    "PnlLev5.yaml", "PnlStart.yaml"};
 
-// Loads a window from `resources` through the real loader and the window's
-// own binder, then runs its creation handler, as the game does at start. A
-// load error is a fine outcome; anything else that goes wrong is a fault.
-inline void LoadWindow(const Resources& resources) {
-  // One platform for the whole run; it lives as long as the process.
+// Binds events by the names the game's window knows; the objects it creates
+// stay the loaded window's own.
+class GameHandlers final : public IDescriptionBinder {
+ public:
+  explicit GameHandlers(TForm1& game) : game_(game) {}
+  bool FindNotifyHandler(const std::string& name, TNotifyEvent& event) override {
+    return game_.FindNotifyHandler(name, event);
+  }
+  bool FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) override {
+    return game_.FindBeforeFightHandler(name, event);
+  }
+  bool FindKeyHandler(const std::string& name, TKeyEvent& event) override { return game_.FindKeyHandler(name, event); }
+  void ObjectCreated(TComponent&) override {}
+
+ private:
+  TForm1& game_;
+};
+
+// Loads `resources` into a fresh window. A load error is a fine outcome
+// when it says what is wrong; anything else that goes wrong is a fault.
+inline void Load(const Resources& resources) {
+  // Made once and kept for the whole run: the platform, and the game's
+  // window whose handler names the binder offers.
   static HeadlessPlatform* const platform = [] {
     auto* p = new HeadlessPlatform;
     p->SetSeed(1);
@@ -32,14 +50,19 @@ inline void LoadWindow(const Resources& resources) {
     p->Install();
     return p;
   }();
-  std::optional<LoadError> error;
-  Form1Ptr form = TForm1::Create(resources, error);
-  if (form) {
-    platform->Attach(*form);
-    platform->Detach();
-  } else if (!error || error->message.empty()) {
-    __builtin_trap();  // a failed load must say why
-  }
+  static GameHandlers* const binder = [] {
+    std::optional<LoadError> error;
+    static Form1Ptr game = TForm1::Create(Resources::Embedded(), error);
+    if (!game) __builtin_trap();  // the game's own description always loads
+    return new GameHandlers(*game);
+  }();
+  (void)platform;
+
+  auto* form = new TForm(nullptr);
+  const std::optional<LoadError> error = LoadDescription(*form, resources, *binder);
+  if (error && error->message.empty()) __builtin_trap();  // a failure must say why
+  form->Destroy();
+  DeletionScope::ReleasePending();
 }
 
 }  // namespace vesk::fuzz

@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   if (inFile) resources.AddText(name, text);
-  vesk::fuzz::LoadWindow(resources);
+  vesk::fuzz::Load(resources);
   return 0;
 }

@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vesk::Resources resources = real;
   resources.AddText(vesk::fuzz::kFiles[data[0] % vesk::fuzz::kFiles.size()],
                     std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  vesk::fuzz::LoadWindow(resources);
+  vesk::fuzz::Load(resources);
   return 0;
 }
