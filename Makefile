@@ -11,7 +11,7 @@ PACKAGES    = cmake g++ make qt6-base-dev libyaml-cpp-dev libgtest-dev libgmock-
 
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_PACKAGES  = clang-14 libclang-rt-14-dev llvm-14
-FUZZ_TARGETS   = level_file description sim_script
+FUZZ_TARGETS   = level_file description sim_script $(if $(wildcard tools/sim/ReplayScript.h),replay_script)
 FUZZ_SECONDS  ?= 1200
 SOAK_STEPS    ?= 1000000
 

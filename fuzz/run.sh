@@ -14,8 +14,9 @@ mkdir -p "$build/artifacts" "$build/logs"
 for target in "$@"; do
   mkdir -p "$build/corpus/found_$target"
   options=""
-  # Short scripts: the reader is what is fuzzed; long play is the soak's.
-  [ "$target" = sim_script ] && options="-max_len=4096"
+  # Short inputs: the readers are what is fuzzed; the level_file target
+  # keeps the whole real description, and long play is the soak's.
+  [ "$target" = level_file ] || options="-max_len=4096"
   log="$build/logs/$target.log"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 $options \
       -artifact_prefix="$build/artifacts/${target}_" "$build/corpus/found_$target" "$build/corpus/$target" \
