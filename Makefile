@@ -7,7 +7,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES    = cmake g++ make qt6-base-dev libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev \
-              fonts-wine fonts-urw-base35 fonts-dejavu-core xvfb xauth
+              fonts-wine fonts-urw-base35 fonts-dejavu-core xvfb xauth \
+              python3 desktop-file-utils appstream
+# What `make package` needs on top: CPack's shared-library scan, and lintian.
+PACKAGE_TOOLS = dpkg-dev file lintian
 
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_PACKAGES  = clang-14 libclang-rt-14-dev llvm-14
@@ -15,7 +18,7 @@ FUZZ_TARGETS   = level_file description sim_script $(if $(wildcard tools/sim/Rep
 FUZZ_SECONDS  ?= 1200
 SOAK_STEPS    ?= 1000000
 
-.PHONY: all run test deps build build-asan bench clean build-fuzz fuzz soak
+.PHONY: all run test deps configure build build-asan bench package clean build-fuzz fuzz soak
 
 all: build
 
@@ -29,9 +32,11 @@ deps:
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_GUI=ON -DVESK_TESTS=ON -DVESK_BENCH=ON \
 	  -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
@@ -39,8 +44,17 @@ build-asan: deps
 	  -DVESK_BENCH=OFF -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-run: build
+# Only what the game needs; tests, benchmarks and tools wait for `make test`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target veskgame
 	./$(BUILD)/veskgame
+
+# build/veskgame_<version>_<arch>.deb, checked by lintian.
+package: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_TOOLS)"
+	rm -f $(BUILD)/veskgame_*.deb
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error,warning --info $(BUILD)/veskgame_*.deb
 
 test: build build-asan build-fuzz
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

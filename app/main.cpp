@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
 
+#include "app/AppIcon.h"
+#include "app/CommandLine.h"
 #include "game/Unit1.h"
 #include "levels/Resources.h"
 #include "platform/Services.h"
@@ -44,6 +47,12 @@ class GameApplication final : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before the application object: --help and --version need no display.
+  vesk::CommandLine commandLine;
+  if (const std::optional<int> status = commandLine.Parse(vesk::ArgumentList(argc, argv), std::cout, std::cerr)) {
+    return *status;
+  }
+
   // Whole scale factors only, so the scene's pixels stay square blocks.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
   if (const std::string problem = vesk::MissingDisplay({argv + 1, argv + argc}, std::getenv); !problem.empty()) {
@@ -54,6 +63,8 @@ int main(int argc, char* argv[]) {
   GameApplication app(argc, argv);
   starting.reset();
   QApplication::setApplicationName(kTitle);
+  QApplication::setWindowIcon(vesk::GameIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.veskgame.veskgame"));
 
   vesk::QtBackend backend;
   backend.Install();

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the game's 50 pictures to levels/pictures/<Id>.bmp.
+"""Writes the game's 50 pictures to levels/pictures/<Id>.bmp and the
+application icon to dist/icons/hicolor/<N>x<N>/apps/.
 
     python3 tools/artgen/make_pictures.py [output-dir]
 
-Everything is drawn from the grids in sprites.txt and the drawing code in
-items.py, creatures.py and title.py; the output is the same byte for byte on
-every run, so the committed bitmaps can be checked against a fresh build.
+Given a folder, writes the pictures there and the icons to its icons/
+subfolder.  Everything is drawn from the grids in sprites.txt and the drawing
+code in items.py, creatures.py, title.py and icons.py; the output is the same
+byte for byte on every run, so the committed files can be checked against a
+fresh build.
 """
 
 import os
@@ -19,6 +22,7 @@ sys.path.insert(0, HERE)
 import bmpfile        # noqa: E402
 # importing the drawing modules registers their pictures
 import creatures      # noqa: E402,F401
+import icons          # noqa: E402
 import items          # noqa: E402,F401
 import title          # noqa: E402,F401
 from registry import BUILDERS   # noqa: E402
@@ -86,8 +90,14 @@ def build(pid, w, h):
 
 
 def main(argv):
-    out = argv[1] if len(argv) > 1 else os.path.join(HERE, '..', '..', 'levels', 'pictures')
+    if len(argv) > 1:
+        out = argv[1]
+        icon_dir = os.path.join(out, 'icons')
+    else:
+        out = os.path.join(HERE, '..', '..', 'levels', 'pictures')
+        icon_dir = os.path.join(HERE, '..', '..', 'dist', 'icons')
     out = os.path.normpath(out)
+    icon_dir = os.path.normpath(icon_dir)
     os.makedirs(out, exist_ok=True)
     missing = [p for p, _, _, _ in PICTURES if p not in BUILDERS]
     if missing:
@@ -97,6 +107,7 @@ def main(argv):
         with open(os.path.join(out, pid + '.bmp'), 'wb') as f:
             f.write(data)
     print('wrote %d pictures to %s' % (len(PICTURES), out))
+    print('wrote %d icons to %s' % (icons.write_all(icon_dir), icon_dir))
 
 
 if __name__ == '__main__':

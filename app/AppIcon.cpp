@@ -1,0 +1,19 @@
+#include "app/AppIcon.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+namespace vesk {
+
+QIcon GameIcon() {
+  // The same files as the installed hicolor theme icons: <N>x<N>/apps/<id>.png.
+  QIcon icon;
+  QDirIterator sizes(QStringLiteral(":/icons/hicolor"), QDir::Dirs | QDir::NoDotAndDotDot);
+  while (sizes.hasNext()) {
+    QDirIterator files(sizes.next() + QStringLiteral("/apps"), {QStringLiteral("*.png")}, QDir::Files);
+    while (files.hasNext()) icon.addFile(files.next());
+  }
+  return icon;
+}
+
+}  // namespace vesk

@@ -1,0 +1,83 @@
+#include "app/CommandLine.h"
+
+#include <QFileInfo>
+
+namespace vesk {
+
+namespace {
+
+const char kVersionLine[] = "VeskGame 0.9";
+
+// Options that QApplication takes out of the arguments itself. They are
+// declared (hidden) only so that the parser lets them through untouched.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},      {"platformpluginpath", true},
+    {"platformtheme", true}, {"plugin", true},
+    {"qmljsdebugger", true}, {"qwindowgeometry", true},
+    {"qwindowicon", true},   {"qwindowtitle", true},
+    {"session", true},       {"display", true},
+    {"geometry", true},      {"style", true},
+    {"stylesheet", true},    {"dialogs", true},
+    {"fontengine", true},    {"reverse", false},
+    {"widgetcount", false},  {"nograb", false},
+    {"dograb", false},       {"sync", false},
+};
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+CommandLine::CommandLine()
+    : help_(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")),
+      version_(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+               QStringLiteral("Show the version and exit.")) {
+  // Qt's own options start with a single dash and are whole words.
+  parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser_.setApplicationDescription(
+      QStringLiteral("A top-down adventure game: steer Vesk with the arrow keys through a beginner's\n"
+                     "level and five levels of walls, portals, spikes, shops and enemies."));
+  parser_.addOption(help_);
+  parser_.addOption(version_);
+  for (const QtOption& option : kQtOptions) {
+    QCommandLineOption qtOption(QString::fromLatin1(option.name), QString(),
+                                option.takesValue ? QStringLiteral("value") : QString());
+    qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser_.addOption(qtOption);
+  }
+}
+
+std::optional<int> CommandLine::Parse(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+  const QString program = arguments.isEmpty() ? QStringLiteral("veskgame") : QFileInfo(arguments.first()).fileName();
+  const auto usageError = [&](const QString& message) {
+    err << Utf8(program) << ": " << Utf8(message) << '\n'
+        << "Try '" << Utf8(program) << " --help' for more information.\n";
+    return kUsageError;
+  };
+  if (!parser_.parse(arguments)) return usageError(parser_.errorText());
+  if (parser_.isSet(help_)) {
+    // Without an application object the parser cannot know the program's name.
+    QString text = parser_.helpText();
+    text.replace(QStringLiteral("<executable_name>"), program);
+    out << Utf8(text);
+    return 0;
+  }
+  if (parser_.isSet(version_)) {
+    out << kVersionLine << '\n';
+    return 0;
+  }
+  const QStringList positional = parser_.positionalArguments();
+  if (!positional.isEmpty()) return usageError(QStringLiteral("unexpected argument '%1'.").arg(positional.first()));
+  return std::nullopt;
+}
+
+QStringList ArgumentList(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+}  // namespace vesk

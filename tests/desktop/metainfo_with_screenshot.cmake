@@ -1,0 +1,11 @@
+cmake_minimum_required(VERSION 3.25)
+# The metainfo with a screenshot address carries it and is still valid.
+include(${MODULE})
+vesk_write_metainfo(${TEMPLATE} ${OUT} ${URL})
+file(READ ${OUT} text)
+string(FIND "${text}" "<image>${URL}</image>" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${OUT} does not name the screenshot ${URL}")
+endif()
+set(COMMAND appstreamcli validate --pedantic --no-net ${OUT})
+include(${CMAKE_CURRENT_LIST_DIR}/validate.cmake)
