@@ -42,6 +42,17 @@ CommandLine::CommandLine()
                      "level and five levels of walls, portals, spikes, shops and enemies."));
   parser_.addOption(help_);
   parser_.addOption(version_);
+  parser_.addOption(QCommandLineOption(QStringLiteral("seed"),
+                                       QStringLiteral("Seed the game's random numbers with N instead of the clock."),
+                                       QStringLiteral("N")));
+  parser_.addOption(QCommandLineOption(QStringLiteral("record"),
+                                       QStringLiteral("Write the game as it is played to FILE, as a vesk-sim script."),
+                                       QStringLiteral("FILE")));
+  parser_.addOption(QCommandLineOption(
+      QStringLiteral("replay"), QStringLiteral("Play the vesk-sim script FILE in the window, then go on playing."),
+      QStringLiteral("FILE")));
+  parser_.addOption(QCommandLineOption(
+      QStringLiteral("speed"), QStringLiteral("Replay at X times real time (default 1)."), QStringLiteral("X")));
   for (const QtOption& option : kQtOptions) {
     QCommandLineOption qtOption(QString::fromLatin1(option.name), QString(),
                                 option.takesValue ? QStringLiteral("value") : QString());

@@ -10,6 +10,7 @@
 
 #include "app/AppIcon.h"
 #include "app/CommandLine.h"
+#include "app/Replay.h"
 #include "game/Unit1.h"
 #include "levels/Resources.h"
 #include "platform/Services.h"
@@ -52,6 +53,11 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = commandLine.Parse(vesk::ArgumentList(argc, argv), std::cout, std::cerr)) {
     return *status;
   }
+  // --seed, --record, --replay and --speed: read, and their files opened
+  // and checked, before anything is shown.
+  vesk::ReplayOptions replay;
+  if (const std::optional<int> exit = vesk::ReadReplayOptions(commandLine.Parser(), replay)) return *exit;
+  if (!vesk::CheckReplayNames(replay)) return 2;
 
   // Whole scale factors only, so the scene's pixels stay square blocks.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
@@ -68,6 +74,7 @@ int main(int argc, char* argv[]) {
 
   vesk::QtBackend backend;
   backend.Install();
+  backend.SetSeed(replay.seed);
 
   vesk::Form1Ptr form;
   try {
@@ -89,12 +96,18 @@ int main(int argc, char* argv[]) {
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);
-  window.show();
-  window.activateWindow();
-  app.exec();
+  int exitCode = 0;
+  {
+    vesk::ReplaySession session(std::move(replay), backend, *form);
+    window.show();
+    window.activateWindow();
+    session.Start();
+    app.exec();
+    exitCode = session.ExitCode();
+  }
 
   // The window goes first, then the game's objects, then the backend.
   backend.Detach();
   form.reset();
-  return 0;
+  return exitCode;
 }

@@ -4,13 +4,16 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,9 @@
 #include "levels/Resources.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
+#include "tools/sim/ObjectLines.h"
+#include "tools/sim/Recorder.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {
@@ -205,20 +211,127 @@ TEST_F(GameWindow, RepaintsAfterAnEntryThatChangedSomethingAndOnlyThen) {
 }
 
 TEST_F(GameWindow, TheWindowTakesOverTheFormsTimers) {
-  const QTimer* clock = backend.QtTimerFor(form->ControlTimer);
-  ASSERT_TRUE(clock);
-  EXPECT_TRUE(clock->isActive());
-  EXPECT_EQ(clock->interval(), 91);
-  EXPECT_EQ(clock->timerType(), Qt::PreciseTimer);
-  const QTimer* ghost = backend.QtTimerFor(form->GhostTimer);
-  ASSERT_TRUE(ghost);
-  EXPECT_FALSE(ghost->isActive());
+  const QTimer& clock = backend.ClockTimer();
+  const Scheduler& timers = backend.TimerScheduler();
+  // The game clock runs from the start, due one interval on; the ghosts' clocks are off.
+  EXPECT_EQ(clock.timerType(), Qt::PreciseTimer);
+  EXPECT_TRUE(clock.isActive());
+  ASSERT_TRUE(timers.NextDue());
+  EXPECT_EQ(*timers.NextDue(), timers.Now() + 91);
+  EXPECT_FALSE(form->GhostTimer->Enabled());
 
-  // Losing the activation stops the game clock, the ghost clocks stay as they are.
+  // Losing the activation stops the game clock, and with it the Qt timer;
+  // regaining it starts the interval again.
   backend.WindowActivationChanged(false);
-  EXPECT_FALSE(clock->isActive());
+  EXPECT_FALSE(form->ControlTimer->Enabled());
+  EXPECT_FALSE(timers.NextDue());
+  EXPECT_FALSE(clock.isActive());
   backend.WindowActivationChanged(true);
-  EXPECT_TRUE(clock->isActive());
+  EXPECT_TRUE(clock.isActive());
+  ASSERT_TRUE(timers.NextDue());
+  EXPECT_EQ(*timers.NextDue(), timers.Now() + 91);
+}
+
+TEST_F(GameWindow, TheGhostClockRunsWhileABoxIsOpenAndTheGameClockDoesNot) {
+  // Level 3's ghost chases the hero; here ten times a second.
+  backend.Enter([&] {
+    form->GhostTimer->SetInterval(100);
+    form->GhostTimer->SetEnabled(true);
+  });
+  const int ghostLeft = form->Ghost->Left();
+  int ticksInBox = 0;
+  form->ControlTimer->OnTimer = TNotifyEvent("Count", [&](TObject*) { ++ticksInBox; });
+  // The box closes itself after 350 ms of real time.
+  QTimer::singleShot(350, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  backend.Enter([&] { backend.ShowMessage("open"); });
+  EXPECT_EQ(ticksInBox, 0);
+  EXPECT_GE(std::abs(form->Ghost->Left() - ghostLeft), 20);  // two moves of 10 pixels at least
+  // The game clock starts its interval again as the box closes.
+  EXPECT_TRUE(form->ControlTimer->Enabled());
+  ASSERT_TRUE(backend.TimerScheduler().NextDue());
+  EXPECT_LE(*backend.TimerScheduler().NextDue(), backend.TimerScheduler().Now() + 91);
+}
+
+// A game played on the window, recorded as it goes, then played by vesk-sim:
+// taps, a held key with a repeat, the activation going and coming, boxes
+// cancelled, answered and left open while the timers run, the ghost on
+// level 3. vesk-sim must reach what the window shows.
+TEST_F(GameWindow, ARecordingOfTheWindowPlaysInVeskSimToTheSameState) {
+  std::ostringstream recording;
+  Recorder recorder(recording, backend.SeedSeconds());
+  backend.SetRecorder(&recorder);
+  auto run = [](int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  // Answers the box on top a while after it opened, as a player would.
+  auto answerSoon = [](int milliseconds, std::function<void(QDialog&)> answer) {
+    QTimer::singleShot(milliseconds, [answer] {
+      if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) answer(*box);
+    });
+  };
+
+  backend.WindowActivationChanged(true);
+  run(150);
+  backend.KeyDown(VK_LEFT, false);  // a tap: up again before the next tick
+  backend.KeyUp(VK_LEFT, false);
+  run(200);
+  backend.KeyDown(VK_DOWN, false);
+  run(250);
+  backend.KeyDown(VK_DOWN, true);
+  run(60);
+  backend.KeyUp(VK_DOWN, false);
+  run(100);
+  backend.WindowActivationChanged(false);
+  run(150);
+  backend.WindowActivationChanged(true);
+  run(100);
+
+  answerSoon(200, [](QDialog& box) { box.reject(); });
+  backend.LabelClicked(*form->PasswordLabel);
+  run(100);
+  answerSoon(300, [&](QDialog& box) {
+    static_cast<QInputDialog&>(box).setTextValue(QStringLiteral("DancingUnderSky"));
+    // The congratulation that follows stays open 400 ms.
+    answerSoon(400, [](QDialog& message) { message.accept(); });
+    box.accept();
+  });
+  backend.LabelClicked(*form->PasswordLabel);
+  ASSERT_EQ(form->PnlLev3->Visible(), true);
+  run(2200);  // the ghost moves twice
+  backend.KeyDown(VK_RIGHT, false);
+  run(200);
+  backend.KeyUp(VK_RIGHT, false);
+  run(150);
+  backend.SetRecorder(nullptr);
+  recorder.Flush();
+
+  std::vector<std::string> shown = StatusLines(*form);
+  shown.push_back(ObjectLine(*form->Vesk));
+  shown.push_back(ObjectLine(*form->Ghost));
+  EXPECT_NE(form->Ghost->Left(), 567);  // it did move
+
+  const std::string text = recording.str();
+  for (const char* used :
+       {"\nkey Left\n", "\ntap Left\n", "\nhold Down\n", "\nrelease Down\n", "\ndeactivate\n", "\nactivate\n",
+        "\ncancel\n", "\nreply DancingUnderSky\n", "\nboxwait ", "\nclick PasswordLabel\n"})
+    EXPECT_NE(text.find(used), std::string::npos) << used << " missing in\n" << text;
+
+  std::istringstream script(text + "status\nprint Vesk Ghost\n");
+  std::ostringstream out, err;
+  std::vector<std::string> simulated;
+  {
+    Simulator simulator(script, out, err, backend.SeedSeconds());
+    ASSERT_EQ(simulator.Run(), Simulator::Ok) << err.str() << text;
+  }
+  backend.Install();
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("input:", 0) != 0 && line.rfind("message:", 0) != 0) simulated.push_back(line);
+  EXPECT_EQ(simulated, shown) << text;
 }
 
 // ---- Small scenes ---------------------------------------------------------------------
@@ -585,39 +698,44 @@ TEST_F(SmallBackend, LosingTheActivationLetsGoOfHeldKeys) {
 
 TEST_F(SmallBackend, TimersThatKeptTheirDefaultsRunFromTheStart) {
   backend.Detach();
-  auto* untouched = new TTimer(form);  // enabled, 1000 ms, never told the backend
+  timer->SetEnabled(false);
+  new TTimer(form);  // enabled, 1000 ms, never told the backend
   backend.Attach(*form);
-  const QTimer* qtimer = backend.QtTimerFor(untouched);
-  ASSERT_TRUE(qtimer);
-  EXPECT_TRUE(qtimer->isActive());
-  EXPECT_EQ(qtimer->interval(), 1000);
+  ASSERT_TRUE(backend.TimerScheduler().NextDue());
+  EXPECT_EQ(*backend.TimerScheduler().NextDue(), backend.TimerScheduler().Now() + 1000);
+  EXPECT_TRUE(backend.ClockTimer().isActive());
 }
 
 TEST_F(SmallBackend, TimersFollowTheirSettingsAndTick) {
-  const QTimer* qtimer = backend.QtTimerFor(timer);
-  ASSERT_TRUE(qtimer);
-  EXPECT_TRUE(qtimer->isActive());
-  EXPECT_EQ(qtimer->interval(), 20);
+  const Scheduler& timers = backend.TimerScheduler();
+  const QTimer& clock = backend.ClockTimer();
+  ASSERT_TRUE(timers.NextDue());
+  EXPECT_EQ(*timers.NextDue(), timers.Now() + 20);
+  EXPECT_TRUE(clock.isActive());
   RunEventLoop(150);
   EXPECT_GE(ticks, 3);
 
   timer->SetEnabled(false);
-  EXPECT_FALSE(qtimer->isActive());
+  EXPECT_FALSE(clock.isActive());
   const int stopped = ticks;
   RunEventLoop(80);
   EXPECT_EQ(ticks, stopped);
 
   timer->SetInterval(35);
-  EXPECT_FALSE(qtimer->isActive());
+  EXPECT_FALSE(clock.isActive());
   timer->SetEnabled(true);
-  EXPECT_TRUE(qtimer->isActive());
-  EXPECT_EQ(qtimer->interval(), 35);
+  EXPECT_TRUE(clock.isActive());
+  ASSERT_TRUE(timers.NextDue());
+  EXPECT_EQ(*timers.NextDue(), timers.Now() + 35);
   timer->SetInterval(0);
-  EXPECT_FALSE(qtimer->isActive());
+  EXPECT_FALSE(clock.isActive());
+  EXPECT_FALSE(timers.NextDue());
 
-  const TTimer* gone = timer;
+  timer->SetInterval(10);
+  ASSERT_TRUE(timers.NextDue());
   timer->Destroy();
-  EXPECT_EQ(backend.QtTimerFor(gone), nullptr);
+  EXPECT_FALSE(timers.NextDue());
+  EXPECT_FALSE(clock.isActive());
 }
 
 TEST_F(SmallBackend, ATimerThatDestroysItselfInItsTickStopsCleanly) {

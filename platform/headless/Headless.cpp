@@ -1,13 +1,33 @@
 #include "platform/headless/Headless.h"
 
-#include <algorithm>
 #include <ctime>
 
 #include "platform/Controls.h"
 
 namespace vesk {
 
-HeadlessPlatform::HeadlessPlatform() = default;
+namespace {
+
+// How a wrong answer is named when it cannot answer a box.
+std::string Kind(const HeadlessPlatform::Answer& answer) {
+  switch (answer.kind) {
+    case HeadlessPlatform::AnswerKind::Yes:
+    case HeadlessPlatform::AnswerKind::No:
+      return "yes or no";
+    case HeadlessPlatform::AnswerKind::Ok:
+    case HeadlessPlatform::AnswerKind::Cancel:
+      return "reply or cancel";
+    case HeadlessPlatform::AnswerKind::Wait:
+      break;
+  }
+  return "second boxwait";
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform() {
+  scheduler_.Halted = [this] { return closeRequested_; };
+}
 
 HeadlessPlatform::~HeadlessPlatform() { Services().Install(nullptr, nullptr, nullptr, nullptr, nullptr); }
 
@@ -42,19 +62,37 @@ std::optional<HeadlessPlatform::Answer> HeadlessPlatform::NextAnswer() {
   return answer;
 }
 
+void HeadlessPlatform::StayOpen() {
+  if (answers_.empty() || answers_.front().kind != AnswerKind::Wait) return;
+  const std::int64_t milliseconds = answers_.front().milliseconds;
+  answers_.pop_front();
+  scheduler_.Advance(milliseconds);
+}
+
+std::optional<HeadlessPlatform::Answer> HeadlessPlatform::NextAnswerAfterWait() {
+  std::optional<Answer> answer = NextAnswer();
+  if (answer && answer->kind == AnswerKind::Wait) {
+    answers_.push_front(*answer);
+    StayOpen();
+    answer = NextAnswer();
+  }
+  return answer;
+}
+
 void HeadlessPlatform::ShowMessage(const std::string& text) {
   Activate(false);
   Say("message: " + OneLine(text));
+  StayOpen();
   Activate(true);
 }
 
 bool HeadlessPlatform::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   const std::string box = "input: " + OneLine(caption) + " | " + OneLine(prompt) + " | " + OneLine(value);
   Activate(false);
-  std::optional<Answer> answer = NextAnswer();
+  std::optional<Answer> answer = NextAnswerAfterWait();
   if (!answer) throw NoAnswerError("no answer for the box \"" + box + "\"");
   if (answer->kind != AnswerKind::Ok && answer->kind != AnswerKind::Cancel)
-    throw NoAnswerError("a yes or no cannot answer the input box \"" + box + "\"");
+    throw NoAnswerError("a " + Kind(*answer) + " cannot answer the input box \"" + box + "\"");
   if (answer->kind == AnswerKind::Ok) {
     Say(box + " -> ok " + OneLine(answer->text));
     value = answer->text;
@@ -68,10 +106,10 @@ bool HeadlessPlatform::InputQuery(const std::string& caption, const std::string&
 bool HeadlessPlatform::Confirm(const std::string& question) {
   const std::string box = "confirm: " + OneLine(question);
   Activate(false);
-  std::optional<Answer> answer = NextAnswer();
+  std::optional<Answer> answer = NextAnswerAfterWait();
   if (!answer) throw NoAnswerError("no answer for the box \"" + box + "\"");
   if (answer->kind != AnswerKind::Yes && answer->kind != AnswerKind::No)
-    throw NoAnswerError("a reply or cancel cannot answer the confirmation box \"" + box + "\"");
+    throw NoAnswerError("a " + Kind(*answer) + " cannot answer the confirmation box \"" + box + "\"");
   const bool yes = answer->kind == AnswerKind::Yes;
   Say(box + (yes ? " -> yes" : " -> no"));
   Activate(true);
@@ -88,13 +126,7 @@ std::int16_t HeadlessPlatform::GetAsyncKeyState(int virtualKey) {
 
 std::int64_t HeadlessPlatform::SeedSeconds() { return seed_ ? *seed_ : static_cast<std::int64_t>(std::time(nullptr)); }
 
-void HeadlessPlatform::AdoptTimers(TForm& form) {
-  timers_.clear();
-  for (int i = 0; i < form.ComponentCount(); ++i) {
-    if (auto* timer = dynamic_cast<TTimer*>(form.Components(i)))
-      timers_.push_back(Scheduled{timer, now_ + timer->Interval()});
-  }
-}
+void HeadlessPlatform::AdoptTimers(TForm& form) { scheduler_.Adopt(form); }
 
 void HeadlessPlatform::Attach(TForm& form) {
   AdoptTimers(form);
@@ -108,43 +140,13 @@ void HeadlessPlatform::Attach(TForm& form) {
 
 void HeadlessPlatform::Detach() {
   Activation = nullptr;
-  timers_.clear();
+  scheduler_.Clear();
 }
 
-HeadlessPlatform::Scheduled* HeadlessPlatform::Find(TTimer& timer) {
-  for (Scheduled& s : timers_)
-    if (s.timer == &timer) return &s;
-  return nullptr;
-}
+void HeadlessPlatform::TimerChanged(TTimer& timer) { scheduler_.Changed(timer); }
 
-void HeadlessPlatform::TimerChanged(TTimer& timer) {
-  if (Scheduled* s = Find(timer))
-    s->due = now_ + timer.Interval();
-  else
-    timers_.push_back(Scheduled{&timer, now_ + timer.Interval()});
-}
+void HeadlessPlatform::TimerDestroyed(TTimer& timer) { scheduler_.Removed(timer); }
 
-void HeadlessPlatform::TimerDestroyed(TTimer& timer) {
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const Scheduled& s) { return s.timer == &timer; }),
-                timers_.end());
-}
-
-void HeadlessPlatform::Advance(std::int64_t milliseconds) {
-  const std::int64_t target = now_ + std::max<std::int64_t>(0, milliseconds);
-  while (!closeRequested_) {
-    // The earliest due timer; at the same instant, the one created first.
-    Scheduled* next = nullptr;
-    for (Scheduled& s : timers_) {
-      if (!s.timer->Enabled() || s.timer->Interval() <= 0 || s.due > target) continue;
-      if (!next || s.due < next->due) next = &s;
-    }
-    if (!next) break;
-    now_ = next->due;
-    TTimer* timer = next->timer;
-    next->due += timer->Interval();  // a handler that changes the timer reschedules it from now
-    timer->Fire();
-  }
-  if (!closeRequested_) now_ = target;
-}
+void HeadlessPlatform::Advance(std::int64_t milliseconds) { scheduler_.Advance(milliseconds); }
 
 }  // namespace vesk

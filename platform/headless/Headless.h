@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
 
@@ -26,10 +27,15 @@ class NoAnswerError : public std::runtime_error {
 
 class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock, public ITimerHost, public IWindowHost {
  public:
-  enum class AnswerKind { Ok, Cancel, Yes, No };
+  // Wait is no answer: the next box that opens while it is the oldest
+  // queued entry stays open for `milliseconds` of virtual time, the timers
+  // running meanwhile, then takes its answer (a message box just closes).
+  // One a box.
+  enum class AnswerKind { Ok, Cancel, Yes, No, Wait };
   struct Answer {
     AnswerKind kind = AnswerKind::Ok;
     std::string text;
+    std::int64_t milliseconds = 0;
   };
 
   HeadlessPlatform();
@@ -74,7 +80,7 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   void Detach();
   // Moves the virtual clock on, firing every timer that comes due on the way.
   void Advance(std::int64_t milliseconds);
-  std::int64_t Now() const { return now_; }
+  std::int64_t Now() const { return scheduler_.Now(); }
   void TimerChanged(TTimer& timer) override;
   void TimerDestroyed(TTimer& timer) override;
 
@@ -87,12 +93,10 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   static std::string OneLine(const std::string& text);
 
  private:
-  struct Scheduled {
-    TTimer* timer = nullptr;
-    std::int64_t due = 0;
-  };
   std::optional<Answer> NextAnswer();
-  Scheduled* Find(TTimer& timer);
+  // Keeps an opening box open while a Wait is the oldest entry.
+  void StayOpen();
+  std::optional<Answer> NextAnswerAfterWait();
   void Say(const std::string& line) const;
   void Activate(bool active) const;
 
@@ -100,8 +104,7 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   std::set<int> held_;
   std::set<int> tapped_;
   std::optional<std::int64_t> seed_;
-  std::vector<Scheduled> timers_;
-  std::int64_t now_ = 0;
+  Scheduler scheduler_;
   bool closeRequested_ = false;
 };
 

@@ -4,11 +4,13 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <ctime>
 
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
+#include "tools/sim/Recorder.h"
 
 namespace vesk {
 namespace {
@@ -19,14 +21,56 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 
 }  // namespace
 
-QtBackend::QtBackend() = default;
+// One box's time on the screen. As in vesk-sim, a box takes the activation
+// from the main window as it opens and gives it back as it closes, at those
+// very instants of the timers' clock; the window's own activation events
+// meanwhile are left out. The ghosts' clocks run on while it is open.
+class QtBackend::Box {
+ public:
+  explicit Box(QtBackend& backend) : backend_(backend) {
+    ++backend_.boxes_;
+    if (!backend_.Scripted()) backend_.releaseKeysAfterEntry_ = true;
+    if (backend_.recorder_) backend_.recorder_->BoxOpened(backend_.scheduler_.Now());
+    backend_.FormActivation(false);
+    backend_.ArmClock();
+  }
+  ~Box() { Close(Recorder::Answer::Closed); }
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
+
+  void Close(Recorder::Answer answer, const std::string& text = std::string()) {
+    if (closed_) return;
+    closed_ = true;
+    // The timers that came due while it was open fire before it closes.
+    if (!backend_.Scripted() && !backend_.closing_) backend_.scheduler_.AdvanceTo(backend_.Elapsed());
+    if (backend_.recorder_) backend_.recorder_->BoxClosed(backend_.scheduler_.Now(), answer, text);
+    --backend_.boxes_;
+    backend_.FormActivation(true);
+    backend_.ArmClock();
+  }
+
+ private:
+  QtBackend& backend_;
+  bool closed_ = false;
+};
+
+QtBackend::QtBackend() {
+  // A coarse timer of 91 ms fires about every 88 ms; the game clock needs its interval.
+  clock_.setTimerType(Qt::PreciseTimer);
+  clock_.setSingleShot(true);
+  QObject::connect(&clock_, &QTimer::timeout, [this] {
+    struct Rearm {
+      QtBackend& backend;
+      ~Rearm() { backend.ArmClock(); }
+    } rearm{*this};
+    CatchUp();
+  });
+}
 
 QtBackend::~QtBackend() {
   PlatformServices& services = Services();
   if (&services.Dialogs() == this) services.Install(nullptr, nullptr, nullptr, nullptr, nullptr);
   Detach();
-  timers_.clear();
-  retired_.clear();
 }
 
 void QtBackend::Install() { Services().Install(this, this, this, this, this); }
@@ -41,8 +85,15 @@ SceneWidget& QtBackend::Attach(TForm& form) {
     window_->move(WindowPosition(window_->frameGeometry().size(), screen->availableGeometry()));
 
   // The window's timers run from now on, each from the start of its interval.
-  for (int i = 0; i < form.ComponentCount(); ++i)
-    if (auto* timer = dynamic_cast<TTimer*>(form.Components(i))) TimerChanged(*timer);
+  scheduler_ = Scheduler();
+  scheduler_.Halted = [this] { return closing_; };
+  scheduler_.BeforeFire = [this](TTimer&) {
+    if (recorder_) recorder_->TimerFires(scheduler_.Now(), down_, pressed_);
+  };
+  scheduler_.Adopt(form);
+  elapsed_.start();
+  offset_ = 0;
+  ArmClock();
 
   applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
   applicationState_ = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
@@ -56,6 +107,8 @@ SceneWidget& QtBackend::Attach(TForm& form) {
 
 void QtBackend::Detach() {
   QObject::disconnect(applicationState_);
+  clock_.stop();
+  scheduler_.Clear();
   if (window_) {
     window_->hide();
     window_.reset();
@@ -71,25 +124,70 @@ void QtBackend::Flush() {
   window_->update();
 }
 
+void QtBackend::EntryDone() {
+  if (--entries_ == 0) {
+    if (releaseKeysAfterEntry_) {
+      // Releases that happened while the box was open never reached us.
+      down_.clear();
+      releaseKeysAfterEntry_ = false;
+    }
+    if (recorder_) recorder_->Flush();
+  }
+  Flush();
+}
+
+void QtBackend::FormActivation(bool active) {
+  TForm* form = form_.get();
+  if (!form) return;
+  if (active)
+    form->OnActivate(form);
+  else
+    form->OnDeactivate(form);
+}
+
 // ---- Boxes ---------------------------------------------------------------------
 //
-// A box runs Qt's nested loop. Its window takes the activation from the main
-// window, which stops the game clock through the form's own handlers, while
-// the other timers go on ticking inside the box's loop.
+// A box runs Qt's nested loop, in which the timers' clock goes on.
 
 void QtBackend::ShowMessage(const std::string& text) {
   Flush();
   QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, window_.get());
-  box.exec();
+  Box open(*this);
+  if (script_) {
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    script_->Message(box);
+    box.hide();
+  } else {
+    box.exec();
+  }
+  open.Close(Recorder::Answer::Closed);
 }
 
 bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   Flush();
-  bool ok = false;
-  const QString text = QInputDialog::getText(window_.get(), ToQString(caption), ToQString(prompt), QLineEdit::Normal,
-                                             ToQString(value), &ok);
-  if (ok) value = text.toStdString();
-  return ok;
+  QInputDialog box(window_.get());
+  box.setInputMode(QInputDialog::TextInput);
+  box.setWindowTitle(ToQString(caption));
+  box.setLabelText(ToQString(prompt));
+  box.setTextValue(ToQString(value));
+  Box open(*this);
+  std::optional<std::string> answer;
+  if (script_) {
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    answer = script_->Input(box);
+    box.hide();
+  } else if (box.exec() == QDialog::Accepted) {
+    answer = box.textValue().toStdString();
+  }
+  if (answer) {
+    value = *answer;
+    open.Close(Recorder::Answer::Reply, *answer);
+  } else {
+    open.Close(Recorder::Answer::Cancel);
+  }
+  return answer.has_value();
 }
 
 bool QtBackend::Confirm(const std::string& question) {
@@ -97,12 +195,34 @@ bool QtBackend::Confirm(const std::string& question) {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), ToQString(question),
                   QMessageBox::Yes | QMessageBox::No, window_.get());
   box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  Box open(*this);
+  bool yes = false;
+  if (script_) {
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    yes = script_->Confirm(box);
+    box.hide();
+  } else {
+    yes = box.exec() == QMessageBox::Yes;
+  }
+  open.Close(yes ? Recorder::Answer::Yes : Recorder::Answer::No);
+  return yes;
 }
 
 void QtBackend::ShowException(const std::string& message) {
   Flush();
+  if (script_) {
+    script_->Exception(message);
+    return;
+  }
+  // Like vesk-sim's "error:" line, this box leaves the activation alone.
+  ++boxes_;
   QMessageBox::critical(window_.get(), kTitle, ToQString(message));
+  --boxes_;
+  if (entries_ == 0)
+    down_.clear();
+  else
+    releaseKeysAfterEntry_ = true;
 }
 
 // ---- Keys ------------------------------------------------------------------------
@@ -111,17 +231,22 @@ std::int16_t QtBackend::GetAsyncKeyState(int virtualKey) {
   std::uint16_t state = 0;
   if (down_.count(virtualKey)) state |= 0x8000;
   if (pressed_.erase(virtualKey)) state |= 0x0001;
+  if (recorder_) recorder_->KeyPolled(virtualKey);
   return static_cast<std::int16_t>(state);
 }
 
 void QtBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
+  if (Scripted()) return;
+  // The timers due before the key came fire first, with the keys as they were.
+  CatchUp();
   if (key != 0) {
     // A repeat also says the key is still held (after a box took the
     // activation, the first sign of a held key is its next repeat).
     down_.insert(key);
     if (!autoRepeat) pressed_.insert(key);
   }
-  if (closing_) return;
+  if (closing_ || !form_) return;
+  if (recorder_) recorder_->KeyDown(scheduler_.Now(), key);
   Enter([this, key] {
     TForm* form = form_.get();
     if (!form) return;
@@ -131,6 +256,8 @@ void QtBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
 }
 
 void QtBackend::KeyUp(std::uint16_t key, bool autoRepeat) {
+  if (Scripted()) return;
+  CatchUp();
   // A repeat comes as a release and a press; only the real release counts.
   if (key != 0 && !autoRepeat) down_.erase(key);
   if (closing_) return;
@@ -145,31 +272,34 @@ void QtBackend::KeyUp(std::uint16_t key, bool autoRepeat) {
 // ---- Mouse and activation ---------------------------------------------------------
 
 void QtBackend::LabelClicked(TLabel& label) {
-  if (closing_) return;
+  if (Scripted() || closing_) return;
   Ref<TLabel> target(&label);
+  CatchUp();
+  if (!target) return;
+  if (recorder_) recorder_->Click(scheduler_.Now(), target->Name());
   Enter([target] {
     if (TLabel* clicked = target.get()) clicked->OnClick(clicked);
   });
 }
 
 void QtBackend::WindowActivationChanged(bool active) {
+  // A box's own activation changes are the box's; a script has its own.
+  if (Scripted() || boxes_ > 0) return;
   // Releases that happen while another window is active never reach us.
   if (!active) down_.clear();
-  if (closing_) return;
-  Enter([this, active] {
-    TForm* form = form_.get();
-    if (!form) return;
-    if (active)
-      form->OnActivate(form);
-    else
-      form->OnDeactivate(form);
-  });
+  if (closing_ || !form_) return;
+  CatchUp();
+  if (recorder_) recorder_->Activation(scheduler_.Now(), active);
+  Enter([this, active] { FormActivation(active); });
 }
 
 void QtBackend::ApplicationActivationChanged(bool active) {
   applicationActive_ = active;
+  if (Scripted() || boxes_ > 0) return;
   if (!active) down_.clear();
-  if (closing_) return;
+  if (closing_ || !form_) return;
+  CatchUp();
+  if (recorder_) recorder_->Activation(scheduler_.Now(), active);
   Enter([this, active] {
     TForm* form = form_.get();
     if (!form) return;
@@ -186,50 +316,74 @@ void QtBackend::ApplicationActivationChanged(bool active) {
 
 // ---- Clock and timers ----------------------------------------------------------------
 
-std::int64_t QtBackend::SeedSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t QtBackend::SeedSeconds() {
+  if (!seed_) seed_ = static_cast<std::int64_t>(std::time(nullptr));
+  return *seed_;
+}
 
-QTimer& QtBackend::QtTimer(TTimer& timer) {
-  auto it = timers_.find(&timer);
-  if (it != timers_.end()) return *it->second;
-  QTimerPtr qtimer(new QTimer());
-  // A coarse timer of 91 ms fires about every 88 ms; the game clock needs its interval.
-  qtimer->setTimerType(Qt::PreciseTimer);
-  Ref<TTimer> target(&timer);
-  QObject::connect(qtimer.get(), &QTimer::timeout, qtimer.get(), [this, target] {
-    if (closing_) return;
-    struct Ticking {
-      QtBackend& backend;
-      explicit Ticking(QtBackend& b) : backend(b) { ++backend.ticking_; }
-      ~Ticking() {
-        if (--backend.ticking_ == 0) backend.retired_.clear();
-      }
-    } ticking(*this);
-    Enter([target] {
-      if (TTimer* timer = target.get()) timer->Fire();
-    });
-  });
-  return *timers_.emplace(&timer, std::move(qtimer)).first->second;
+std::int64_t QtBackend::Elapsed() const {
+  if (!elapsed_.isValid()) return scheduler_.Now();
+  return std::max<std::int64_t>(0, offset_ + elapsed_.elapsed());
+}
+
+void QtBackend::CatchUp() {
+  if (Scripted() || closing_ || !form_) return;
+  const Scheduler::Time now = Elapsed();
+  const std::optional<Scheduler::Time> due = scheduler_.NextDue();
+  if (due && *due <= now)
+    Enter([this, now] { scheduler_.AdvanceTo(now); });
+  else
+    scheduler_.AdvanceTo(now);  // nothing fires: the clock only moves
+  if (recorder_ && entries_ == 0) recorder_->Flush();
+}
+
+void QtBackend::ArmClock() {
+  const std::optional<Scheduler::Time> due = scheduler_.NextDue();
+  if (Scripted() || closing_ || !form_ || !due) {
+    clock_.stop();
+    return;
+  }
+  const std::int64_t wait = std::clamp<std::int64_t>(*due - Elapsed(), 0, INT_MAX);
+  clock_.start(static_cast<int>(wait));
 }
 
 void QtBackend::TimerChanged(TTimer& timer) {
-  QTimer& qtimer = QtTimer(timer);
-  if (timer.Enabled() && timer.Interval() > 0 && !timer.Destroyed())
-    qtimer.start(timer.Interval());
-  else
-    qtimer.stop();
+  scheduler_.Changed(timer);
+  ArmClock();
 }
 
 void QtBackend::TimerDestroyed(TTimer& timer) {
-  auto it = timers_.find(&timer);
-  if (it == timers_.end()) return;
-  it->second->stop();
-  if (ticking_ > 0) retired_.push_back(std::move(it->second));
-  timers_.erase(it);
+  scheduler_.Removed(timer);
+  ArmClock();
 }
 
-const QTimer* QtBackend::QtTimerFor(const TTimer* timer) const {
-  auto it = timers_.find(timer);
-  return it == timers_.end() ? nullptr : it->second.get();
+// ---- Scripted play ---------------------------------------------------------------------
+
+void QtBackend::BeginScript(IScriptedPlay& play) {
+  CatchUp();
+  script_ = &play;
+  down_.clear();
+  pressed_.clear();
+  ArmClock();
+}
+
+void QtBackend::EndScript() {
+  if (!script_) return;
+  script_ = nullptr;
+  down_.clear();
+  pressed_.clear();
+  // Real time runs on from where the script left the clock.
+  offset_ = elapsed_.isValid() ? scheduler_.Now() - elapsed_.elapsed() : 0;
+  if (window_ && form_ && !closing_) {
+    const bool active = window_->isActiveWindow();
+    Enter([this, active] { FormActivation(active); });
+  }
+  ArmClock();
+}
+
+void QtBackend::AdvanceTo(Scheduler::Time target) {
+  if (closing_) return;
+  Enter([this, target] { scheduler_.AdvanceTo(target); });
 }
 
 // ---- Window --------------------------------------------------------------------------
@@ -237,7 +391,7 @@ const QTimer* QtBackend::QtTimerFor(const TTimer* timer) const {
 void QtBackend::CloseMainWindow() {
   // Nothing more reaches the game once it asked to close.
   closing_ = true;
-  for (auto& [timer, qtimer] : timers_) qtimer->stop();
+  clock_.stop();
   if (!window_) return;
   QWidget* window = window_.get();
   QMetaObject::invokeMethod(

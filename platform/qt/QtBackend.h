@@ -8,23 +8,36 @@
 // runs inside a DeletionScope, so a handler may destroy any object, and the
 // window is repainted after an entry that changed something. The scene
 // widget only reads the model to draw it and reports what the player did.
+//
+// The game's timers run on one Scheduler, as in vesk-sim; one precise Qt
+// timer advances it by the real time since the window was attached, armed
+// for the next time a timer is due. Before any input reaches the game the
+// clock is brought up to the real time, so timers and input meet in the
+// same order here as in a script. A recording (Recorder) hears all of it;
+// a replay takes the clock, the keys and the boxes over (IScriptedPlay).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QTimer>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <optional>
 #include <set>
-#include <vector>
+#include <string>
 
 #include "platform/Classes.h"
 #include "platform/Controls.h"
+#include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
 
+class QInputDialog;
+class QMessageBox;
+
 namespace vesk {
 
+class Recorder;
 class SceneWidget;
 
 // What the window reports; the backend turns it into calls on the model.
@@ -36,6 +49,19 @@ class ISceneInput {
   virtual void KeyUp(std::uint16_t key, bool autoRepeat) = 0;
   virtual void LabelClicked(TLabel& label) = 0;
   virtual void WindowActivationChanged(bool active) = 0;
+};
+
+// A script playing in the window: it answers the boxes, each on the screen
+// while it is asked. Each call returns once the box is to close.
+class IScriptedPlay {
+ public:
+  virtual ~IScriptedPlay() = default;
+  virtual void Message(QMessageBox& box) = 0;
+  // The text to close the box with OK, or none for Cancel.
+  virtual std::optional<std::string> Input(QInputDialog& box) = 0;
+  virtual bool Confirm(QMessageBox& box) = 0;
+  // An exception reached the loop.
+  virtual void Exception(const std::string& message) = 0;
 };
 
 class QtBackend final : public IDialogs,
@@ -72,18 +98,24 @@ class QtBackend final : public IDialogs,
   // IKeyboard
   std::int16_t GetAsyncKeyState(int virtualKey) override;
 
-  // IClock
+  // IClock: the seed given, or else the clock's seconds when first asked.
   std::int64_t SeedSeconds() override;
+  void SetSeed(std::optional<std::int64_t> seed) { seed_ = seed; }
 
   // ITimerHost
   void TimerChanged(TTimer& timer) override;
   void TimerDestroyed(TTimer& timer) override;
-  // The Qt timer that runs `timer`, or null (also once the timer is gone).
-  const QTimer* QtTimerFor(const TTimer* timer) const;
+
+  // The game's timers and the one Qt timer that runs them.
+  const Scheduler& TimerScheduler() const { return scheduler_; }
+  const QTimer& ClockTimer() const { return clock_; }
+  // Milliseconds since the window was attached.
+  std::int64_t Elapsed() const;
 
   // IWindowHost
   void CloseMainWindow() override;
   void Invalidate() override { dirty_ = true; }
+  bool Closing() const { return closing_; }
 
   // ISceneInput
   void KeyDown(std::uint16_t key, bool autoRepeat) override;
@@ -91,36 +123,63 @@ class QtBackend final : public IDialogs,
   void LabelClicked(TLabel& label) override;
   void WindowActivationChanged(bool active) override;
 
+  // Hears everything the game sees, from now on (null to stop).
+  void SetRecorder(Recorder* recorder) { recorder_ = recorder; }
+
+  // A script takes over: the player's keys, clicks and activation changes
+  // no longer reach the game, the timers' clock moves only by AdvanceTo,
+  // the key state only by the calls below, and `play` answers the boxes.
+  void BeginScript(IScriptedPlay& play);
+  // The player takes over again, from the real time on.
+  void EndScript();
+  bool Scripted() const { return script_ != nullptr; }
+  void AdvanceTo(Scheduler::Time target);
+  void HoldKey(int key) { down_.insert(key); }
+  void ReleaseKey(int key) { down_.erase(key); }
+  void ReleaseAllKeys() { down_.clear(); }
+  void TapKey(int key) { pressed_.insert(key); }
+
   // Runs one entry from Qt into the game: inside a deletion scope, then
   // releases what was destroyed and repaints when something changed.
   template <class Entry>
   void Enter(Entry&& entry);
 
  private:
-  using QTimerPtr = std::unique_ptr<QTimer>;
-
-  QTimer& QtTimer(TTimer& timer);
+  class Box;
+  // Brings the timers' clock up to the real time (not while scripted).
+  void CatchUp();
+  void ArmClock();
   void ApplicationActivationChanged(bool active);
+  void FormActivation(bool active);
   // Schedules a repaint when the scene changed since the last one.
   void Flush();
+  void EntryDone();
 
   std::unique_ptr<SceneWidget> window_;
   Ref<TForm> form_;
   QMetaObject::Connection applicationState_;
   bool applicationActive_ = false;
-  std::map<const TTimer*, QTimerPtr> timers_;
-  // Timers whose model timer went while a tick was running (perhaps their
-  // own): deleted once no tick runs any more.
-  std::vector<QTimerPtr> retired_;
-  int ticking_ = 0;
+  Scheduler scheduler_;
+  QTimer clock_;
+  QElapsedTimer elapsed_;
+  std::int64_t offset_ = 0;  // where the timers' clock stood when real time took it over
+  std::optional<std::int64_t> seed_;
   std::set<int> down_;     // keys held now
   std::set<int> pressed_;  // keys pressed since their last query
+  int entries_ = 0;        // entries running, nested ones counted
+  int boxes_ = 0;          // boxes open
+  // A box took the activation: held keys are let go once the entry that
+  // opened it is over (the rest of it sees the keys as it began).
+  bool releaseKeysAfterEntry_ = false;
   bool dirty_ = true;
   bool closing_ = false;
+  Recorder* recorder_ = nullptr;
+  IScriptedPlay* script_ = nullptr;
 };
 
 template <class Entry>
 void QtBackend::Enter(Entry&& entry) {
+  ++entries_;
   try {
     {
       DeletionScope scope;
@@ -131,10 +190,10 @@ void QtBackend::Enter(Entry&& entry) {
     // The application shows the error and the game goes on from where the
     // handler stopped; what it changed so far is still drawn.
     DeletionScope::ReleasePending();
-    Flush();
+    EntryDone();
     throw;
   }
-  Flush();
+  EntryDone();
 }
 
 }  // namespace vesk

@@ -44,6 +44,10 @@ const CommandLineCase kCommandLineCases[] = {
     {{"--platform", "offscreen", "-reverse"}, std::nullopt, "", ""},
     {{"-style=fusion", "-qwindowtitle", "Vesk"}, std::nullopt, "", ""},
     {{"-platform"}, 2, "", "veskgame: Missing value after '-platform'.\n" + kTryHelp},
+    // The recording options take their values here; what the values mean is checked later.
+    {{"--seed", "7", "--record=game.vsim"}, std::nullopt, "", ""},
+    {{"--replay", "game.vsim", "--speed", "10"}, std::nullopt, "", ""},
+    {{"--seed"}, 2, "", "veskgame: Missing value after '--seed'.\n" + kTryHelp},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};

@@ -41,6 +41,9 @@ std::string Rest(const std::string& line) {
   return line.substr(start + 1);
 }
 
+// A box kept open for longer than a day is no game anyone played.
+constexpr std::int64_t kMaxBoxWait = 86'400'000;
+
 bool ParseInt(const std::string& text, std::int64_t& value) {
   if (text.empty()) return false;
   std::size_t used = 0;
@@ -136,6 +139,11 @@ bool Simulator::QueueAnswerCommand(const std::string& line) {
     auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], false));
     if (!spikes) Malform(words[1] + " is no spikes object");
     platform_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
+  } else if (command == "boxwait") {
+    std::int64_t ms = 0;
+    if (words.size() != 2 || !ParseInt(words[1], ms) || ms < 0 || ms > kMaxBoxWait)
+      Malform("boxwait takes milliseconds, at most " + std::to_string(kMaxBoxWait));
+    platform_.QueueAnswer({Kind::Wait, "", ms});
   } else if (command == "cancel" && words.size() == 1) {
     platform_.QueueAnswer({Kind::Cancel, ""});
   } else if (command == "yes" && words.size() == 1) {

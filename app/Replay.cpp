@@ -1,0 +1,439 @@
+#include "app/Replay.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "game/Unit1.h"
+#include "kit/VeskSpikes.h"
+#include "levels/Resources.h"
+#include "platform/headless/Headless.h"
+#include "platform/qt/QtBackend.h"
+#include "tools/sim/ObjectLines.h"
+#include "tools/sim/Recorder.h"
+
+namespace vesk {
+namespace {
+
+int Fail(const std::string& message, int code) {
+  std::cerr << "veskgame: " << message << "\n";
+  return code;
+}
+
+std::optional<std::int64_t> Integer(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t used = 0;
+  try {
+    const long long value = std::stoll(text, &used, 10);
+    if (used != text.size() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    return value;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOptions& options) {
+  const auto value = [&](const char* name) -> std::optional<std::string> {
+    const QString option = QString::fromLatin1(name);
+    if (!parser.isSet(option)) return std::nullopt;
+    return parser.value(option).toStdString();
+  };
+  if (auto seed = value("seed")) {
+    options.seed = Integer(*seed);
+    if (!options.seed) return Fail("--seed takes an integer, not '" + *seed + "'", 2);
+  }
+  if (auto path = value("record")) {
+    if (path->empty()) return Fail("--record takes a file", 2);
+    options.recordPath = *path;
+  }
+  if (auto path = value("replay")) {
+    if (path->empty()) return Fail("--replay takes a file", 2);
+    options.replayPath = *path;
+  }
+  const std::optional<std::string> speed = value("speed");
+  if (!options.recordPath.empty() && !options.replayPath.empty())
+    return Fail("--record and --replay do not go together", 2);
+  if (speed) {
+    if (options.replayPath.empty()) return Fail("--speed goes with --replay", 2);
+    char* end = nullptr;
+    const double factor = std::strtod(speed->c_str(), &end);
+    if (speed->empty() || *end != '\0' || !std::isfinite(factor) || factor < 0.01 || factor > 1000)
+      return Fail("--speed takes a number from 0.01 to 1000, not '" + *speed + "'", 2);
+    options.speed = factor;
+  }
+
+  if (!options.replayPath.empty()) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(options.replayPath, error))
+      return Fail("cannot read " + options.replayPath + ": no such file, or not a plain file", 2);
+    std::ifstream file(options.replayPath, std::ios::binary);
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) return Fail("cannot read " + options.replayPath, 2);
+    auto read = ReadReplayScript(text.str());
+    if (auto* error = std::get_if<ReplayScriptError>(&read))
+      return Fail(options.replayPath + ": line " + std::to_string(error->line) + ": " + error->reason, 2);
+    options.script = std::get<ReplayScript>(std::move(read));
+    // The script's own seed, unless one is given.
+    if (!options.seed) options.seed = options.script.seed;
+  }
+  if (!options.recordPath.empty()) {
+    options.recordFile = std::make_shared<std::ofstream>(options.recordPath, std::ios::binary | std::ios::trunc);
+    if (!*options.recordFile) return Fail("cannot write " + options.recordPath + ": " + std::strerror(errno), 1);
+  }
+
+  return std::nullopt;
+}
+
+bool CheckReplayNames(const ReplayOptions& options) {
+  if (options.replayPath.empty()) return true;
+  // The description's names, read by the game's own loader, off the screen.
+  std::set<std::string> names;
+  {
+    HeadlessPlatform platform;
+    platform.SetSeed(0);
+    platform.Install();
+    std::optional<LoadError> error;
+    Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
+    if (!form) return true;  // the window reports it as it starts
+    names.insert(form->Name());
+    for (int i = 0; i < form->ComponentCount(); ++i) names.insert(form->Components(i)->Name());
+  }
+  for (const ReplayCommand& c : options.script.commands) {
+    if (c.command != "click" && c.command != "print" && c.command != "reply-secret") continue;
+    for (const std::string& name : c.words) {
+      if (!names.count(name)) {
+        Fail(options.replayPath + ": line " + std::to_string(c.line) + ": no object named " + name +
+                 " in the description",
+             2);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// ---- The replay ------------------------------------------------------------------------
+//
+// Plays the commands in order, straight through: a wait runs the timers'
+// clock at the replay's speed in a nested event loop, so the window draws
+// and the boxes open and close as they would in play. The answers follow
+// vesk-sim's rules exactly: queued, or read on when a box finds none.
+
+class ReplaySession::Player final : public IScriptedPlay {
+ public:
+  Player(const ReplayOptions& options, QtBackend& backend, TForm1& form)
+      : script_(options.script), path_(options.replayPath), speed_(options.speed), backend_(backend), form_(&form) {
+    closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { stopped_ = true; });
+  }
+  ~Player() override { QObject::disconnect(closed_); }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // Returns the exit code: 0, 2 for a malformed command, 3 for a box without answer.
+  int Run() {
+    backend_.BeginScript(*this);
+    while (!stopped_ && next_ < script_.commands.size()) {
+      const ReplayCommand& command = script_.commands[next_++];
+      line_ = command.line;
+      try {
+        Execute(command);
+      } catch (const Stop&) {
+        break;
+      } catch (const std::exception& error) {
+        Print(std::string("error: ") + HeadlessPlatform::OneLine(error.what()));
+      }
+      if (backend_.Closing()) {
+        Print("closed");
+        stopped_ = true;
+      }
+    }
+    backend_.EndScript();
+    return exitCode_;
+  }
+
+  void Message(QMessageBox& box) override {
+    Print("message: " + HeadlessPlatform::OneLine(box.text().toStdString()));
+    const QElapsedTimer shown = Shown();
+    StayOpen();
+    ShowFor(shown);
+  }
+
+  std::optional<std::string> Input(QInputDialog& box) override {
+    const std::string line = "input: " + HeadlessPlatform::OneLine(box.windowTitle().toStdString()) + " | " +
+                             HeadlessPlatform::OneLine(box.labelText().toStdString()) + " | " +
+                             HeadlessPlatform::OneLine(box.textValue().toStdString());
+    const QElapsedTimer shown = Shown();
+    const std::optional<Answer> answer = AnswerAfterWait(line, true);
+    if (!answer) return std::nullopt;
+    if (answer->kind == Kind::Cancel) {
+      Print(line + " -> cancel");
+      ShowFor(shown);
+      return std::nullopt;
+    }
+    Print(line + " -> ok " + HeadlessPlatform::OneLine(answer->text));
+    box.setTextValue(QString::fromStdString(answer->text));
+    ShowFor(shown);
+    return answer->text;
+  }
+
+  bool Confirm(QMessageBox& box) override {
+    const std::string line = "confirm: " + HeadlessPlatform::OneLine(box.text().toStdString());
+    const QElapsedTimer shown = Shown();
+    const std::optional<Answer> answer = AnswerAfterWait(line, false);
+    const bool yes = answer && answer->kind == Kind::Yes;
+    if (answer) Print(line + (yes ? " -> yes" : " -> no"));
+    ShowFor(shown);
+    return yes;
+  }
+
+  void Exception(const std::string& message) override {
+    Print(std::string("error: ") + HeadlessPlatform::OneLine(message));
+  }
+
+ private:
+  enum class Kind { Ok, Cancel, Yes, No, Wait };
+  struct Answer {
+    Kind kind;
+    std::string text;
+    std::int64_t milliseconds = 0;
+  };
+  struct Stop {};
+
+  // A box stays on the screen at least this long in real time, divided by the speed.
+  static constexpr double kShowMilliseconds = 400;
+
+  static QElapsedTimer Shown() {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+  }
+
+  void Print(const std::string& text) { std::cout << text << "\n" << std::flush; }
+
+  [[noreturn]] void Refuse(int code, const std::string& reason) {
+    std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << reason << "\n";
+    exitCode_ = code;
+    stopped_ = true;
+    throw Stop{};
+  }
+
+  // Lets the event loop run for `milliseconds` of real time.
+  void RealPause(std::int64_t milliseconds) {
+    if (stopped_ || milliseconds <= 0) return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto quit = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &loop, &QEventLoop::quit);
+    timer.start(static_cast<int>(std::min<std::int64_t>(milliseconds, INT32_MAX)));
+    loop.exec();
+    QObject::disconnect(quit);
+  }
+
+  void ShowFor(const QElapsedTimer& shown) {
+    const auto least = static_cast<std::int64_t>(std::ceil(kShowMilliseconds / speed_));
+    RealPause(least - shown.elapsed());
+  }
+
+  // Runs the timers' clock on by `milliseconds` at the replay's speed.
+  void RunClock(std::int64_t milliseconds) {
+    const Scheduler& timers = backend_.TimerScheduler();
+    const Scheduler::Time start = timers.Now();
+    const Scheduler::Time target = Scheduler::After(start, milliseconds);
+    QElapsedTimer real;
+    real.start();
+    while (!stopped_ && !backend_.Closing() && timers.Now() < target) {
+      const double reached = static_cast<double>(start) + static_cast<double>(real.elapsed()) * speed_;
+      const Scheduler::Time now =
+          reached >= static_cast<double>(target) ? target : static_cast<Scheduler::Time>(reached);
+      if (now > timers.Now()) backend_.AdvanceTo(now);
+      if (timers.Now() >= target) break;
+      // Sleep until the next timer is due, or the wait is over.
+      const Scheduler::Time wake = std::min(target, timers.NextDue().value_or(target));
+      const double realAt = static_cast<double>(wake - start) / speed_;
+      RealPause(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(realAt)) - real.elapsed()));
+    }
+  }
+
+  TComponent* Named(const std::string& name) {
+    if (name == form_->Name()) return form_;
+    return form_->FindComponent(name);
+  }
+
+  bool Queue(const ReplayCommand& c) {
+    if (c.command == "reply") {
+      answers_.push_back({Kind::Ok, c.rest});
+    } else if (c.command == "reply-secret") {
+      auto* spikes = dynamic_cast<TVeskSpikes*>(Named(c.words[0]));
+      if (!spikes) Refuse(2, c.words[0] + " is no spikes object");
+      answers_.push_back({Kind::Ok, std::to_string(spikes->Correct())});
+    } else if (c.command == "cancel") {
+      answers_.push_back({Kind::Cancel, ""});
+    } else if (c.command == "yes") {
+      answers_.push_back({Kind::Yes, ""});
+    } else if (c.command == "no") {
+      answers_.push_back({Kind::No, ""});
+    } else if (c.command == "boxwait") {
+      answers_.push_back({Kind::Wait, "", c.milliseconds});
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The oldest queued answer; with none queued, the script is read on for one.
+  std::optional<Answer> NextAnswer() {
+    if (answers_.empty() && next_ < script_.commands.size()) {
+      const ReplayCommand& c = script_.commands[next_++];
+      line_ = c.line;
+      Queue(c);
+    }
+    if (answers_.empty()) return std::nullopt;
+    Answer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+
+  void StayOpen() {
+    if (answers_.empty() || answers_.front().kind != Kind::Wait) return;
+    const std::int64_t milliseconds = answers_.front().milliseconds;
+    answers_.pop_front();
+    RunClock(milliseconds);
+  }
+
+  std::optional<Answer> AnswerAfterWait(const std::string& box, bool input) {
+    std::optional<Answer> answer = NextAnswer();
+    if (answer && answer->kind == Kind::Wait) {
+      answers_.push_front(*answer);
+      StayOpen();
+      if (stopped_) return std::nullopt;
+      answer = NextAnswer();
+    }
+    if (!answer) {
+      NoAnswer("no answer for the box \"" + box + "\"");
+      return std::nullopt;
+    }
+    const bool fits = input ? answer->kind == Kind::Ok || answer->kind == Kind::Cancel
+                            : answer->kind == Kind::Yes || answer->kind == Kind::No;
+    if (!fits) {
+      const char* kind = answer->kind == Kind::Wait                              ? "second boxwait"
+                         : answer->kind == Kind::Yes || answer->kind == Kind::No ? "yes or no"
+                                                                                 : "reply or cancel";
+      NoAnswer(std::string("a ") + kind + " cannot answer the " + (input ? "input" : "confirmation") + " box \"" + box +
+               "\"");
+      return std::nullopt;
+    }
+    return answer;
+  }
+
+  // The box closes unanswered (Cancel, No) and the replay ends there.
+  void NoAnswer(const std::string& reason) {
+    std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << reason << "\n";
+    exitCode_ = 3;
+    stopped_ = true;
+  }
+
+  void Execute(const ReplayCommand& c) {
+    if (Queue(c)) return;
+    const std::string& name = c.command;
+    if (name == "key") {
+      const auto code = static_cast<std::uint16_t>(c.keys[0]);
+      backend_.Enter([this, code] {
+        std::uint16_t key = code;
+        form_->OnKeyDown(form_, key, 0);
+      });
+    } else if (name == "hold") {
+      for (int key : c.keys) backend_.HoldKey(key);
+    } else if (name == "tap") {
+      for (int key : c.keys) backend_.TapKey(key);
+    } else if (name == "release") {
+      if (c.keys.empty()) backend_.ReleaseAllKeys();
+      for (int key : c.keys) backend_.ReleaseKey(key);
+    } else if (name == "wait") {
+      RunClock(c.milliseconds);
+    } else if (name == "click") {
+      TComponent* component = Named(c.words[0]);
+      if (!component) return;
+      auto* control = dynamic_cast<TControl*>(component);
+      if (!control) Refuse(2, c.words[0] + " cannot be clicked");
+      Ref<TControl> target(control);
+      backend_.Enter([target] {
+        if (TControl* clicked = target.get()) clicked->OnClick(clicked);
+      });
+    } else if (name == "deactivate" || name == "activate") {
+      const bool active = name == "activate";
+      backend_.Enter([this, active] {
+        if (auto* events = dynamic_cast<TApplicationEvents*>(form_->FindComponent("ApplicationEvents1"))) {
+          if (active)
+            events->OnActivate(events);
+          else
+            events->OnDeactivate(events);
+        }
+      });
+    } else if (name == "print") {
+      std::vector<std::string> lines;
+      for (const std::string& object : c.words) {
+        TComponent* component = Named(object);
+        lines.push_back(component ? ObjectLine(*component) : object + " gone");
+      }
+      for (const std::string& text : lines) Print(text);
+    } else if (name == "status") {
+      for (const std::string& text : StatusLines(*form_)) Print(text);
+    } else if (name == "dump") {
+      for (const std::string& text : DumpLines(*form_)) Print(text);
+    } else if (name == "echo") {
+      Print(c.rest);
+    }
+  }
+
+  const ReplayScript& script_;
+  const std::string path_;
+  const double speed_;
+  QtBackend& backend_;
+  TForm1* form_;
+  std::size_t next_ = 0;
+  int line_ = 0;
+  std::deque<Answer> answers_;
+  bool stopped_ = false;
+  int exitCode_ = 0;
+  QMetaObject::Connection closed_;
+};
+
+// ---- The session -------------------------------------------------------------------------
+
+ReplaySession::ReplaySession(ReplayOptions options, QtBackend& backend, TForm1& form)
+    : options_(std::move(options)), backend_(backend), form_(form) {}
+
+ReplaySession::~ReplaySession() {
+  backend_.SetRecorder(nullptr);
+  recorder_.reset();
+  if (options_.recordFile) options_.recordFile->flush();
+}
+
+void ReplaySession::Start() {
+  if (options_.recordFile) {
+    recorder_ = std::make_unique<Recorder>(*options_.recordFile, backend_.SeedSeconds());
+    backend_.SetRecorder(recorder_.get());
+  }
+  if (!options_.replayPath.empty()) {
+    player_ = std::make_unique<Player>(options_, backend_, form_);
+    QTimer::singleShot(0, qApp, [this] { exitCode_ = player_->Run(); });
+  }
+}
+
+}  // namespace vesk

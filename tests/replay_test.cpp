@@ -1,0 +1,297 @@
+// Reading scripts for a replay in the window, and writing a game as a
+// script: what each accepts and refuses, and that a recording played by
+// vesk-sim reaches the state the game had.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tools/sim/Recorder.h"
+#include "tools/sim/ReplayScript.h"
+#include "tools/sim/Simulator.h"
+
+namespace vesk {
+namespace {
+
+TEST(ReadReplayScript, TakesEveryCommandAPlayerCouldGive) {
+  const std::string text =
+      "# vesk-sim --seed 42\n"
+      "\n"
+      "   # a comment\n"
+      "click PasswordLabel\r\n"
+      "reply  two blanks \n"
+      "reply\n"
+      "boxwait 0\n"
+      "hold Left 40\n"
+      "tap W\n"
+      "release all\n"
+      "release Left Down\n"
+      "key 13\n"
+      "wait 86400000\n"
+      "deactivate\n"
+      "activate\n"
+      "cancel\n"
+      "yes\n"
+      "no\n"
+      "reply-secret VeskSpikes1\n"
+      "print Vesk Ghost\n"
+      "status\n"
+      "dump\n"
+      "echo  said  \n";
+  auto read = ReadReplayScript(text);
+  ASSERT_TRUE(std::holds_alternative<ReplayScript>(read)) << std::get<ReplayScriptError>(read).reason;
+  const ReplayScript& script = std::get<ReplayScript>(read);
+  ASSERT_TRUE(script.seed);
+  EXPECT_EQ(*script.seed, 42);
+  std::vector<std::string> names;
+  for (const ReplayCommand& c : script.commands) names.push_back(c.command);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"click",   "reply",        "reply", "boxwait",    "hold",     "tap",    "release",
+                                      "release", "key",          "wait",  "deactivate", "activate", "cancel", "yes",
+                                      "no",      "reply-secret", "print", "status",     "dump",     "echo"}));
+  const auto& c = script.commands;
+  EXPECT_EQ(c[0].line, 4);
+  EXPECT_EQ(c[0].words, std::vector<std::string>{"PasswordLabel"});
+  EXPECT_EQ(c[1].rest, " two blanks ");  // after the one blank, kept exactly
+  EXPECT_EQ(c[2].rest, "");
+  EXPECT_EQ(c[4].keys, (std::vector<int>{37, 40}));
+  EXPECT_EQ(c[5].keys, std::vector<int>{87});
+  EXPECT_TRUE(c[6].keys.empty());
+  EXPECT_EQ(c[7].keys, (std::vector<int>{37, 40}));
+  EXPECT_EQ(c[8].keys, std::vector<int>{13});
+  EXPECT_EQ(c[9].milliseconds, 86'400'000);
+  EXPECT_EQ(c[19].rest, " said  ");
+  EXPECT_TRUE(c[1].IsAnswer() && c[3].IsAnswer() && c[15].IsAnswer());
+  EXPECT_FALSE(c[0].IsAnswer() || c[9].IsAnswer());
+}
+
+TEST(ReadReplayScript, RefusesWhatNoPlayerCanDoAndMalformedLinesNamingTheLine) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* reasonStart;
+  };
+  const Case cases[] = {
+      {"status\nset Vesk.Left 10\n", 2, "set is no player's command"},
+      {"place 10 20\n", 1, "place is no player's command"},
+      {"# x\n\nstep Left\n", 3, "step is no player's command"},
+      {"step2 Up\n", 1, "step2 is no player's command"},
+      {"fire VeskTrigger1\n", 1, "fire is no player's command"},
+      {"jump\n", 1, "unknown command jump"},
+      {"wait\n", 1, "wait takes milliseconds"},
+      {"wait -1\n", 1, "wait takes milliseconds"},
+      {"wait 86400001\n", 1, "wait takes milliseconds"},
+      {"wait 10ms\n", 1, "wait takes milliseconds"},
+      {"wait 99999999999999999999\n", 1, "wait takes milliseconds"},
+      {"boxwait 1 2\n", 1, "boxwait takes milliseconds"},
+      {"key\n", 1, "key takes one key"},
+      {"key Left Right\n", 1, "key takes one key"},
+      {"hold Jump\n", 1, "unknown key Jump"},
+      {"tap 65536\n", 1, "unknown key 65536"},
+      {"release all Left\n", 1, "unknown key all"},
+      {"hold\n", 1, "hold takes keys"},
+      {"click\n", 1, "click takes one name"},
+      {"reply-secret A B\n", 1, "reply-secret takes one name"},
+      {"print\n", 1, "print takes names"},
+      {"cancel now\n", 1, "cancel takes nothing"},
+      {"status please\n", 1, "status takes nothing"},
+      {"# vesk-sim --seed x\n", 1, "the seed is no integer"},
+  };
+  for (const Case& c : cases) {
+    auto read = ReadReplayScript(c.text);
+    ASSERT_TRUE(std::holds_alternative<ReplayScriptError>(read)) << c.text;
+    const ReplayScriptError& error = std::get<ReplayScriptError>(read);
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_EQ(error.reason.rfind(c.reasonStart, 0), 0u) << c.text << " gave: " << error.reason;
+  }
+}
+
+TEST(ReadReplayScript, ReadsEveryCommittedScriptThatAPlayerCouldHavePlayed) {
+  // The walkthrough is played by the game clock alone.
+  std::ifstream file(std::string(VESK_SCRIPT_DIR) + "/walkthrough.vsim");
+  ASSERT_TRUE(file);
+  std::stringstream text;
+  text << file.rdbuf();
+  auto read = ReadReplayScript(text.str());
+  ASSERT_TRUE(std::holds_alternative<ReplayScript>(read)) << std::get<ReplayScriptError>(read).reason;
+  EXPECT_GT(std::get<ReplayScript>(read).commands.size(), 10'000u);
+  EXPECT_EQ(std::get<ReplayScript>(read).seed, 1);
+}
+
+TEST(KeyWords, NamesAndCodesGoBothWays) {
+  struct Case {
+    int code;
+    const char* word;
+  };
+  const Case cases[] = {{37, "Left"}, {39, "Right"}, {38, "Up"}, {40, "Down"}, {65, "A"},
+                        {68, "D"},    {87, "W"},     {83, "S"},  {13, "13"},   {0, "0"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyWord(c.code), c.word);
+    EXPECT_EQ(KeyCodeOf(c.word), c.code);
+  }
+  EXPECT_EQ(GameKeys(), (std::vector<int>{37, 39, 38, 40, 65, 68, 87, 83}));
+  EXPECT_FALSE(KeyCodeOf("left"));
+  EXPECT_FALSE(KeyCodeOf("-1"));
+}
+
+// ---- The recorder ----------------------------------------------------------------------
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+const std::set<int> kNone;
+
+TEST(Recorder, WritesTheSeedThenEachCommandWithTheTimeBetween) {
+  std::ostringstream out;
+  {
+    Recorder recorder(out, 77);
+    recorder.Activation(0, true);
+    recorder.Click(1500, "BeginnerLabel");
+    recorder.KeyDown(1700, 39);
+    recorder.KeyDown(1730, 39);  // a repeat
+    recorder.Activation(2000, false);
+  }
+  EXPECT_EQ(Lines(out.str()),
+            (std::vector<std::string>{"# vesk-sim --seed 77", "activate", "wait 1500", "click BeginnerLabel",
+                                      "wait 200", "key Right", "wait 30", "key Right", "wait 270", "deactivate"}));
+}
+
+TEST(Recorder, GivesEachClockTickTheKeyStateItSawBeforeTheWaitThatReachesIt) {
+  std::ostringstream out;
+  {
+    Recorder recorder(out, 1);
+    // Right held through two ticks, then let go; Up tapped between ticks.
+    recorder.TimerFires(91, {39}, {39});
+    recorder.KeyPolled(39);
+    recorder.TimerFires(182, {39}, kNone);
+    recorder.TimerFires(273, kNone, {38});
+    recorder.KeyPolled(38);
+    recorder.TimerFires(364, kNone, kNone);
+    // A tap that no tick polled yet is not tapped twice.
+    recorder.TimerFires(1000, kNone, {40});
+    recorder.TimerFires(1091, kNone, {40});
+  }
+  EXPECT_EQ(Lines(out.str()),
+            (std::vector<std::string>{"# vesk-sim --seed 1", "hold Right", "wait 91", "wait 91", "release Right",
+                                      "tap Up", "wait 91", "wait 91", "tap Down", "wait 636", "wait 91"}));
+}
+
+TEST(Recorder, PutsABoxsTimeAndAnswerBeforeTheCommandThatOpenedIt) {
+  std::ostringstream out;
+  {
+    Recorder recorder(out, 1);
+    recorder.Click(100, "PasswordLabel");
+    recorder.BoxOpened(100);
+    recorder.BoxClosed(2100, Recorder::Answer::Reply, "DancingUnderSky");
+    recorder.BoxOpened(2100);  // the congratulation
+    recorder.BoxClosed(2600, Recorder::Answer::Closed);
+    // A tick whose step opens a box; the ghost opens another while it is open.
+    recorder.TimerFires(2691, {40}, kNone);
+    recorder.BoxOpened(2691);
+    recorder.TimerFires(3000, {40}, kNone);  // while a box is open: nothing
+    recorder.BoxOpened(3000);
+    recorder.BoxClosed(3200, Recorder::Answer::Closed);
+    recorder.BoxClosed(4000, Recorder::Answer::Cancel);
+    recorder.KeyDown(4100, 37);
+    recorder.BoxOpened(4100);
+    recorder.BoxClosed(4100, Recorder::Answer::Yes);
+    recorder.Click(4200, "Shop");
+    recorder.BoxOpened(4200);
+    recorder.BoxClosed(4300, Recorder::Answer::No);
+    recorder.Click(4400, "PasswordLabel");
+    recorder.BoxOpened(4400);
+    recorder.BoxClosed(4500, Recorder::Answer::Reply, "");
+  }
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"# vesk-sim --seed 1",
+                                                        "wait 100",
+                                                        "boxwait 2000",
+                                                        "reply DancingUnderSky",
+                                                        "boxwait 500",
+                                                        "click PasswordLabel",
+                                                        "hold Down",
+                                                        "boxwait 1309",
+                                                        "boxwait 200",
+                                                        "cancel",
+                                                        "wait 91",
+                                                        "wait 100",
+                                                        "boxwait 0",
+                                                        "yes",
+                                                        "key Left",
+                                                        "wait 100",
+                                                        "boxwait 100",
+                                                        "no",
+                                                        "click Shop",
+                                                        "wait 100",
+                                                        "boxwait 100",
+                                                        "reply",
+                                                        "click PasswordLabel"}));
+}
+
+TEST(Recorder, WritesEachCommandAsSoonAsItAndItsBoxesAreDone) {
+  std::ostringstream out;
+  Recorder recorder(out, 1);
+  recorder.Click(10, "PasswordLabel");
+  recorder.BoxOpened(10);
+  recorder.Flush();  // a box is open: its answer is not known yet
+  EXPECT_EQ(Lines(out.str()).size(), 2u);
+  recorder.BoxClosed(20, Recorder::Answer::Cancel);
+  recorder.Flush();
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"# vesk-sim --seed 1", "wait 10", "boxwait 10", "cancel",
+                                                        "click PasswordLabel"}));
+}
+
+// A recording played by vesk-sim: the password box open 2 s, level 3's
+// congratulation 1.5 s, then the hero walking down by five ticks of the
+// game clock; a script written by hand for the same game must end in the
+// same place.
+TEST(Recorder, ARecordingReplaysInVeskSimToTheSameState) {
+  std::ostringstream recording;
+  {
+    Recorder recorder(recording, 13);
+    recorder.Activation(0, true);
+    recorder.Click(500, "PasswordLabel");
+    recorder.BoxOpened(500);
+    recorder.BoxClosed(2500, Recorder::Answer::Reply, "DancingUnderSky");
+    recorder.BoxOpened(2500);
+    recorder.BoxClosed(4000, Recorder::Answer::Closed);
+    for (int tick = 1; tick <= 5; ++tick) {
+      recorder.TimerFires(4000 + 91 * tick, {40}, kNone);
+      recorder.KeyPolled(40);
+    }
+    recorder.TimerFires(4500, {40}, kNone);  // another timer, between two ticks
+    recorder.TimerFires(4000 + 91 * 6, kNone, kNone);
+  }
+  const std::string expected =
+      "# vesk-sim --seed 13\nactivate\nwait 500\nboxwait 2000\nreply DancingUnderSky\nboxwait 1500\n"
+      "click PasswordLabel\nhold Down\nwait 91\nwait 91\nwait 91\nwait 91\nwait 91\nwait 45\nrelease Down\nwait "
+      "46\n";
+  EXPECT_EQ(recording.str(), expected);
+
+  // The same game as a hand-written script.
+  const std::string byHand =
+      "boxwait 2000\nreply DancingUnderSky\nboxwait 1500\nclick PasswordLabel\nhold Down\nwait 500\n"
+      "release Down\nwait 46\n";
+  // One game at a time: each installs its own backend.
+  auto play = [](const std::string& script) {
+    std::istringstream in(script + "status\nprint Vesk\n");
+    std::ostringstream out, err;
+    Simulator simulator(in, out, err, 13);
+    EXPECT_EQ(simulator.Run(), Simulator::Ok) << err.str();
+    return out.str();
+  };
+  const std::string recorded = play(recording.str());
+  EXPECT_EQ(recorded, play(byHand));
+  // Five steps down from the level's entry.
+  EXPECT_NE(recorded.find("Vesk TVesk parent=PnlLev3 rect=35,78,"), std::string::npos) << recorded;
+}
+
+}  // namespace
+}  // namespace vesk

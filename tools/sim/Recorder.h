@@ -1,0 +1,75 @@
+// Writes a game as it is played as a vesk-sim script.
+//
+// The window reports what the game saw, each with the time of the timers'
+// clock; the recorder turns it into the commands that make vesk-sim see the
+// same: `wait` for the time between, the key state before each clock tick
+// (`hold`, `release`, `tap`), `key`, `click`, `deactivate`/`activate`, and
+// for every box the time it stayed open (`boxwait`) and its answer. A box's
+// lines stand before the command that opened it, as queued answers, so
+// each command is written once it and its boxes are done; the stream is
+// flushed after every command, so a crash keeps what was played.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+class Recorder {
+ public:
+  using Time = std::int64_t;
+
+  // How a box was closed.
+  enum class Answer { Closed, Reply, Cancel, Yes, No };
+
+  // Writes the first line, `# vesk-sim --seed N`.
+  Recorder(std::ostream& out, std::int64_t seed);
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Input the game handled at `now` (no box open).
+  void KeyDown(Time now, int key);
+  void Click(Time now, const std::string& name);
+  void Activation(Time now, bool active);
+
+  // A timer fires at `now`; `down` and `pressed` are the keys down now and
+  // those pressed since their last poll, as the next poll will see them.
+  void TimerFires(Time now, const std::set<int>& down, const std::set<int>& pressed);
+  // The game asked the state of `key`: a tap of it has been seen.
+  void KeyPolled(int key);
+
+  // A box opened at `now`; it closed at `now` with `answer` (`text` for a reply).
+  void BoxOpened(Time now);
+  void BoxClosed(Time now, Answer answer, const std::string& text = std::string());
+  bool BoxOpen() const { return !openBoxes_.empty(); }
+
+  // Writes the command in progress, once no box is open.
+  void Flush();
+  // False once writing failed.
+  bool Good() const { return out_.good(); }
+
+ private:
+  struct OpenBox {
+    std::size_t slot;  // its boxwait's place among the pending lines
+    Time openedAt;
+  };
+  // Starts a command at `now`: writes the one before and the wait up to now.
+  void Begin(Time now, const std::string& line);
+  void SyncKeys(std::vector<std::string>& lines, const std::set<int>& down, const std::set<int>& pressed);
+  void Write(const std::string& line);
+
+  std::ostream& out_;
+  Time written_ = 0;  // where vesk-sim's clock stands after what was written and is pending
+  bool pendingWait_ = false;
+  std::vector<std::string> pendingBefore_;  // key state and box lines of the pending command
+  std::string pending_;                     // the command in progress, empty when none
+  std::vector<OpenBox> openBoxes_;
+  std::set<int> held_;    // keys vesk-sim holds
+  std::set<int> tapped_;  // taps vesk-sim has not polled yet
+};
+
+}  // namespace vesk

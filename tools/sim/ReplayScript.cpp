@@ -1,0 +1,163 @@
+#include "tools/sim/ReplayScript.h"
+
+#include <array>
+#include <sstream>
+#include <utility>
+
+namespace vesk {
+namespace {
+
+const std::array<std::pair<const char*, int>, 8> kKeyNames{
+    {{"Left", 37}, {"Right", 39}, {"Up", 38}, {"Down", 40}, {"A", 65}, {"D", 68}, {"W", 87}, {"S", 83}}};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Optional sign and decimal digits, nothing else, within 64 bits.
+std::optional<std::int64_t> Integer(const std::string& text) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  if (at == text.size()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    const unsigned digit = static_cast<unsigned>(text[at] - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (negative) {
+    if (value > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
+    return value == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(value);
+  }
+  if (value > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+// The text after the command word and the one blank that follows it.
+std::string Rest(const std::string& line, const std::string& command) {
+  std::string rest = line.substr(line.find(command) + command.size());
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  return rest;
+}
+
+struct Malformed {
+  std::string reason;
+};
+
+void ReadKeys(ReplayCommand& c) {
+  for (const std::string& word : c.words) {
+    const std::optional<int> key = KeyCodeOf(word);
+    if (!key) throw Malformed{"unknown key " + word};
+    c.keys.push_back(*key);
+  }
+}
+
+void ReadMilliseconds(ReplayCommand& c) {
+  const std::optional<std::int64_t> ms = c.words.size() == 1 ? Integer(c.words[0]) : std::nullopt;
+  if (!ms || *ms < 0 || *ms > kLongestWait)
+    throw Malformed{c.command + " takes milliseconds, at most " + std::to_string(kLongestWait)};
+  c.milliseconds = *ms;
+}
+
+void Check(ReplayCommand& c, const std::string& line) {
+  const std::string& name = c.command;
+  const std::size_t args = c.words.size();
+  auto none = [&] {
+    if (args != 0) throw Malformed{name + " takes nothing"};
+  };
+  if (name == "set" || name == "place" || name == "step" || name == "step2" || name == "fire") {
+    throw Malformed{name + " is no player's command: a replay cannot " +
+                    (name == "fire" ? std::string("fire a trigger") : std::string("move or change objects itself"))};
+  } else if (name == "key") {
+    if (args != 1) throw Malformed{"key takes one key"};
+    ReadKeys(c);
+  } else if (name == "hold" || name == "tap" || name == "release") {
+    if (args == 0) throw Malformed{name + " takes keys"};
+    if (name == "release" && args == 1 && c.words[0] == "all") return;
+    ReadKeys(c);
+  } else if (name == "wait" || name == "boxwait") {
+    ReadMilliseconds(c);
+  } else if (name == "click" || name == "reply-secret") {
+    if (args != 1) throw Malformed{name + " takes one name"};
+  } else if (name == "print") {
+    if (args == 0) throw Malformed{"print takes names"};
+  } else if (name == "reply" || name == "echo") {
+    c.rest = Rest(line, name);
+  } else if (name == "cancel" || name == "yes" || name == "no" || name == "deactivate" || name == "activate" ||
+             name == "status" || name == "dump") {
+    none();
+  } else {
+    throw Malformed{"unknown command " + name};
+  }
+}
+
+}  // namespace
+
+const std::vector<int>& GameKeys() {
+  static const std::vector<int> keys = [] {
+    std::vector<int> codes;
+    for (const auto& [name, code] : kKeyNames) codes.push_back(code);
+    return codes;
+  }();
+  return keys;
+}
+
+std::string KeyWord(int key) {
+  for (const auto& [name, code] : kKeyNames)
+    if (code == key) return name;
+  return std::to_string(key);
+}
+
+std::optional<int> KeyCodeOf(const std::string& word) {
+  for (const auto& [name, code] : kKeyNames)
+    if (word == name) return code;
+  const std::optional<std::int64_t> code = Integer(word);
+  if (!code || *code < 0 || *code > 65535) return std::nullopt;
+  return static_cast<int>(*code);
+}
+
+bool ReplayCommand::IsAnswer() const {
+  return command == "reply" || command == "reply-secret" || command == "cancel" || command == "yes" ||
+         command == "no" || command == "boxwait";
+}
+
+std::variant<ReplayScript, ReplayScriptError> ReadReplayScript(std::string_view text) {
+  ReplayScript script;
+  int number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    std::string line(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    at = end == std::string_view::npos ? text.size() : end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+
+    const std::vector<std::string> words = Words(line);
+    if (words.empty()) continue;
+    if (words[0][0] == '#') {
+      if (number == 1 && words.size() == 4 && words[1] == "vesk-sim" && words[2] == "--seed") {
+        script.seed = Integer(words[3]);
+        if (!script.seed) return ReplayScriptError{number, "the seed is no integer"};
+      }
+      continue;
+    }
+    ReplayCommand command;
+    command.line = number;
+    command.command = words[0];
+    command.words.assign(words.begin() + 1, words.end());
+    try {
+      Check(command, line);
+    } catch (const Malformed& malformed) {
+      return ReplayScriptError{number, malformed.reason};
+    }
+    script.commands.push_back(std::move(command));
+  }
+  return script;
+}
+
+}  // namespace vesk

@@ -1,0 +1,49 @@
+// Reads a vesk-sim script for playing it in the window: every line checked
+// before anything starts, so a script that would stop half-way with a
+// malformed line, or that does what no player can (set, place, step, step2,
+// fire), is refused at once with its line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vesk {
+
+// The eight keys the game's clock asks, in the order it asks them.
+const std::vector<int>& GameKeys();
+// A key as vesk-sim writes it: its name (Left ... S) or its code in decimal.
+std::string KeyWord(int key);
+// The code of a key word, or none.
+std::optional<int> KeyCodeOf(const std::string& word);
+
+// The longest wait or boxwait a script may ask for: a day.
+constexpr std::int64_t kLongestWait = 86'400'000;
+
+struct ReplayCommand {
+  int line = 0;                    // 1-based, in the script's text
+  std::string command;             // "wait", "key", "reply", ...
+  std::vector<std::string> words;  // the words after the command
+  std::string rest;                // reply and echo: the text after the command and one blank
+  std::int64_t milliseconds = 0;   // wait, boxwait
+  std::vector<int> keys;           // key, hold, release, tap (empty for "release all")
+
+  bool IsAnswer() const;  // reply, reply-secret, cancel, yes, no, boxwait
+};
+
+struct ReplayScript {
+  std::optional<std::int64_t> seed;  // from a first line "# vesk-sim --seed N"
+  std::vector<ReplayCommand> commands;
+};
+
+struct ReplayScriptError {
+  int line = 0;
+  std::string reason;
+};
+
+std::variant<ReplayScript, ReplayScriptError> ReadReplayScript(std::string_view text);
+
+}  // namespace vesk
