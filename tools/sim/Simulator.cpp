@@ -41,9 +41,6 @@ std::string Rest(const std::string& line) {
   return line.substr(start + 1);
 }
 
-// A box kept open for longer than a day is no game anyone played.
-constexpr std::int64_t kMaxBoxWait = 86'400'000;
-
 bool ParseInt(const std::string& text, std::int64_t& value) {
   if (text.empty()) return false;
   std::size_t used = 0;
@@ -141,8 +138,8 @@ bool Simulator::QueueAnswerCommand(const std::string& line) {
     platform_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
   } else if (command == "boxwait") {
     std::int64_t ms = 0;
-    if (words.size() != 2 || !ParseInt(words[1], ms) || ms < 0 || ms > kMaxBoxWait)
-      Malform("boxwait takes milliseconds, at most " + std::to_string(kMaxBoxWait));
+    if (words.size() != 2 || !ParseInt(words[1], ms) || ms < 0 || ms > MaxWait)
+      Malform("boxwait takes milliseconds, at most " + std::to_string(MaxWait));
     platform_.QueueAnswer({Kind::Wait, "", ms});
   } else if (command == "cancel" && words.size() == 1) {
     platform_.QueueAnswer({Kind::Cancel, ""});
