@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/AppIcon.h"
+#include "app/BenchMode.h"
 #include "app/CommandLine.h"
 #include "app/Replay.h"
 #include "game/Unit1.h"
@@ -48,6 +49,7 @@ class GameApplication final : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  vesk::BenchMode bench;  // first: its clock starts with main()
   // Before the application object: --help and --version need no display.
   vesk::CommandLine commandLine;
   if (const std::optional<int> status = commandLine.Parse(vesk::ArgumentList(argc, argv), std::cout, std::cerr)) {
@@ -68,6 +70,7 @@ int main(int argc, char* argv[]) {
   std::optional<vesk::DisplayStartGuard> starting(std::in_place, "veskgame");
   GameApplication app(argc, argv);
   starting.reset();
+  bench.ApplicationCreated();
   QApplication::setApplicationName(kTitle);
   QApplication::setWindowIcon(vesk::GameIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.veskgame.veskgame"));
@@ -96,10 +99,12 @@ int main(int argc, char* argv[]) {
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);
+  if (!bench.WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
   {
     vesk::ReplaySession session(std::move(replay), backend, *form);
     window.show();
+    bench.WindowShown();
     window.activateWindow();
     session.Start();
     app.exec();

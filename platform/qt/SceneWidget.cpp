@@ -11,8 +11,11 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -20,6 +23,56 @@
 
 namespace vesk {
 namespace {
+
+std::uint32_t Read32(const unsigned char* at) {
+  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+}
+
+// The description's pictures are uncompressed bottom-up bitmaps of 4, 8 or
+// 24 bits a pixel: read here straight into 32-bit pixels, since finding
+// Qt's image-format plugins costs more than reading every picture. Another
+// kind of bitmap is left to Qt's reader (nothing); one whose bytes do not
+// hold what its header says is no picture (a null image).
+std::optional<QImage> ReadBitmap(const unsigned char* data, std::size_t size) {
+  if (size < 54 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
+  const std::uint32_t pixels = Read32(data + 10);
+  const std::uint32_t header = Read32(data + 14);
+  const auto width = static_cast<std::int32_t>(Read32(data + 18));
+  const auto height = static_cast<std::int32_t>(Read32(data + 22));
+  const int bits = data[28] | data[29] << 8;
+  const std::uint32_t compression = Read32(data + 30);
+  if (header != 40 || compression != 0 || width <= 0 || height <= 0) return std::nullopt;
+  if (bits != 4 && bits != 8 && bits != 24) return std::nullopt;
+  std::uint32_t colours = 0;
+  if (bits <= 8) {
+    colours = Read32(data + 46);
+    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
+    if (54 + std::size_t(colours) * 4 > size) return QImage();
+  }
+  const std::size_t stride = ((std::size_t(width) * std::size_t(bits) + 31) / 32) * 4;
+  if (pixels > size || (size - pixels) / stride < std::size_t(height)) return QImage();
+  QRgb palette[256];
+  for (std::uint32_t i = 0; i < colours; ++i) {
+    const unsigned char* entry = data + 54 + i * 4;
+    palette[i] = qRgb(entry[2], entry[1], entry[0]);
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return QImage();
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = data + pixels + std::size_t(height - 1 - y) * stride;
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (bits == 24) {
+        out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+        continue;
+      }
+      const unsigned index = bits == 8 ? row[x] : (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
+      if (index >= colours) return QImage();  // a colour the palette does not have
+      out[x] = palette[index];
+    }
+  }
+  return image;
+}
 
 QColor ToQColor(TColor color) {
   const TColor rgb = ColorToRGB(color);
@@ -118,7 +171,9 @@ LabelFont ResolveFont(const TFont& font) {
   result.font.setPixelSize(height);
   bool bold = font.Bold;
   // Impact is a heavy condensed face; its stand-in needs the weight.
-  if (SameTextAscii(font.Name, "Impact") && QFontInfo(result.font).family() != QStringLiteral("Impact")) bold = true;
+  // (Asking the database, rather than resolving the regular weight, spares
+  // loading a font engine that is never drawn with.)
+  if (SameTextAscii(font.Name, "Impact") && !QFontDatabase::hasFamily(QStringLiteral("Impact"))) bold = true;
   result.font.setBold(bold);
   if (result.ascent == 0) {
     result.ascent = height;
@@ -295,7 +350,18 @@ void Frame(QPainter& painter, const QRect& rect, const QColor& color) { Bevel(pa
 // the parent whose children are being drawn.
 class ScenePainter {
  public:
-  ScenePainter(SceneWidget& widget, QPainter& painter) : widget_(widget), painter_(painter) {}
+  // With `only`, controls that lie wholly outside it are left out: the
+  // painter's clip keeps everything else out of it anyway.
+  ScenePainter(SceneWidget& widget, QPainter& painter, const QRegion* only = nullptr)
+      : widget_(widget), painter_(painter), only_(only) {}
+
+  // The rectangle a control draws in, in its parent's client coordinates.
+  static QRect PaintRect(SceneWidget& widget, const TControl& control) {
+    if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
+      return QRect(control.Left(), control.Top(), control.Width(), widget.Layout(*label).height);
+    }
+    return QRect(control.Left(), control.Top(), control.Width(), control.Height());
+  }
 
   void PaintForm(const TForm& form) {
     painter_.fillRect(QRect(0, 0, form.ClientWidth(), form.ClientHeight()), ToQColor(form.Color));
@@ -308,8 +374,12 @@ class ScenePainter {
     for (int i = 0; i < parent.ControlCount(); ++i) {
       const TControl& control = *parent.Controls(i);
       if (!control.Visible() || control.Destroyed()) continue;
-      const QRect rect = PaintRect(control);
+      const QRect rect = PaintRect(widget_, control);
       if (rect.isEmpty()) continue;
+      if (only_) {
+        const QTransform& at = painter_.worldTransform();
+        if (!only_->intersects(rect.translated(static_cast<int>(at.dx()), static_cast<int>(at.dy())))) continue;
+      }
       painter_.save();
       painter_.translate(rect.topLeft());
       painter_.setClipRect(QRect(QPoint(0, 0), rect.size()), Qt::IntersectClip);
@@ -438,16 +508,9 @@ class ScenePainter {
   void PaintLabel(const TLabel& label, QSize size, const QColor& parentColor) {
     if (!label.Transparent) painter_.fillRect(QRect(QPoint(0, 0), size), parentColor);
     const LabelFont& resolved = CachedFont(label.Font);
-    QFont font = resolved.font;
-    const auto lines = LayoutLines(DisplayText(label.Caption()), QFontMetrics(font), label.Width(), label.WordWrap);
-    if (!label.WordWrap && label.AutoSize && resolved.scalable) {
-      // The caption was laid out to fit its label; a stand-in face that runs
-      // a little wider is narrowed to fit rather than cut off.
-      int widest = 0;
-      for (const QString& line : lines) widest = std::max(widest, QFontMetrics(font).horizontalAdvance(line));
-      if (widest > label.Width() && widest > 0) font.setStretch(std::max(50, 100 * label.Width() / widest));
-    }
-    painter_.setFont(font);
+    const SceneWidget::LabelLayout& layout = widget_.Layout(label);
+    const std::vector<QString>& lines = layout.lines;
+    painter_.setFont(layout.font);
     painter_.setPen(ToQColor(label.Font.Color));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const int baseline = static_cast<int>(i) * resolved.LineHeight() + resolved.ascent;
@@ -516,6 +579,7 @@ class ScenePainter {
 
   SceneWidget& widget_;
   QPainter& painter_;
+  const QRegion* only_;
 };
 
 // ---- The widget ----------------------------------------------------------------
@@ -534,12 +598,17 @@ SceneWidget::SceneWidget(TForm& form, ISceneInput& input) : form_(&form), input_
 
 SceneWidget::~SceneWidget() = default;
 
+QImage SceneWidget::DecodePicture(const TPicture& picture) {
+  if (!picture.Data || picture.Size == 0) return QImage();
+  if (std::optional<QImage> image = ReadBitmap(picture.Data, picture.Size)) return *image;
+  return QImage::fromData(picture.Data, static_cast<int>(picture.Size), "BMP");
+}
+
 const QImage& SceneWidget::Picture(const TPicture& picture, bool transparent) {
   const auto key = std::make_pair(picture.Id, transparent);
   auto it = pictures_.find(key);
   if (it != pictures_.end()) return it->second;
-  QImage image;
-  if (picture.Data && picture.Size > 0) image = QImage::fromData(picture.Data, static_cast<int>(picture.Size), "BMP");
+  QImage image = DecodePicture(picture);
   if (transparent && !image.isNull()) {
     // The bottom-left pixel's colour shows what lies below.
     const QRgb key = image.pixel(0, image.height() - 1) & 0xFFFFFF;
@@ -553,6 +622,42 @@ const QImage& SceneWidget::Picture(const TPicture& picture, bool transparent) {
   return pictures_.emplace(key, std::move(image)).first->second;
 }
 
+const SceneWidget::LabelLayout& SceneWidget::Layout(const TLabel& label) {
+  LabelLayout& layout = layouts_[&label];
+  const TFont& font = label.Font;
+  if (!layout.lines.empty() && layout.caption == label.Caption() && layout.fontName == font.Name &&
+      layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap &&
+      layout.autoSize == label.AutoSize && layout.width == label.Width()) {
+    layout.height =
+        label.WordWrap && label.AutoSize
+            ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * CachedFont(font).LineHeight())
+            : label.Height();
+    return layout;
+  }
+  const LabelFont& resolved = CachedFont(font);
+  layout.caption = label.Caption();
+  layout.fontName = font.Name;
+  layout.fontHeight = font.Height;
+  layout.bold = font.Bold;
+  layout.wrap = label.WordWrap;
+  layout.autoSize = label.AutoSize;
+  layout.width = label.Width();
+  layout.font = resolved.font;
+  const QFontMetrics metrics(resolved.font);
+  layout.lines = LayoutLines(DisplayText(label.Caption()), metrics, label.Width(), label.WordWrap);
+  if (!label.WordWrap && label.AutoSize && resolved.scalable) {
+    // The caption was laid out to fit its label; a stand-in face that runs
+    // a little wider is narrowed to fit rather than cut off.
+    int widest = 0;
+    for (const QString& line : layout.lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest > label.Width() && widest > 0) layout.font.setStretch(std::max(50, 100 * label.Width() / widest));
+  }
+  layout.height = label.WordWrap && label.AutoSize
+                      ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * resolved.LineHeight())
+                      : label.Height();
+  return layout;
+}
+
 QImage SceneWidget::RenderScene() {
   const TForm* form = form_.get();
   if (!form) return QImage();
@@ -560,6 +665,168 @@ QImage SceneWidget::RenderScene() {
   QPainter painter(&image);
   ScenePainter(*this, painter).PaintForm(*form);
   return image;
+}
+
+namespace {
+
+// Appends the values a control's drawing reads to a frame's state bytes.
+class StateWriter {
+ public:
+  explicit StateWriter(std::string& out) : out_(out) {}
+  template <class T>
+  StateWriter& operator<<(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    out_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+  }
+  StateWriter& operator<<(const std::string& text) {
+    *this << text.size();
+    out_.append(text);
+    return *this;
+  }
+  StateWriter& operator<<(const TFont& font) { return *this << font.Name << font.Height << font.Bold << font.Color; }
+  StateWriter& operator<<(const QRect& rect) { return *this << rect.x() << rect.y() << rect.width() << rect.height(); }
+
+ private:
+  std::string& out_;
+};
+
+enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
+
+}  // namespace
+
+// Walks the controls in the order ScenePainter draws them, with the same
+// tests for what is drawn, and writes down what each drawing reads.
+void SceneWidget::Describe(DrawnScene& scene) {
+  const TForm& form = *form_.get();
+  const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
+  scene.controls.push_back({&form, client, scene.state.size(), 0});
+  StateWriter(scene.state) << Drawn::Form << client << form.Color;
+  scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
+  DescribeChildren(scene, form, QPoint(0, 0), client, form.Color, form.Font);
+}
+
+// `origin` is the parent's client origin in form pixels, `clip` what the
+// parents leave visible of it.
+void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
+                                   TColor parentColor, const TFont& parentFont) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    const TControl& control = *parent.Controls(i);
+    if (!control.Visible() || control.Destroyed()) continue;
+    const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
+    if (rect.isEmpty()) continue;
+    const QRect visible = rect & clip;
+    scene.controls.push_back({&control, visible, scene.state.size(), 0});
+    const std::size_t index = scene.controls.size() - 1;
+    StateWriter state(scene.state);
+    state << rect;
+    const TWinControl* holder = nullptr;  // whose children come next
+    QRect inside;
+    TColor holderColor = clBtnFace;
+    if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
+      state << Drawn::Shape << shape->Shape << shape->Pen.Color << shape->Pen.Style << shape->Pen.Width
+            << shape->Brush.Color << shape->Brush.Style;
+    } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
+      const TPicture* picture = image->Picture();
+      state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image->Transparent << image->Stretch
+            << image->Center;
+    } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
+      state << Drawn::Label << label->Caption() << label->Font << label->Transparent << label->WordWrap
+            << label->AutoSize << ColorToRGB(parentColor);
+    } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
+      state << Drawn::StatusBar << bar->Color << parentFont << bar->PanelCount();
+      for (int p = 0; p < bar->PanelCount(); ++p) state << bar->PanelWidth(p) << bar->PanelText(p);
+    } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
+      state << Drawn::ListBox << list->Color << list->ItemHeight << list->Font << list->BorderStyle << list->BevelKind
+            << list->BevelOuter << list->Items().size();
+      for (const std::string& item : list->Items()) state << item;
+    } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
+      state << Drawn::Panel << panel->Color() << panel->BorderStyle << panel->BevelOuter;
+      const int border = panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+      holder = panel;
+      inside = rect.adjusted(border, border, -border, -border);
+      holderColor = panel->Color();
+    } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
+      state << Drawn::Windowed;
+      holder = windowed;
+      inside = rect;
+    }
+    scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
+    if (holder) DescribeChildren(scene, *holder, inside.topLeft(), visible & inside, holderColor, parentFont);
+  }
+}
+
+// Where the frame `now` differs from `before`: a control that changed,
+// appeared or went, and one that now lies above a control it lay below.
+QRegion SceneWidget::ChangedRegion(const DrawnScene& before, const DrawnScene& now) {
+  const auto same = [&](const DrawnControl& a, const DrawnControl& b) {
+    return a.rect == b.rect && a.length == b.length &&
+           now.state.compare(b.offset, b.length, before.state, a.offset, a.length) == 0;
+  };
+  if (before.controls.size() == now.controls.size()) {
+    bool unchanged = true;
+    for (std::size_t i = 0; unchanged && i < now.controls.size(); ++i)
+      unchanged = before.controls[i].control == now.controls[i].control && same(before.controls[i], now.controls[i]);
+    if (unchanged) return QRegion();
+  }
+
+  drawnOrder_.clear();
+  for (std::size_t i = 0; i < before.controls.size(); ++i) drawnOrder_.emplace_back(before.controls[i].control, i);
+  std::sort(drawnOrder_.begin(), drawnOrder_.end());
+  matched_.assign(before.controls.size(), 0);
+  QRegion changed;
+  std::size_t highest = 0;
+  bool any = false;
+  for (const DrawnControl& drawn : now.controls) {
+    const auto it =
+        std::lower_bound(drawnOrder_.begin(), drawnOrder_.end(), std::make_pair(drawn.control, std::size_t(0)));
+    if (it == drawnOrder_.end() || it->first != drawn.control) {
+      changed += drawn.rect;
+      continue;
+    }
+    const std::size_t index = it->second;
+    const DrawnControl& old = before.controls[index];
+    matched_[index] = 1;
+    if (!same(old, drawn)) {
+      changed += old.rect;
+      changed += drawn.rect;
+    } else if (any && index < highest) {
+      // Drawn before something it used to lie below.
+      changed += drawn.rect;
+    }
+    highest = std::max(highest, index);
+    any = true;
+  }
+  for (std::size_t i = 0; i < before.controls.size(); ++i)
+    if (!matched_[i]) changed += before.controls[i].rect;
+  return changed;
+}
+
+const QImage& SceneWidget::Frame() {
+  const TForm* form = form_.get();
+  if (!form) {
+    frame_ = QImage();
+    drawn_.controls.clear();
+    return frame_;
+  }
+  describing_.controls.clear();
+  describing_.state.clear();
+  Describe(describing_);
+  const QSize size(form->ClientWidth(), form->ClientHeight());
+  const bool whole = frame_.size() != size || drawn_.controls.empty();
+  const QRegion changed = whole ? QRegion() : ChangedRegion(drawn_, describing_);
+  std::swap(drawn_, describing_);
+  if (whole) {
+    frame_ = QImage(size, QImage::Format_RGB32);
+    if (frame_.isNull()) return frame_;
+    QPainter painter(&frame_);
+    ScenePainter(*this, painter).PaintForm(*form);
+  } else if (!changed.isEmpty()) {
+    QPainter painter(&frame_);
+    painter.setClipRegion(changed);
+    ScenePainter(*this, painter, &changed).PaintForm(*form);
+  }
+  return frame_;
 }
 
 namespace {
@@ -651,15 +918,20 @@ bool SceneWidget::event(QEvent* event) {
 }
 
 void SceneWidget::paintEvent(QPaintEvent*) {
-  frame_ = RenderScene();
-  QPainter painter(this);
-  if (frame_.isNull()) {
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point begin = paintObserver_ ? Clock::now() : Clock::time_point();
+  {
+    const QImage& frame = Frame();
+    QPainter painter(this);
+    if (frame.isNull()) {
+      painter.fillRect(rect(), palette().color(QPalette::Window));
+    } else {
+      // Nearest neighbour: a 2x screen shows every scene pixel as a 2 x 2 block.
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      painter.drawImage(rect(), frame);
+    }
   }
-  // Nearest neighbour: a 2x screen shows every scene pixel as a 2 x 2 block.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(rect(), frame_);
+  if (paintObserver_) paintObserver_(begin, Clock::now());
 }
 
 void SceneWidget::keyPressEvent(QKeyEvent* event) { input_.KeyDown(VirtualKeyOf(*event), event->isAutoRepeat()); }

@@ -4,16 +4,22 @@
 // The scene is rendered at 1:1 into an image of the form's client size
 // (panel pixels, exactly as the description lays them out) and that image is
 // put on the screen scaled by the whole device pixel ratio, nearest
-// neighbour, so pixel art stays crisp on high-DPI screens. The widget reads
-// the model and never changes it.
+// neighbour, so pixel art stays crisp on high-DPI screens. The image is kept
+// from paint to paint and drawn again only where the scene changed. The
+// widget reads the model and never changes it.
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Classes.h"
 #include "platform/Controls.h"
@@ -29,8 +35,11 @@ class SceneWidget final : public QWidget {
   SceneWidget(TForm& form, ISceneInput& input);
   ~SceneWidget() override;
 
-  // The scene as it is now, one image pixel per client pixel.
+  // The scene as it is now, one image pixel per client pixel, drawn whole.
   QImage RenderScene();
+  // The same picture, kept from the previous call: only where a control
+  // changed, appeared, went or moved in the drawing order is it drawn again.
+  const QImage& Frame();
 
   // The top-most visible control under a client point (`form` itself when
   // nothing else is there, null outside the client area). Coordinates are
@@ -41,6 +50,15 @@ class SceneWidget final : public QWidget {
   static TLabel* ClickableLabelAt(const TForm& form, QPoint point);
   // The virtual-key code of a Qt key event, 0 when the game has none.
   static std::uint16_t VirtualKeyOf(const QKeyEvent& event);
+
+  // A picture's pixels as it is drawn (before any transparency), null when
+  // its bytes are no bitmap.
+  static QImage DecodePicture(const TPicture& picture);
+
+  // Told when each paint of the window began and ended, for measuring it.
+  using PaintObserver =
+      std::function<void(std::chrono::steady_clock::time_point begin, std::chrono::steady_clock::time_point end)>;
+  void SetPaintObserver(PaintObserver observer) { paintObserver_ = std::move(observer); }
 
  protected:
   bool event(QEvent* event) override;
@@ -56,11 +74,49 @@ class SceneWidget final : public QWidget {
   const QImage& Picture(const TPicture& picture, bool transparent);
   void UpdateCursor(QPoint point);
 
+  // One control as the last frame drew it: where (form pixels, within its
+  // parents' clips) and a copy of everything its drawing reads, as bytes in
+  // the frame's state buffer. Control pointers are only compared, never
+  // followed: the control may be gone by the next frame.
+  struct DrawnControl {
+    const TControl* control;
+    QRect rect;
+    std::size_t offset, length;
+  };
+  struct DrawnScene {
+    std::vector<DrawnControl> controls;
+    std::string state;
+  };
+  void Describe(DrawnScene& scene);
+  void DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
+                        TColor parentColor, const TFont& parentFont);
+  QRegion ChangedRegion(const DrawnScene& before, const DrawnScene& now);
+
+  // The lines of a label's caption, laid out for its font and width; kept
+  // until one of those changes.
+  struct LabelLayout {
+    std::string caption;
+    std::string fontName;
+    std::int32_t fontHeight = 0;
+    bool bold = false, wrap = false, autoSize = false;
+    std::int32_t width = 0;
+    std::vector<QString> lines;
+    QFont font;      // narrowed where the stand-in face runs wider
+    int height = 0;  // of the rectangle the label draws in
+  };
+  const LabelLayout& Layout(const TLabel& label);
+
   Ref<TForm> form_;
   ISceneInput& input_;
   std::map<std::pair<std::string, bool>, QImage> pictures_;
+  std::map<const TLabel*, LabelLayout> layouts_;
   Ref<TLabel> pressedLabel_;
   QImage frame_;
+  DrawnScene drawn_, describing_;
+  // Scratch for comparing two frames, kept so a frame allocates nothing.
+  std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
+  std::vector<char> matched_;
+  PaintObserver paintObserver_;
 
   friend class ScenePainter;
 };

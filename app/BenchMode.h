@@ -1,0 +1,71 @@
+// Measuring the real window from outside: with BENCH_* variables set, the
+// game reports its time to the first frame and the cost of its frames on
+// stdout, in "BENCH ..." lines, and quits by itself.
+//
+//   BENCH_EXIT_AFTER_FIRST_FRAME=1  quit on the first event-loop turn after the first frame
+//   BENCH_FRAMES=N                  then repaint the scene N times from a 0 ms timer,
+//                                   print the median paint and repaint times, quit
+//   BENCH_PANEL=NAME                first go to level panel NAME the way a player does
+//                                   (menu clicks, the password box answered here)
+//
+// With none of them set, nothing is measured, and nothing more runs than
+// reading the clock once and three getenv calls.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace vesk {
+
+class QtBackend;
+class SceneWidget;
+class TForm1;
+
+class BenchMode {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Construct as the very first statement of main(): its clock starts there.
+  BenchMode();
+  BenchMode(const BenchMode&) = delete;
+  BenchMode& operator=(const BenchMode&) = delete;
+
+  bool Active() const { return active_; }
+
+  // Milestones, in the order main() reaches them.
+  void ApplicationCreated();
+  // After the backend attached its window to the form: goes to BENCH_PANEL
+  // and starts watching the window's paints. False (with the reason on
+  // stderr) when the panel cannot be reached; the game should then end.
+  bool WindowBuilt(QtBackend& backend, TForm1& form, SceneWidget& window);
+  void WindowShown();
+
+ private:
+  void FirstPaint();
+  void AfterFirstFrame();
+  void PumpFrame();
+
+  bool active_ = false;
+  Clock::time_point start_;
+  double premainMs_ = -1.0;
+  double applicationMs_ = -1.0;
+  double builtMs_ = -1.0;
+  double shownMs_ = -1.0;
+
+  bool exitAfterFirstFrame_ = false;
+  int frames_ = 0;
+  std::string panel_;
+
+  SceneWidget* window_ = nullptr;
+  int paints_ = 0;
+  bool recording_ = false;
+  std::vector<double> paintUs_;
+  std::vector<double> repaintUs_;
+  Clock::time_point framesStart_;
+  QTimer* pump_ = nullptr;  // owned by the window
+};
+
+}  // namespace vesk

@@ -1,0 +1,455 @@
+// The window's kept frame, drawn again only where something changed, held
+// against a whole drawing of the same scene; and the levels as the snapshot
+// tool draws them, held against their committed pictures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/Unit1.h"
+#include "kit/VeskSpikes.h"
+#include "kit/VeskWall.h"
+#include "levels/Resources.h"
+#include "platform/Services.h"
+#include "platform/qt/QtBackend.h"
+#include "platform/qt/SceneWidget.h"
+#include "tools/sim/Simulator.h"
+
+namespace vesk {
+namespace {
+
+class QtEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[24] = "scene_frame_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class NoInput final : public ISceneInput {
+ public:
+  void KeyDown(std::uint16_t, bool) override {}
+  void KeyUp(std::uint16_t, bool) override {}
+  void LabelClicked(TLabel&) override {}
+  void WindowActivationChanged(bool) override {}
+};
+
+// Pixel for pixel; on a difference, how many pixels differ and where the first is.
+::testing::AssertionResult SamePixels(const QImage& actual, const QImage& expected) {
+  if (actual.size() != expected.size())
+    return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " is not "
+                                         << expected.width() << "x" << expected.height();
+  const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+  const QImage b = expected.convertToFormat(QImage::Format_RGB32);
+  int differing = 0;
+  QPoint first;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      if ((rowA[x] & 0xFFFFFF) == (rowB[x] & 0xFFFFFF)) continue;
+      if (differing++ == 0) first = QPoint(x, y);
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels differ, the first at " << first.x() << "," << first.y();
+}
+
+// ---- The levels --------------------------------------------------------------------
+
+const std::filesystem::path kSource = VESK_SOURCE_DIR;
+
+std::vector<std::filesystem::path> LevelScripts() {
+  std::vector<std::filesystem::path> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(kSource / "tools/snapshot/levels"))
+    if (entry.path().extension() == ".vsim") scripts.push_back(entry.path());
+  std::sort(scripts.begin(), scripts.end());
+  return scripts;
+}
+
+std::filesystem::path ReferenceOf(const std::filesystem::path& script) {
+  return kSource / "docs/levels" / (script.stem().string() + ".png");
+}
+
+TEST(LevelPictures, EveryLevelHasAScriptAndAReference) {
+  const auto scripts = LevelScripts();
+  EXPECT_EQ(scripts.size(), 6u);
+  for (const auto& script : scripts) EXPECT_TRUE(std::filesystem::exists(ReferenceOf(script))) << script;
+  std::size_t pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kSource / "docs/levels"))
+    if (entry.path().extension() == ".png") ++pictures;
+  EXPECT_EQ(pictures, scripts.size()) << "a picture in docs/levels with no script to draw it";
+}
+
+// As vesk-snapshot draws them: the script played headless, then the window
+// drawn whole, and once more through the kept frame.
+TEST(LevelPictures, AreDrawnExactlyAsTheirReferences) {
+  for (const auto& script : LevelScripts()) {
+    SCOPED_TRACE(script.filename().string());
+    const QImage reference(QString::fromStdString(ReferenceOf(script).string()));
+    ASSERT_FALSE(reference.isNull());
+    std::ifstream in(script);
+    std::ostringstream transcript, errors;
+    Simulator simulator(in, transcript, errors, std::nullopt);
+    ASSERT_EQ(simulator.Run(), Simulator::Ok) << errors.str();
+    ASSERT_TRUE(simulator.Form());
+    NoInput input;
+    SceneWidget widget(const_cast<TForm1&>(*simulator.Form()), input);
+    const QImage whole = widget.RenderScene();
+    const bool same = SamePixels(whole, reference);
+    EXPECT_TRUE(SamePixels(whole, reference));
+    if (!same) whole.save(QString::fromStdString(script.stem().string() + ".actual.png"));
+    EXPECT_TRUE(SamePixels(widget.Frame(), reference));
+  }
+}
+
+// ---- Pictures ----------------------------------------------------------------------------
+
+QImage QtReading(const std::vector<unsigned char>& bytes) {
+  return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+}
+
+std::vector<unsigned char> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The window reads the description's bitmaps itself; each must come out
+// as Qt's own reader reads it.
+TEST(Pictures, EveryBitmapOfTheLevelsReadsAsQtReadsIt) {
+  std::set<int> depths;
+  int read = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kSource / "levels/pictures")) {
+    if (entry.path().extension() != ".bmp") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<unsigned char> bytes = FileBytes(entry.path());
+    TPicture picture;
+    ASSERT_TRUE(ReadBitmapHeader(bytes.data(), bytes.size(), picture));
+    depths.insert(picture.BitsPerPixel);
+    const QImage expected = QtReading(bytes);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_TRUE(SamePixels(SceneWidget::DecodePicture(picture), expected));
+    ++read;
+  }
+  EXPECT_EQ(read, 50);
+  EXPECT_EQ(depths, (std::set<int>{4, 8, 24}));
+}
+
+// A bitmap whose bytes do not hold what its header says is no picture; an
+// unusual but whole one reads as Qt reads it.
+TEST(Pictures, DamagedOrUnusualBitmaps) {
+  const std::vector<unsigned char> whole = FileBytes(kSource / "levels/pictures/PicHero.bmp");
+  ASSERT_GT(whole.size(), 200u);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> change;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"no pixels", [](std::vector<unsigned char>& b) { b.resize(54); }, true},
+      {"half the pixels", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }, true},
+      {"one byte short", [](std::vector<unsigned char>& b) { b.pop_back(); }, true},
+      {"pixels said to start past the end", [](std::vector<unsigned char>& b) { b[13] = 0x7F; }, true},
+      {"a huge width", [](std::vector<unsigned char>& b) { b[21] = 0x7F; }, true},
+      {"drawn top-down",
+       [](std::vector<unsigned char>& b) {
+         std::int32_t height = 0;
+         std::memcpy(&height, &b[22], 4);
+         height = -height;
+         std::memcpy(&b[22], &height, 4);
+       },
+       false},
+      {"not a bitmap", [](std::vector<unsigned char>& b) { b[0] = 'X'; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bytes = whole;
+    c.change(bytes);
+    TPicture picture;
+    picture.Data = bytes.data();
+    picture.Size = bytes.size();
+    const QImage actual = SceneWidget::DecodePicture(picture);
+    if (c.damaged) {
+      EXPECT_TRUE(actual.isNull());
+      continue;
+    }
+    const QImage expected = QtReading(bytes);
+    EXPECT_EQ(actual.isNull(), expected.isNull());
+    if (!expected.isNull()) {
+      EXPECT_TRUE(SamePixels(actual, expected));
+    }
+  }
+}
+
+// ---- The real game: from the start panel to a level and back ---------------------------
+
+// Types the password and closes every message, as the player would.
+class PasswordDialogs final : public IDialogs {
+ public:
+  explicit PasswordDialogs(std::string password) : password_(std::move(password)) {}
+  void ShowMessage(const std::string&) override {}
+  bool InputQuery(const std::string&, const std::string&, std::string& value) override {
+    value = password_;
+    return true;
+  }
+  bool Confirm(const std::string&) override { return false; }
+  void ShowException(const std::string&) override {}
+
+ private:
+  std::string password_;
+};
+
+TEST(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
+  QtBackend backend;
+  backend.Install();
+  std::optional<LoadError> error;
+  Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
+  ASSERT_TRUE(form);
+  SceneWidget& window = backend.Attach(*form);
+  const QImage start = window.Frame();
+  EXPECT_TRUE(SamePixels(start, window.RenderScene()));
+
+  // The level 4 reference was drawn after the same password.
+  PasswordDialogs dialogs("NearlyHadIt");
+  Services().Install(&dialogs, &backend, &backend, &backend, &backend);
+  backend.LabelClicked(*form->PasswordLabel.get());
+  backend.Install();
+  const QImage reference(QString::fromStdString((kSource / "docs/levels/level4.png").string()));
+  EXPECT_TRUE(SamePixels(window.Frame(), reference));
+
+  // A few steps: the hero, the status bars and whatever he walks into.
+  for (int i = 0; i < 6; ++i) {
+    backend.Enter([&] { form->Vesk->MoveUp(); });
+    EXPECT_TRUE(SamePixels(window.Frame(), window.RenderScene())) << "after step " << i;
+  }
+  backend.Detach();
+  form.reset();
+}
+
+// ---- Small scenes: one change at a time ------------------------------------------------
+
+// A bottom-up 24-bit bitmap of 4 x 2 pixels, every pixel `colour` but the
+// bottom-left one, which is `key` (the colour a transparent picture leaves out).
+std::vector<unsigned char> Bitmap(QRgb colour, QRgb key) {
+  const int width = 4, height = 2, stride = 12;
+  std::vector<unsigned char> bytes(54 + stride * height, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  bytes[26] = 1;
+  bytes[28] = 24;
+  put32(34, stride * height);
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width; ++x) {
+      const QRgb c = row == 0 && x == 0 ? key : colour;
+      const std::size_t at = 54 + static_cast<std::size_t>(row * stride + x * 3);
+      bytes[at] = static_cast<unsigned char>(qBlue(c));
+      bytes[at + 1] = static_cast<unsigned char>(qGreen(c));
+      bytes[at + 2] = static_cast<unsigned char>(qRed(c));
+    }
+  }
+  return bytes;
+}
+
+// A 240 x 140 window: a field panel with a wall, hatched spikes, labels, a
+// picture and an inner panel; a status bar and an item list below it.
+struct Scene {
+  Scene() : redBytes(Bitmap(qRgb(200, 0, 0), qRgb(255, 0, 255))), blueBytes(Bitmap(qRgb(0, 0, 200), qRgb(0, 255, 0))) {
+    ReadBitmapHeader(redBytes.data(), redBytes.size(), red);
+    red.Id = "Red";
+    ReadBitmapHeader(blueBytes.data(), blueBytes.size(), blue);
+    blue.Id = "Blue";
+
+    form = new TForm(nullptr);
+    form->SetClientSize(240, 140);
+    form->Color = clWhite;
+    field = Add<TPanel>(form, 0, 0, 240, 100);
+    field->BevelOuter = TBevelCut::bvNone;
+    field->SetColor(RGBColor(10, 200, 30));
+    wall = Add<TVeskWall>(field, 10, 10, 30, 20);
+    wall->Brush.Color = clMaroon;
+    spikes = Add<TVeskSpikes>(field, 30, 20, 40, 30);  // over the wall
+    hidden = Add<TVeskWall>(field, 10, 70, 20, 10);
+    hidden->SetVisible(false);
+    caption = Add<TLabel>(field, 20, 2, 100, 16);  // over the wall
+    caption->SetCaption("Score 100");
+    caption->Transparent = false;
+    caption->Font.Color = clBlack;
+    wrapped = Add<TLabel>(field, 80, 40, 60, 13);
+    wrapped->SetCaption("one two three four");
+    wrapped->Transparent = true;
+    wrapped->WordWrap = true;
+    wrapped->Font.Color = clBlue;
+    picture = Add<TImage>(field, 190, 10, 4, 2);
+    picture->SetPicture(&red);
+    picture->SetAutoSize(false);
+    picture->SetBounds(190, 10, 16, 8);
+    inner = Add<TPanel>(field, 150, 30, 80, 50);
+    inner->SetColor(clYellow);
+    inner->BevelOuter = TBevelCut::bvLowered;
+    innerLabel = Add<TLabel>(inner, 5, 5, 60, 16);
+    innerLabel->SetCaption("Inside");
+    innerLabel->Transparent = false;
+    status = Add<TStatusBar>(form, 0, 100, 240, 20);
+    status->SetPanels({{"Life: 5", 80}, {"Cash: 0", 80}, {"", 50}});
+    list = Add<TListBox>(form, 0, 120, 200, 20);  // the window's colour beside it
+    list->SetItems({"Stick"});
+    widget = std::make_unique<SceneWidget>(*form, input);
+  }
+  ~Scene() {
+    widget.reset();
+    form->Destroy();
+  }
+
+  template <class T>
+  T* Add(TWinControl* parent, int left, int top, int width, int height) {
+    auto* control = new T(form);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+  }
+
+  std::vector<unsigned char> redBytes, blueBytes;
+  TPicture red, blue;
+  NoInput input;
+  TForm* form = nullptr;
+  TPanel *field = nullptr, *inner = nullptr;
+  TShape *wall = nullptr, *spikes = nullptr, *hidden = nullptr;
+  TLabel *caption = nullptr, *wrapped = nullptr, *innerLabel = nullptr;
+  TImage* picture = nullptr;
+  TStatusBar* status = nullptr;
+  TListBox* list = nullptr;
+  std::unique_ptr<SceneWidget> widget;
+};
+
+struct Change {
+  const char* what;
+  std::function<void(Scene&)> apply;
+};
+
+const std::vector<Change>& Changes() {
+  static const std::vector<Change> changes = {
+      {"a shape moves", [](Scene& s) { s.wall->SetLeft(17); }},
+      {"a shape moves under another", [](Scene& s) { s.wall->SetTop(25); }},
+      {"a shape grows", [](Scene& s) { s.wall->SetWidth(60); }},
+      {"a shape is hidden", [](Scene& s) { s.spikes->SetVisible(false); }},
+      {"a hidden shape is shown", [](Scene& s) { s.hidden->SetVisible(true); }},
+      {"a brush colour", [](Scene& s) { s.wall->Brush.Color = clRed; }},
+      {"a brush turns to a hatch", [](Scene& s) { s.wall->Brush.Style = TBrushStyle::bsCross; }},
+      {"a hatch turns solid", [](Scene& s) { s.spikes->Brush.Style = TBrushStyle::bsSolid; }},
+      {"a pen colour", [](Scene& s) { s.wall->Pen.Color = clRed; }},
+      {"a pen width", [](Scene& s) { s.spikes->Pen.Width = 3; }},
+      {"a pen style", [](Scene& s) { s.spikes->Pen.Style = TPenStyle::psClear; }},
+      {"a figure", [](Scene& s) { s.wall->Shape = TShapeType::stEllipse; }},
+      {"a caption", [](Scene& s) { s.caption->SetCaption("Score 200"); }},
+      {"a caption's colour", [](Scene& s) { s.caption->Font.Color = clRed; }},
+      {"a caption's size", [](Scene& s) { s.caption->Font.Height = 16; }},
+      {"a caption's weight", [](Scene& s) { s.caption->Font.Bold = true; }},
+      {"a caption's face", [](Scene& s) { s.caption->Font.Name = "Tahoma"; }},
+      {"a label turns transparent", [](Scene& s) { s.caption->Transparent = true; }},
+      {"a label stops wrapping", [](Scene& s) { s.wrapped->WordWrap = false; }},
+      {"a wrapped label narrows",
+       [](Scene& s) {
+         s.wrapped->WordWrap = true;
+         s.wrapped->SetWidth(30);
+       }},
+      {"a picture", [](Scene& s) { s.picture->SetPicture(&s.blue); }},
+      {"a picture turns transparent", [](Scene& s) { s.picture->Transparent = true; }},
+      {"a picture stretches", [](Scene& s) { s.picture->Stretch = true; }},
+      {"a picture is centred", [](Scene& s) { s.picture->Center = true; }},
+      {"the lower shape comes on top",
+       [](Scene& s) {
+         s.wall->SetParent(s.inner);
+         s.wall->SetParent(s.field);
+       }},
+      {"a shape goes into the inner panel", [](Scene& s) { s.wall->SetParent(s.inner); }},
+      {"a panel's colour shows under its opaque label", [](Scene& s) { s.inner->SetColor(clAqua); }},
+      {"a panel moves with what it holds", [](Scene& s) { s.inner->SetLeft(140); }},
+      {"a panel is hidden", [](Scene& s) { s.inner->SetVisible(false); }},
+      {"a panel gets a border", [](Scene& s) { s.inner->BorderStyle = TBorderStyle::bsSingle; }},
+      {"a panel's bevel", [](Scene& s) { s.inner->BevelOuter = TBevelCut::bvRaised; }},
+      {"a child moves out of its panel's client area", [](Scene& s) { s.innerLabel->SetLeft(60); }},
+      {"a status text", [](Scene& s) { s.status->SetPanelText(1, "Cash: 50"); }},
+      {"the status bar's colour", [](Scene& s) { s.status->Color = clSkyBlue; }},
+      {"the window's font, as the status bar shows it", [](Scene& s) { s.form->Font.Color = clRed; }},
+      {"the list's items", [](Scene& s) { s.list->SetItems({"Knife"}); }},
+      {"the list's colour", [](Scene& s) { s.list->Color = clYellow; }},
+      {"the list's font", [](Scene& s) { s.list->Font.Color = clRed; }},
+      {"a shape appears", [](Scene& s) { s.Add<TVeskWall>(s.field, 100, 70, 10, 10); }},
+      // Whatever a case destroys, no later case touches.
+      {"a label is destroyed", [](Scene& s) { s.caption->Destroy(); }},
+      {"a shape appears where one went",
+       [](Scene& s) {
+         s.wall->Destroy();
+         s.Add<TVeskWall>(s.field, 12, 12, 30, 20);
+       }},
+      {"a shape is destroyed", [](Scene& s) { s.spikes->Destroy(); }},
+      {"the window's colour", [](Scene& s) { s.form->Color = clBlack; }},
+      {"the window's size", [](Scene& s) { s.form->SetClientSize(250, 150); }},
+  };
+  return changes;
+}
+
+TEST(KeptFrame, EqualsAWholeDrawingAfterEachKindOfChange) {
+  for (const Change& change : Changes()) {
+    SCOPED_TRACE(change.what);
+    Scene scene;
+    const QImage before = scene.widget->Frame().copy();
+    ASSERT_TRUE(SamePixels(before, scene.widget->RenderScene()));
+    change.apply(scene);
+    const QImage whole = scene.widget->RenderScene();
+    if (SamePixels(before, whole)) {
+      ADD_FAILURE() << "the change does not show, so the case proves nothing";
+      continue;
+    }
+    EXPECT_TRUE(SamePixels(scene.widget->Frame(), whole));
+  }
+}
+
+TEST(KeptFrame, FollowsOneChangeAfterAnother) {
+  Scene scene;
+  for (const Change& change : Changes()) {
+    SCOPED_TRACE(change.what);
+    change.apply(scene);
+    EXPECT_TRUE(SamePixels(scene.widget->Frame(), scene.widget->RenderScene()));
+  }
+}
+
+TEST(KeptFrame, StaysAsItIsWhenNothingChanged) {
+  Scene scene;
+  const QImage first = scene.widget->Frame().copy();
+  const QImage& again = scene.widget->Frame();
+  EXPECT_TRUE(SamePixels(again, first));
+  EXPECT_TRUE(SamePixels(again, scene.widget->RenderScene()));
+}
+
+}  // namespace
+}  // namespace vesk
