@@ -12,7 +12,13 @@ PACKAGES    = cmake g++ make qt6-base-dev libyaml-cpp-dev libgtest-dev libgmock-
 # What `make package` needs on top: CPack's shared-library scan, and lintian.
 PACKAGE_TOOLS = dpkg-dev file lintian
 
-.PHONY: all run test deps configure build build-asan bench package clean
+FUZZ_BUILD    ?= build-fuzz
+FUZZ_PACKAGES  = clang-14 libclang-rt-14-dev llvm-14
+FUZZ_TARGETS   = level_file description sim_script $(if $(wildcard tools/sim/ReplayScript.h),replay_script)
+FUZZ_SECONDS  ?= 1200
+SOAK_STEPS    ?= 1000000
+
+.PHONY: all run test deps configure build build-asan bench package clean build-fuzz fuzz soak
 
 all: build
 
@@ -50,13 +56,29 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error,warning --info $(BUILD)/veskgame_*.deb
 
-test: build build-asan
+test: build build-asan build-fuzz
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ./$(ASAN_BUILD)/vesk-soak --steps 5000
+	fuzz/run.sh $(FUZZ_BUILD) 10 $(FUZZ_TARGETS)
+
+# Fuzzing needs clang with libFuzzer; its build has the sanitizers on.
+build-fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_FUZZ=ON \
+	  -DVESK_GUI=OFF -DVESK_TESTS=OFF -DVESK_BENCH=OFF -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+
+fuzz: build-fuzz
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Random play over every level under the sanitizers, checked after every command.
+soak: build-asan
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ./$(ASAN_BUILD)/vesk-soak --steps $(SOAK_STEPS)
 
 bench: build
 	./$(BUILD)/bench/vesk_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,8 @@
 // The entry point: the application object, the main window, the loop.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "platform/Services.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
+#include "platform/qt/Startup.h"
 
 namespace {
 
@@ -60,7 +63,13 @@ int main(int argc, char* argv[]) {
 
   // Whole scale factors only, so the scene's pixels stay square blocks.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+  if (const std::string problem = vesk::MissingDisplay({argv + 1, argv + argc}, std::getenv); !problem.empty()) {
+    std::fprintf(stderr, "veskgame: %s\n", problem.c_str());
+    return 1;
+  }
+  std::optional<vesk::DisplayStartGuard> starting(std::in_place, "veskgame");
   GameApplication app(argc, argv);
+  starting.reset();
   bench.ApplicationCreated();
   QApplication::setApplicationName(kTitle);
   QApplication::setWindowIcon(vesk::GameIcon());
@@ -81,13 +90,12 @@ int main(int argc, char* argv[]) {
       return 1;
     }
   } catch (const std::exception& error) {
-    // Shown like any exception of the game; only a description that does
-    // not load ends with an error code.
+    // The game cannot start without its window: shown, and a failure.
     ShowError(error.what());
-    return 0;
+    return 1;
   } catch (...) {
     ShowError(std::string());
-    return 0;
+    return 1;
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);

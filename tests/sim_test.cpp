@@ -2,8 +2,12 @@
 // messages, comments, answers to boxes, the virtual clock and its timers,
 // and the printed formats of print, status and dump.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -105,6 +109,138 @@ TEST(SimMalformed, ReplySecretOfSpikesThatAreGone) {
   EXPECT_EQ(run.code, Simulator::Malformed);
   EXPECT_NE(run.out.find("VeskSpikes24 gone\n"), std::string::npos);
   EXPECT_TRUE(StartsWith(run.err, "vesk-sim: line 6: ")) << run.err;
+}
+
+// ---- Bad scripts, end to end ---------------------------------------------
+//
+// Each script runs as vesk-sim runs it: from a file given on the command line
+// (or the path itself is the fault). Every one ends with its exit code and at
+// most one line on stderr, never a crash or a hang.
+
+enum class ScriptSource { File, Directory, MissingFile, UnreadableFile };
+
+struct BadScriptCase {
+  const char* what;
+  ScriptSource source;
+  std::string script;
+  int code;
+  std::string err;  // stderr exactly; "PATH" stands for the script's path
+  std::string out;  // stdout exactly
+};
+
+const std::string kWaitBound = "wait takes milliseconds from 0 to 86400000";
+
+class SimBadScripts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("vesk_sim_test_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::permissions(dir_ / "unreadable.vsim", std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Runs vesk-sim on the case's script; stderr with the path written as "PATH".
+  SimRun Run(const BadScriptCase& c) {
+    std::filesystem::path path = dir_ / "script.vsim";
+    switch (c.source) {
+      case ScriptSource::File:
+        std::ofstream(path, std::ios::binary) << c.script;
+        break;
+      case ScriptSource::Directory:
+        path = dir_ / "scripts.vsim";
+        std::filesystem::create_directories(path);
+        break;
+      case ScriptSource::MissingFile:
+        path = dir_ / "missing.vsim";
+        break;
+      case ScriptSource::UnreadableFile:
+        path = dir_ / "unreadable.vsim";
+        std::ofstream(path) << c.script;
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+        break;
+    }
+    std::istringstream in("echo from stdin\n");
+    std::ostringstream out, err;
+    SimRun run;
+    run.code = RunSim({"--seed", "1", path.string()}, in, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    for (auto at = run.err.find(path.string()); at != std::string::npos; at = run.err.find(path.string()))
+      run.err.replace(at, path.string().size(), "PATH");
+    return run;
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST_F(SimBadScripts, EndWithTheirExitCodeAndOneLineOnStderr) {
+  const BadScriptCase cases[] = {
+      // Blanks are one set everywhere: a line of nothing else is skipped,
+      // and they separate words wherever they stand.
+      {"a form feed alone", ScriptSource::File, "\f\n", 0, "", ""},
+      {"a vertical tab alone", ScriptSource::File, "\v\n", 0, "", ""},
+      {"every blank on one line, then a command", ScriptSource::File, " \t\v\f\r\necho x\n", 0, "", "x\n"},
+      {"a form feed line before a bad one", ScriptSource::File, "\f\nbogus\n", 2,
+       "vesk-sim: line 2: unknown command bogus\n", ""},
+      {"a comment behind a vertical tab", ScriptSource::File, "\v# note\necho y\n", 0, "", "y\n"},
+      {"words split at a form feed", ScriptSource::File, "echo\fa b\nprint\vNoSuchThing\n", 2,
+       "vesk-sim: line 2: no object named NoSuchThing in the description\n", "a b\n"},
+      {"a tab after reply is its one separating blank", ScriptSource::File, "reply\t x\ncancel\nclick PasswordLabel\n",
+       0, "",
+       "input: Enter password | Enter password for certain level |  -> ok  x\n"
+       "input: Enter password | Enter password for certain level |  -> cancel\n"},
+      // wait takes at most a day of virtual time.
+      {"the longest waits", ScriptSource::File, "deactivate\nwait 86400000\nwait 86400000\necho done\n", 0, "",
+       "done\n"},
+      {"a wait of a day and a millisecond", ScriptSource::File, "wait 86400001\n", 2,
+       "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"the largest 64-bit wait first", ScriptSource::File, "wait 9223372036854775807\n", 2,
+       "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"the largest 64-bit wait after a short one", ScriptSource::File, "wait 1\nwait 9223372036854775807\n", 2,
+       "vesk-sim: line 2: " + kWaitBound + "\n", ""},
+      {"the largest wait across activation", ScriptSource::File,
+       "wait 1\ndeactivate\nwait 9223372036854775807\nactivate\n", 2, "vesk-sim: line 3: " + kWaitBound + "\n", ""},
+      {"a wait beyond 64 bits", ScriptSource::File, "wait 99999999999999999999\n", 2,
+       "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a negative wait", ScriptSource::File, "wait -1\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a fractional wait", ScriptSource::File, "wait 1.5\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a hexadecimal wait", ScriptSource::File, "wait 0x10\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a wait with a unit", ScriptSource::File, "wait 10ms\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a wait without a number", ScriptSource::File, "wait\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a wait of two numbers", ScriptSource::File, "wait 1 2\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      // The script itself must be a readable file.
+      {"a directory", ScriptSource::Directory, "", 2, "vesk-sim: cannot read PATH: is a directory\n", ""},
+      {"a missing file", ScriptSource::MissingFile, "", 2, "vesk-sim: cannot read PATH: No such file or directory\n",
+       ""},
+      {"an unreadable file", ScriptSource::UnreadableFile, "echo secret\n", 2,
+       "vesk-sim: cannot read PATH: Permission denied\n", ""},
+  };
+  for (const BadScriptCase& c : cases) {
+    // Permissions do not bind the superuser, so that case shows nothing there.
+    if (c.source == ScriptSource::UnreadableFile && ::geteuid() == 0) continue;
+    const SimRun run = Run(c);
+    EXPECT_EQ(run.code, c.code) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+  }
+}
+
+TEST(SimCommandLine, BadArgumentsAreExitTwoWithUsage) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--seed", "x"}, {"--seed", "1x"}, {"--seed", "99999999999999999999"}, {"--bogus"}, {""}, {"a", "b"}};
+  for (const std::vector<std::string>& args : cases) {
+    std::istringstream in("echo never\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunSim(args, in, out, err), Simulator::Malformed) << args[0];
+    EXPECT_EQ(out.str(), "") << args[0];
+    const std::string message = err.str();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << args[0] << ": " << message;
+  }
 }
 
 // ---- Boxes and their answers ----------------------------------------------

@@ -4,12 +4,12 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStyle>
 #include <algorithm>
 #include <climits>
 #include <ctime>
 
 #include "platform/qt/SceneWidget.h"
+#include "platform/qt/Startup.h"
 #include "tools/sim/Recorder.h"
 
 namespace vesk {
@@ -80,10 +80,9 @@ SceneWidget& QtBackend::Attach(TForm& form) {
   form_.Reset(&form);
   closing_ = false;
   window_ = std::make_unique<SceneWidget>(form, *this);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    window_->setGeometry(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window_->size(), screen->availableGeometry()));
-  }
+  // move() places the frame, so the title bar is what stays on the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window_->move(WindowPosition(window_->frameGeometry().size(), screen->availableGeometry()));
 
   // The window's timers run from now on, each from the start of its interval.
   scheduler_ = Scheduler();

@@ -1,6 +1,10 @@
 #include "tools/sim/Simulator.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <vector>
 
 #include "platform/Random.h"
@@ -9,40 +13,34 @@
 namespace vesk {
 namespace {
 
-// Split at blanks as a stream's >> does in the classic locale; without a
-// stream, since every command line goes through here.
+// The one set of blanks: they separate words, and a line of nothing else is
+// skipped. The same characters the stream reader skips, so a word never holds one.
+constexpr const char* kBlanks = " \t\v\f\r";
+
 std::vector<std::string> Words(const std::string& text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
   std::vector<std::string> words;
   words.reserve(4);  // a command and its arguments, as nearly every line has
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && blank(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !blank(text[i])) ++i;
-    if (i > start) words.emplace_back(text, start, i - start);
+  for (auto begin = text.find_first_not_of(kBlanks); begin != std::string::npos;
+       begin = text.find_first_not_of(kBlanks, begin)) {
+    const auto end = text.find_first_of(kBlanks, begin);
+    words.emplace_back(text, begin, end == std::string::npos ? std::string::npos : end - begin);
+    begin = end;
   }
   return words;
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return "";
-  const auto end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
+bool IsBlankOrComment(const std::string& line) {
+  const auto first = line.find_first_not_of(kBlanks);
+  return first == std::string::npos || line[first] == '#';
 }
 
 // The text after the command word and the one blank that follows it.
-std::string Rest(const std::string& line, const std::string& command) {
-  const auto start = line.find(command);
-  std::string rest = line.substr(start + command.size());
-  if (!rest.empty() && rest.back() == '\r') rest.pop_back();
-  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  return rest;
+std::string Rest(const std::string& line) {
+  const auto word = line.find_first_not_of(kBlanks);
+  auto start = line.find_first_of(kBlanks, word);
+  if (start == std::string::npos) return "";
+  return line.substr(start + 1);
 }
-
-// A box kept open for longer than a day is no game anyone played.
-constexpr std::int64_t kMaxBoxWait = 86'400'000;
 
 bool ParseInt(const std::string& text, std::int64_t& value) {
   if (text.empty()) return false;
@@ -101,8 +99,7 @@ int Simulator::Run() {
   try {
     std::string line;
     while (ReadLine(line)) {
-      const std::string text = Trimmed(line);
-      if (text.empty() || text[0] == '#') continue;
+      if (IsBlankOrComment(line)) continue;
       if (closed_) continue;  // read, but the window is gone
       try {
         Execute(line);
@@ -134,7 +131,7 @@ bool Simulator::QueueAnswerCommand(const std::string& line) {
   const std::string& command = words[0];
   using Kind = HeadlessPlatform::AnswerKind;
   if (command == "reply") {
-    platform_.QueueAnswer({Kind::Ok, Rest(line, "reply")});
+    platform_.QueueAnswer({Kind::Ok, Rest(line)});
   } else if (command == "reply-secret") {
     if (words.size() != 2) Malform("reply-secret takes one spikes name");
     auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], false));
@@ -142,8 +139,8 @@ bool Simulator::QueueAnswerCommand(const std::string& line) {
     platform_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
   } else if (command == "boxwait") {
     std::int64_t ms = 0;
-    if (words.size() != 2 || !ParseInt(words[1], ms) || ms < 0 || ms > kMaxBoxWait)
-      Malform("boxwait takes milliseconds, at most " + std::to_string(kMaxBoxWait));
+    if (words.size() != 2 || !ParseInt(words[1], ms) || ms < 0 || ms > MaxWait)
+      Malform("boxwait takes milliseconds, at most " + std::to_string(MaxWait));
     platform_.QueueAnswer({Kind::Wait, "", ms});
   } else if (command == "cancel" && words.size() == 1) {
     platform_.QueueAnswer({Kind::Cancel, ""});
@@ -161,8 +158,7 @@ bool Simulator::FetchAnswer() {
   // A box is open and nothing is queued: read on for its answer.
   std::string line;
   while (ReadLine(line)) {
-    const std::string text = Trimmed(line);
-    if (text.empty() || text[0] == '#') continue;
+    if (IsBlankOrComment(line)) continue;
     if (QueueAnswerCommand(line)) return true;
     return false;
   }
@@ -227,7 +223,8 @@ void Simulator::Execute(const std::string& line) {
     }
   } else if (command == "wait") {
     std::int64_t ms = 0;
-    if (args != 1 || !ParseInt(words[1], ms) || ms < 0) Malform("wait takes milliseconds");
+    if (args != 1 || !ParseInt(words[1], ms) || ms < 0 || ms > MaxWait)
+      Malform("wait takes milliseconds from 0 to " + std::to_string(MaxWait));
     platform_.Advance(ms);
   } else if (command == "step" || command == "step2") {
     if (args != 1) Malform(command + " takes a direction");
@@ -282,7 +279,7 @@ void Simulator::Execute(const std::string& line) {
     if (args != 0) Malform("dump takes nothing");
     for (const std::string& text : DumpLines(*form_)) Print(text);
   } else if (command == "echo") {
-    Print(Rest(line, "echo"));
+    Print(Rest(line));
   } else {
     Malform("unknown command " + command);
   }
@@ -355,6 +352,52 @@ void Simulator::Set(const std::string& target, const std::string& value) {
   } else {
     Malform("unknown property " + property + " of " + name);
   }
+}
+
+std::string OpenScript(const std::string& path, std::ifstream& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error) return error.message();
+  // A pipe reads like a file (vesk-sim <(...)); a directory would read as an empty script.
+  if (fs::is_directory(status)) return "is a directory";
+  if (!fs::is_regular_file(status) && !fs::is_fifo(status) && !fs::is_character_file(status))
+    return "is not a regular file";
+  errno = 0;
+  file.open(path, std::ios::in | std::ios::binary);
+  if (!file) return errno ? std::strerror(errno) : "cannot be opened";
+  return "";
+}
+
+int RunSim(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  std::optional<std::int64_t> seed;
+  std::string scriptPath;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--seed" && i + 1 < args.size()) {
+      std::int64_t value = 0;
+      if (!ParseInt(args[++i], value)) {
+        err << "vesk-sim: --seed takes an integer\n";
+        return Simulator::Malformed;
+      }
+      seed = value;
+    } else if (scriptPath.empty() && !arg.empty() && arg.rfind("--", 0) != 0) {
+      scriptPath = arg;
+    } else {
+      err << "usage: vesk-sim [--seed N] [SCRIPT]\n";
+      return Simulator::Malformed;
+    }
+  }
+  std::ifstream file;
+  if (!scriptPath.empty()) {
+    const std::string problem = OpenScript(scriptPath, file);
+    if (!problem.empty()) {
+      err << "vesk-sim: cannot read " << scriptPath << ": " << problem << "\n";
+      return Simulator::Malformed;
+    }
+  }
+  Simulator simulator(scriptPath.empty() ? in : file, out, err, seed);
+  return simulator.Run();
 }
 
 }  // namespace vesk

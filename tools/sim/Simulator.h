@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/Unit1.h"
 #include "platform/headless/Headless.h"
@@ -18,6 +20,9 @@ class Simulator {
   static constexpr int Ok = 0;
   static constexpr int Malformed = 2;
   static constexpr int NoAnswer = 3;
+  // The longest `wait` or `boxwait`: a day of virtual time. Bounding each
+  // keeps the clock far from overflowing and every command finite.
+  static constexpr std::int64_t MaxWait = 86'400'000;
 
   Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed);
   ~Simulator();
@@ -51,5 +56,13 @@ class Simulator {
   int lineNumber_ = 0;
   bool closed_ = false;
 };
+
+// Opens the script at `path`; returns why it cannot be read (a directory, a
+// missing or unreadable file), or an empty text when `file` is open.
+std::string OpenScript(const std::string& path, std::ifstream& file);
+
+// The whole of vesk-sim: `args` as on its command line (without the program's
+// name), the script from its file or else from `in`; returns the exit code.
+int RunSim(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace vesk

@@ -1,0 +1,68 @@
+// What the level-reader fuzz targets share: the description's files, and
+// reading a description into a fresh window through the real loader, with
+// the game's own handler names.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "game/Unit1.h"
+#include "levels/Loader.h"
+#include "levels/Resources.h"
+#include "platform/headless/Headless.h"
+
+namespace vesk::fuzz {
+
+// The files of the description, in the order the build embeds them.
+inline constexpr std::array<const char*, 8> kFiles{"Form1.yaml",   "PnlBeginner.yaml",  "PnlBrickWorld.yaml",
+                                                   "PnlLev3.yaml", "PnlBlueWorld.yaml", "PnlVeskWorld.yaml",
+                                                   "PnlLev5.yaml", "PnlStart.yaml"};
+
+// Binds events by the names the game's window knows; the objects it creates
+// stay the loaded window's own.
+class GameHandlers final : public IDescriptionBinder {
+ public:
+  explicit GameHandlers(TForm1& game) : game_(game) {}
+  bool FindNotifyHandler(const std::string& name, TNotifyEvent& event) override {
+    return game_.FindNotifyHandler(name, event);
+  }
+  bool FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) override {
+    return game_.FindBeforeFightHandler(name, event);
+  }
+  bool FindKeyHandler(const std::string& name, TKeyEvent& event) override { return game_.FindKeyHandler(name, event); }
+  void ObjectCreated(TComponent&) override {}
+
+ private:
+  TForm1& game_;
+};
+
+// Loads `resources` into a fresh window. A load error is a fine outcome
+// when it says what is wrong; anything else that goes wrong is a fault.
+inline void Load(const Resources& resources) {
+  // Made once and kept for the whole run: the platform, and the game's
+  // window whose handler names the binder offers.
+  static HeadlessPlatform* const platform = [] {
+    auto* p = new HeadlessPlatform;
+    p->SetSeed(1);
+    p->Print = [](const std::string&) {};
+    p->FetchAnswer = [] { return false; };
+    p->Install();
+    return p;
+  }();
+  static GameHandlers* const binder = [] {
+    std::optional<LoadError> error;
+    static Form1Ptr game = TForm1::Create(Resources::Embedded(), error);
+    if (!game) __builtin_trap();  // the game's own description always loads
+    return new GameHandlers(*game);
+  }();
+  (void)platform;
+
+  auto* form = new TForm(nullptr);
+  const std::optional<LoadError> error = LoadDescription(*form, resources, *binder);
+  if (error && error->message.empty()) __builtin_trap();  // a failure must say why
+  form->Destroy();
+  DeletionScope::ReleasePending();
+}
+
+}  // namespace vesk::fuzz

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Seeds the fuzz corpora from the level description and the vesk-sim scripts.
+# usage: fuzz/seed.sh CORPUS_DIR
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$1
+mkdir -p "$out/level_file" "$out/description" "$out/sim_script" "$out/replay_script"
+# level_file: the first byte picks the file, in the order of fuzz/FuzzDescription.h.
+index=0
+for file in Form1 PnlBeginner PnlBrickWorld PnlLev3 PnlBlueWorld PnlVeskWorld PnlLev5 PnlStart; do
+  { printf "\\$(printf '%03o' "$index")"; cat "$root/levels/$file.yaml"; } > "$out/level_file/$file"
+  index=$((index + 1))
+done
+# description: every file, each after its "=== NAME" line.
+for file in "$root"/levels/*.yaml; do
+  printf '=== %s\n' "$(basename "$file")"
+  cat "$file"
+done > "$out/description/levels"
+cp "$root"/tests/scripts/*.vsim "$out/sim_script/"
+cp "$root"/tests/scripts/*.vsim "$out/replay_script/"
