@@ -294,4 +294,18 @@ TEST(Recorder, ARecordingReplaysInVeskSimToTheSameState) {
 }
 
 }  // namespace
+// A replay and vesk-sim must take the same text after `echo` or `reply`,
+// whichever blank follows the command word.
+TEST(ReplayScriptReader, TakesTheTextAfterTheCommandAsVeskSimDoes) {
+  for (const std::string line : {"echo plain", "echo  two blanks ", "echo\ttab", "echo\t\tleft tab", "echo"}) {
+    auto read = ReadReplayScript(line + "\n");
+    ASSERT_TRUE(std::holds_alternative<ReplayScript>(read)) << line;
+    std::istringstream script(line + "\n");
+    std::ostringstream out, err;
+    Simulator sim(script, out, err, 1);
+    ASSERT_EQ(sim.Run(), Simulator::Ok) << err.str();
+    EXPECT_EQ(std::get<ReplayScript>(read).commands.at(0).rest + "\n", out.str()) << line;
+  }
+}
+
 }  // namespace vesk

@@ -1,49 +1,7 @@
 #include "tools/sim/ReplayScript.h"
 
-#include <array>
-#include <sstream>
-#include <utility>
-
 namespace vesk {
 namespace {
-
-const std::array<std::pair<const char*, int>, 8> kKeyNames{
-    {{"Left", 37}, {"Right", 39}, {"Up", 38}, {"Down", 40}, {"A", 65}, {"D", 68}, {"W", 87}, {"S", 83}}};
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// Optional sign and decimal digits, nothing else, within 64 bits.
-std::optional<std::int64_t> Integer(const std::string& text) {
-  std::size_t at = 0;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  if (at == text.size()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (; at < text.size(); ++at) {
-    if (text[at] < '0' || text[at] > '9') return std::nullopt;
-    const unsigned digit = static_cast<unsigned>(text[at] - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  if (negative) {
-    if (value > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
-    return value == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(value);
-  }
-  if (value > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<std::int64_t>(value);
-}
-
-// The text after the command word and the one blank that follows it.
-std::string Rest(const std::string& line, const std::string& command) {
-  std::string rest = line.substr(line.find(command) + command.size());
-  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  return rest;
-}
 
 struct Malformed {
   std::string reason;
@@ -58,7 +16,7 @@ void ReadKeys(ReplayCommand& c) {
 }
 
 void ReadMilliseconds(ReplayCommand& c) {
-  const std::optional<std::int64_t> ms = c.words.size() == 1 ? Integer(c.words[0]) : std::nullopt;
+  const std::optional<std::int64_t> ms = c.words.size() == 1 ? ScriptInteger(c.words[0]) : std::nullopt;
   if (!ms || *ms < 0 || *ms > kLongestWait)
     throw Malformed{c.command + " takes milliseconds, at most " + std::to_string(kLongestWait)};
   c.milliseconds = *ms;
@@ -87,7 +45,7 @@ void Check(ReplayCommand& c, const std::string& line) {
   } else if (name == "print") {
     if (args == 0) throw Malformed{"print takes names"};
   } else if (name == "reply" || name == "echo") {
-    c.rest = Rest(line, name);
+    c.rest = TextAfterCommand(line);
   } else if (name == "cancel" || name == "yes" || name == "no" || name == "deactivate" || name == "activate" ||
              name == "status" || name == "dump") {
     none();
@@ -97,29 +55,6 @@ void Check(ReplayCommand& c, const std::string& line) {
 }
 
 }  // namespace
-
-const std::vector<int>& GameKeys() {
-  static const std::vector<int> keys = [] {
-    std::vector<int> codes;
-    for (const auto& [name, code] : kKeyNames) codes.push_back(code);
-    return codes;
-  }();
-  return keys;
-}
-
-std::string KeyWord(int key) {
-  for (const auto& [name, code] : kKeyNames)
-    if (code == key) return name;
-  return std::to_string(key);
-}
-
-std::optional<int> KeyCodeOf(const std::string& word) {
-  for (const auto& [name, code] : kKeyNames)
-    if (word == name) return code;
-  const std::optional<std::int64_t> code = Integer(word);
-  if (!code || *code < 0 || *code > 65535) return std::nullopt;
-  return static_cast<int>(*code);
-}
 
 bool ReplayCommand::IsAnswer() const {
   return command == "reply" || command == "reply-secret" || command == "cancel" || command == "yes" ||
@@ -137,11 +72,11 @@ std::variant<ReplayScript, ReplayScriptError> ReadReplayScript(std::string_view 
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
 
-    const std::vector<std::string> words = Words(line);
+    const std::vector<std::string> words = ScriptWords(line);
     if (words.empty()) continue;
     if (words[0][0] == '#') {
       if (number == 1 && words.size() == 4 && words[1] == "vesk-sim" && words[2] == "--seed") {
-        script.seed = Integer(words[3]);
+        script.seed = ScriptInteger(words[3]);
         if (!script.seed) return ReplayScriptError{number, "the seed is no integer"};
       }
       continue;

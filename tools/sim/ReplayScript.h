@@ -11,17 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "tools/sim/ScriptText.h"
+
 namespace vesk {
-
-// The eight keys the game's clock asks, in the order it asks them.
-const std::vector<int>& GameKeys();
-// A key as vesk-sim writes it: its name (Left ... S) or its code in decimal.
-std::string KeyWord(int key);
-// The code of a key word, or none.
-std::optional<int> KeyCodeOf(const std::string& word);
-
-// The longest wait or boxwait a script may ask for: a day.
-constexpr std::int64_t kLongestWait = 86'400'000;
 
 struct ReplayCommand {
   int line = 0;                    // 1-based, in the script's text

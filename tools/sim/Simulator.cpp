@@ -9,48 +9,15 @@
 
 #include "platform/Random.h"
 #include "tools/sim/ObjectLines.h"
+#include "tools/sim/ScriptText.h"
 
 namespace vesk {
 namespace {
 
-// The one set of blanks: they separate words, and a line of nothing else is
-// skipped. The same characters the stream reader skips, so a word never holds one.
-constexpr const char* kBlanks = " \t\v\f\r";
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  words.reserve(4);  // a command and its arguments, as nearly every line has
-  for (auto begin = text.find_first_not_of(kBlanks); begin != std::string::npos;
-       begin = text.find_first_not_of(kBlanks, begin)) {
-    const auto end = text.find_first_of(kBlanks, begin);
-    words.emplace_back(text, begin, end == std::string::npos ? std::string::npos : end - begin);
-    begin = end;
-  }
-  return words;
-}
-
-bool IsBlankOrComment(const std::string& line) {
-  const auto first = line.find_first_not_of(kBlanks);
-  return first == std::string::npos || line[first] == '#';
-}
-
-// The text after the command word and the one blank that follows it.
-std::string Rest(const std::string& line) {
-  const auto word = line.find_first_not_of(kBlanks);
-  auto start = line.find_first_of(kBlanks, word);
-  if (start == std::string::npos) return "";
-  return line.substr(start + 1);
-}
-
 bool ParseInt(const std::string& text, std::int64_t& value) {
-  if (text.empty()) return false;
-  std::size_t used = 0;
-  try {
-    value = std::stoll(text, &used, 10);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return used == text.size();
+  const std::optional<std::int64_t> number = ScriptInteger(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 }  // namespace
@@ -126,12 +93,12 @@ int Simulator::Run() {
 }
 
 bool Simulator::QueueAnswerCommand(const std::string& line) {
-  const std::vector<std::string> words = Words(line);
+  const std::vector<std::string> words = ScriptWords(line);
   if (words.empty()) return false;
   const std::string& command = words[0];
   using Kind = HeadlessPlatform::AnswerKind;
   if (command == "reply") {
-    platform_.QueueAnswer({Kind::Ok, Rest(line)});
+    platform_.QueueAnswer({Kind::Ok, TextAfterCommand(line)});
   } else if (command == "reply-secret") {
     if (words.size() != 2) Malform("reply-secret takes one spikes name");
     auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], false));
@@ -139,8 +106,8 @@ bool Simulator::QueueAnswerCommand(const std::string& line) {
     platform_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
   } else if (command == "boxwait") {
     std::int64_t ms = 0;
-    if (words.size() != 2 || !ParseInt(words[1], ms) || ms < 0 || ms > MaxWait)
-      Malform("boxwait takes milliseconds, at most " + std::to_string(MaxWait));
+    if (words.size() != 2 || !ParseInt(words[1], ms) || ms < 0 || ms > kLongestWait)
+      Malform("boxwait takes milliseconds, at most " + std::to_string(kLongestWait));
     platform_.QueueAnswer({Kind::Wait, "", ms});
   } else if (command == "cancel" && words.size() == 1) {
     platform_.QueueAnswer({Kind::Cancel, ""});
@@ -173,14 +140,9 @@ TComponent* Simulator::Named(const std::string& name, bool mayBeGone) {
 }
 
 int Simulator::KeyCode(const std::string& word) {
-  static const std::map<std::string, int> names{{"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Up", VK_UP},
-                                                {"Down", VK_DOWN}, {"A", VK_A},         {"D", VK_D},
-                                                {"W", VK_W},       {"S", VK_S}};
-  auto it = names.find(word);
-  if (it != names.end()) return it->second;
-  std::int64_t code = 0;
-  if (!ParseInt(word, code) || code < 0 || code > 65535) Malform("unknown key " + word);
-  return static_cast<int>(code);
+  const std::optional<int> code = KeyCodeOf(word);
+  if (!code) Malform("unknown key " + word);
+  return *code;
 }
 
 void Simulator::StepHero(TVesk* hero, const std::string& direction) {
@@ -194,7 +156,7 @@ void Simulator::StepHero(TVesk* hero, const std::string& direction) {
 }
 
 void Simulator::Execute(const std::string& line) {
-  const std::vector<std::string> words = Words(line);
+  const std::vector<std::string> words = ScriptWords(line);
   const std::string& command = words[0];
   const std::size_t args = words.size() - 1;
   DeletionScope scope;
@@ -223,8 +185,8 @@ void Simulator::Execute(const std::string& line) {
     }
   } else if (command == "wait") {
     std::int64_t ms = 0;
-    if (args != 1 || !ParseInt(words[1], ms) || ms < 0 || ms > MaxWait)
-      Malform("wait takes milliseconds from 0 to " + std::to_string(MaxWait));
+    if (args != 1 || !ParseInt(words[1], ms) || ms < 0 || ms > kLongestWait)
+      Malform("wait takes milliseconds from 0 to " + std::to_string(kLongestWait));
     platform_.Advance(ms);
   } else if (command == "step" || command == "step2") {
     if (args != 1) Malform(command + " takes a direction");
@@ -279,7 +241,7 @@ void Simulator::Execute(const std::string& line) {
     if (args != 0) Malform("dump takes nothing");
     for (const std::string& text : DumpLines(*form_)) Print(text);
   } else if (command == "echo") {
-    Print(Rest(line));
+    Print(TextAfterCommand(line));
   } else {
     Malform("unknown command " + command);
   }

@@ -20,9 +20,6 @@ class Simulator {
   static constexpr int Ok = 0;
   static constexpr int Malformed = 2;
   static constexpr int NoAnswer = 3;
-  // The longest `wait` or `boxwait`: a day of virtual time. Bounding each
-  // keeps the clock far from overflowing and every command finite.
-  static constexpr std::int64_t MaxWait = 86'400'000;
 
   Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed);
   ~Simulator();

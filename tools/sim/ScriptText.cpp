@@ -1,0 +1,83 @@
+#include "tools/sim/ScriptText.h"
+
+#include <array>
+#include <utility>
+
+namespace vesk {
+
+std::vector<std::string> ScriptWords(const std::string& line) {
+  std::vector<std::string> words;
+  words.reserve(4);  // a command and its arguments, as nearly every line has
+  for (auto begin = line.find_first_not_of(kScriptBlanks); begin != std::string::npos;
+       begin = line.find_first_not_of(kScriptBlanks, begin)) {
+    const auto end = line.find_first_of(kScriptBlanks, begin);
+    words.emplace_back(line, begin, end == std::string::npos ? std::string::npos : end - begin);
+    begin = end;
+  }
+  return words;
+}
+
+bool IsBlankOrComment(const std::string& line) {
+  const auto first = line.find_first_not_of(kScriptBlanks);
+  return first == std::string::npos || line[first] == '#';
+}
+
+std::string TextAfterCommand(const std::string& line) {
+  const auto word = line.find_first_not_of(kScriptBlanks);
+  const auto blank = line.find_first_of(kScriptBlanks, word);
+  if (blank == std::string::npos) return "";
+  return line.substr(blank + 1);
+}
+
+std::optional<std::int64_t> ScriptInteger(const std::string& text) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  if (at == text.size()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    const unsigned digit = static_cast<unsigned>(text[at] - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (negative) {
+    if (value > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
+    return value == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(value);
+  }
+  if (value > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+namespace {
+
+// The game's virtual-key codes of the keys a script names.
+constexpr std::array<std::pair<const char*, int>, 8> kKeyNames{
+    {{"Left", 37}, {"Right", 39}, {"Up", 38}, {"Down", 40}, {"A", 65}, {"D", 68}, {"W", 87}, {"S", 83}}};
+
+}  // namespace
+
+const std::vector<int>& GameKeys() {
+  static const std::vector<int> keys = [] {
+    std::vector<int> codes;
+    for (const auto& [name, code] : kKeyNames) codes.push_back(code);
+    return codes;
+  }();
+  return keys;
+}
+
+std::string KeyWord(int key) {
+  for (const auto& [name, code] : kKeyNames)
+    if (code == key) return name;
+  return std::to_string(key);
+}
+
+std::optional<int> KeyCodeOf(const std::string& word) {
+  for (const auto& [name, code] : kKeyNames)
+    if (word == name) return code;
+  const std::optional<std::int64_t> code = ScriptInteger(word);
+  if (!code || *code < 0 || *code > 65535) return std::nullopt;
+  return static_cast<int>(*code);
+}
+
+}  // namespace vesk

@@ -1,0 +1,35 @@
+// How a vesk-sim script's lines are read, shared by vesk-sim and by the
+// window's replay reader, so that one line means the same in both.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// The one set of blanks: they separate words, and a line of nothing else is
+// skipped.
+constexpr const char* kScriptBlanks = " \t\v\f\r";
+
+// The longest wait or boxwait a script may ask for: a day of virtual time.
+// Bounding each keeps the clock far from overflowing and every command finite.
+constexpr std::int64_t kLongestWait = 86'400'000;
+
+std::vector<std::string> ScriptWords(const std::string& line);
+// A line of blanks only, or whose first non-blank character is '#'.
+bool IsBlankOrComment(const std::string& line);
+// The text after the command word and the one blank that follows it, kept
+// exactly (reply, echo).
+std::string TextAfterCommand(const std::string& line);
+// An optional sign and decimal digits, nothing else, within 64 bits.
+std::optional<std::int64_t> ScriptInteger(const std::string& text);
+// The eight keys the game's clock asks, in the order it asks them.
+const std::vector<int>& GameKeys();
+// A key as a script writes it: its name (Left ... S) or its code in decimal.
+std::string KeyWord(int key);
+// The code of a key word: Left Right Up Down A D W S, or a code from 0 to 65535.
+std::optional<int> KeyCodeOf(const std::string& word);
+
+}  // namespace vesk
