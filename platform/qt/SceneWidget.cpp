@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -942,7 +944,9 @@ void SceneWidget::paintEvent(QPaintEvent*) {
       painter.drawImage(rect(), frame);
     }
   }
-  if (paintObserver_) paintObserver_(begin, Clock::now());
+  const Clock::time_point end = paintObserver_ ? Clock::now() : Clock::time_point();
+  if (afterFirstPaint_) QTimer::singleShot(0, this, std::exchange(afterFirstPaint_, nullptr));
+  if (paintObserver_) paintObserver_(begin, end);
 }
 
 void SceneWidget::keyPressEvent(QKeyEvent* event) { input_.KeyDown(VirtualKeyOf(*event), event->isAutoRepeat()); }
