@@ -72,7 +72,6 @@ int main(int argc, char* argv[]) {
   starting.reset();
   bench.ApplicationCreated();
   QApplication::setApplicationName(kTitle);
-  QApplication::setWindowIcon(vesk::GameIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.veskgame.veskgame"));
 
   vesk::QtBackend backend;
@@ -99,6 +98,8 @@ int main(int argc, char* argv[]) {
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);
+  // Decoding every size of the icon can wait until the first frame is shown.
+  window.AfterFirstPaint([] { QApplication::setWindowIcon(vesk::GameIcon()); });
   if (!bench.WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
   {

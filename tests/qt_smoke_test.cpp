@@ -210,6 +210,33 @@ TEST_F(GameWindow, RepaintsAfterAnEntryThatChangedSomethingAndOnlyThen) {
   window->removeEventFilter(&counter);
 }
 
+TEST_F(GameWindow, TheTaskForAfterTheFirstPaintRunsOnceFromTheLoopWhenThatPaintIsDone) {
+  int paints = 0;
+  int ranAfterPaints = -1;  // paints seen when the task ran
+  int runs = 0;
+  bool ranBeforeFirstPaintEnded = false;
+  window->SetPaintObserver([&](auto, auto) {
+    if (++paints == 1) ranBeforeFirstPaintEnded = runs > 0;
+  });
+  window->AfterFirstPaint([&] {
+    ++runs;
+    ranAfterPaints = paints;
+  });
+  QApplication::processEvents();
+  EXPECT_EQ(runs, 0);  // nothing painted yet
+  window->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  ASSERT_GT(paints, 0);
+  EXPECT_FALSE(ranBeforeFirstPaintEnded);
+  EXPECT_EQ(runs, 1);
+  EXPECT_GE(ranAfterPaints, 1);
+  window->repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(runs, 1);
+  window->SetPaintObserver(nullptr);
+}
+
 TEST_F(GameWindow, TheWindowTakesOverTheFormsTimers) {
   const QTimer& clock = backend.ClockTimer();
   const Scheduler& timers = backend.TimerScheduler();

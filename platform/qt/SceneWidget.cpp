@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -125,6 +127,16 @@ bool HasBitmapStrike(const QString& family, int pixelSize) {
   return info.family() == family && info.pixelSize() == pixelSize && !QFontDatabase::isScalable(family);
 }
 
+// The first of `families` the platform has (or the first, when it has none).
+// Asking for one family populates only that family, and a font of a single
+// family spares looking up fallback faces before a glyph is found missing:
+// the face drawn with is the same as for the whole list.
+QString FirstInstalled(const QStringList& families) {
+  for (const QString& family : families)
+    if (!QFontDatabase::styles(family).isEmpty()) return family;
+  return families.front();
+}
+
 LabelFont ResolveFont(const TFont& font) {
   LoadBundledFaces();
   const int height = font.Height > 0 ? font.Height : (font.Height < 0 ? -font.Height : 11);
@@ -166,14 +178,15 @@ LabelFont ResolveFont(const TFont& font) {
   } else {
     families = {QString::fromStdString(font.Name), QStringLiteral("DejaVu Sans")};
   }
+  const QString family = FirstInstalled(families);
   result.font = QFont();
-  result.font.setFamilies(families);
+  result.font.setFamilies({family});
   result.font.setPixelSize(height);
   bool bold = font.Bold;
   // Impact is a heavy condensed face; its stand-in needs the weight.
   // (Asking the database, rather than resolving the regular weight, spares
   // loading a font engine that is never drawn with.)
-  if (SameTextAscii(font.Name, "Impact") && !QFontDatabase::hasFamily(QStringLiteral("Impact"))) bold = true;
+  if (SameTextAscii(font.Name, "Impact") && family != QLatin1String("Impact")) bold = true;
   result.font.setBold(bold);
   if (result.ascent == 0) {
     result.ascent = height;
@@ -931,7 +944,9 @@ void SceneWidget::paintEvent(QPaintEvent*) {
       painter.drawImage(rect(), frame);
     }
   }
-  if (paintObserver_) paintObserver_(begin, Clock::now());
+  const Clock::time_point end = paintObserver_ ? Clock::now() : Clock::time_point();
+  if (afterFirstPaint_) QTimer::singleShot(0, this, std::exchange(afterFirstPaint_, nullptr));
+  if (paintObserver_) paintObserver_(begin, end);
 }
 
 void SceneWidget::keyPressEvent(QKeyEvent* event) { input_.KeyDown(VirtualKeyOf(*event), event->isAutoRepeat()); }

@@ -59,6 +59,9 @@ class SceneWidget final : public QWidget {
   using PaintObserver =
       std::function<void(std::chrono::steady_clock::time_point begin, std::chrono::steady_clock::time_point end)>;
   void SetPaintObserver(PaintObserver observer) { paintObserver_ = std::move(observer); }
+  // Run once from the event loop after the first paint, for what that frame
+  // does not need (it is posted before anything a paint observer posts).
+  void AfterFirstPaint(std::function<void()> task) { afterFirstPaint_ = std::move(task); }
 
  protected:
   bool event(QEvent* event) override;
@@ -117,6 +120,7 @@ class SceneWidget final : public QWidget {
   std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
   std::vector<char> matched_;
   PaintObserver paintObserver_;
+  std::function<void()> afterFirstPaint_;
 
   friend class ScenePainter;
 };
