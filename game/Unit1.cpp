@@ -100,25 +100,28 @@ Form1Ptr TForm1::Create(const Resources& resources, std::optional<LoadError>& er
 bool TForm1::FindNotifyHandler(const std::string& name, TNotifyEvent& event) {
   auto it = NotifyHandlers().find(name);
   if (it == NotifyHandlers().end()) return false;
-  NotifyMethod method = it->second;
-  event = TNotifyEvent(name, [this, method](TObject* sender) { (this->*method)(sender); });
+  // The handler keeps a pointer to the table's entry: two words, which the
+  // event holds without a heap block, so raising it allocates nothing.
+  const NotifyMethod* method = &it->second;
+  event = TNotifyEvent(name, [this, method](TObject* sender) { (this->**method)(sender); });
   return true;
 }
 
 bool TForm1::FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) {
   auto it = BeforeFightHandlers().find(name);
   if (it == BeforeFightHandlers().end()) return false;
-  BeforeFightMethod method = it->second;
-  event = TBeforeFightEvent(name, [this, method](TObject* opponent, bool& abort) { (this->*method)(opponent, abort); });
+  const BeforeFightMethod* method = &it->second;
+  event =
+      TBeforeFightEvent(name, [this, method](TObject* opponent, bool& abort) { (this->**method)(opponent, abort); });
   return true;
 }
 
 bool TForm1::FindKeyHandler(const std::string& name, TKeyEvent& event) {
   auto it = KeyHandlers().find(name);
   if (it == KeyHandlers().end()) return false;
-  KeyMethod method = it->second;
+  const KeyMethod* method = &it->second;
   event = TKeyEvent(name, [this, method](TObject* sender, std::uint16_t& key, std::uint32_t shift) {
-    (this->*method)(sender, key, shift);
+    (this->**method)(sender, key, shift);
   });
   return true;
 }

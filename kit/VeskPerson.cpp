@@ -23,8 +23,8 @@ constexpr std::int32_t StepSize = 10;
 constexpr const char* CollectedKinds[] = {"TVesk",     "TVeskPortal", "TVeskWall",  "TVeskTrigger",
                                           "TVeskItem", "TVeskBadGuy", "TVeskSpikes"};
 
-bool IsCollected(const TControl& control) {
-  switch (control.Kind()) {
+bool IsCollected(const TControl& control, TClassKind kind) {
+  switch (kind) {
     case TClassKind::Vesk:
     case TClassKind::VeskPortal:
     case TClassKind::VeskWall:
@@ -150,19 +150,24 @@ void TVeskPerson::ForEachTouched(Visit visit) {
   // or a kindless person are judged by their names.
   const std::uint32_t notQuick =
       own == TClassKind::Other ? ~std::uint32_t{0} : Bit(TClassKind::Other) | Bit(own) | NotControlKinds();
-  SceneObjects->ForEachObject([&](TObject& object, TClassKind kind) {
-    TControl* control = nullptr;
-    if (!(notQuick & Bit(kind))) {
-      control = static_cast<TControl*>(&object);
-    } else if (kind != TClassKind::Other && own != TClassKind::Other) {
-      return;
-    } else {
-      control = dynamic_cast<TControl*>(&object);
-      if (!control) return;
-      if (std::strcmp(control->ClassName(), ClassName()) == 0) return;  // not itself, nor its own kind
-    }
-    if (Touches(mine, *control)) visit(*control);
-  });
+  // The kinds skipped outright never reach the visit.
+  const std::uint32_t asked =
+      own == TClassKind::Other ? ~std::uint32_t{0} : ~(Bit(own) | NotControlKinds()) | Bit(TClassKind::Other);
+  SceneObjects->ForEachObject(
+      asked,
+      [&](TObject& object, TClassKind kind) {
+        if (!(notQuick & Bit(kind))) return Touches(mine, static_cast<TControl&>(object));
+        return TouchesByName(mine, object);
+      },
+      [&](TObject& object, TClassKind) { visit(static_cast<TControl&>(object)); });
+}
+
+// The scan's way for kindless objects, or for a kindless person.
+bool TVeskPerson::TouchesByName(const TRect& mine, TObject& object) const {
+  auto* control = dynamic_cast<TControl*>(&object);
+  if (!control) return false;
+  if (std::strcmp(control->ClassName(), ClassName()) == 0) return false;  // not itself, nor its own kind
+  return Touches(mine, *control);
 }
 
 void TVeskPerson::CollectTouched(TStringList& touched) {
@@ -208,7 +213,8 @@ std::unique_ptr<TStringList> TVeskPerson::GetVeskComponents() {
   list->Reserve(panel->ControlCount());
   for (int i = 0; i < panel->ControlCount(); ++i) {
     TControl* control = panel->Controls(i);
-    if (IsCollected(*control)) list->AddClassEntry(control);
+    const TClassKind kind = control->Kind();
+    if (IsCollected(*control, kind)) list->AddClassEntry(control, kind);
   }
   return list;
 }

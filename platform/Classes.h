@@ -72,6 +72,9 @@ namespace detail {
 // is never freed, so objects that outlive static destruction can still end.
 inline std::uint64_t firstLifeSerials[1] = {~std::uint64_t{0}};
 inline std::uint64_t* lifeSerials = firstLifeSerials;
+// How many objects have ended their lives so far: a list that saw every one
+// of its objects alive at some count knows them all alive while it stands.
+inline std::uint64_t lifeEnds = 0;
 }  // namespace detail
 
 // A handle on an object's life: it reads as alive until the object is

@@ -18,6 +18,7 @@ TStringList& TStringList::operator=(const TStringList& other) {
     added.kind = entry.kind;
   }
   entries_ = std::move(copy);
+  aliveAt_ = other.aliveAt_;
   return *this;
 }
 
@@ -29,6 +30,16 @@ void TStringList::AddObject(const std::string& text, TObject* object) {
     entry.token = object->Life();
     entry.kind = object->Kind();
   }
+  aliveAt_ = LivesUnknown;
+}
+
+void TStringList::NoteAllAlive() const {
+  for (const Entry& entry : entries_)
+    if (!entry.token.Alive()) {
+      aliveAt_ = NotAllAlive;
+      return;
+    }
+  aliveAt_ = detail::lifeEnds;
 }
 
 void TStringList::AddKindless(TObject* object) { AddObject(object->ClassName(), object); }
