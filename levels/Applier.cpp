@@ -23,6 +23,20 @@ struct Failure {
   LoadError error;
 };
 
+// dynamic_cast<TControl*> and dynamic_cast<TWinControl*>, answered by the
+// kind where the object's class has one.
+TControl* AsControl(TComponent* component) {
+  const TClassKind kind = component->Kind();
+  if (kind == TClassKind::Other) return dynamic_cast<TControl*>(component);
+  return KindIsControl(kind) ? static_cast<TControl*>(component) : nullptr;
+}
+
+TWinControl* AsWinControl(TComponent* component) {
+  const TClassKind kind = component->Kind();
+  if (kind == TClassKind::Other) return dynamic_cast<TWinControl*>(component);
+  return KindIsWinControl(kind) ? static_cast<TWinControl*>(component) : nullptr;
+}
+
 // ---- The applier: records to objects ----------------------------------------
 
 class Applier {
@@ -43,10 +57,9 @@ class Applier {
       }
       TComponent* component = (*Factory(current_->className))(&form_);
       component->SetName(std::string(current_->name));
-      if (auto* control = dynamic_cast<TControl*>(component)) {
+      if (auto* control = AsControl(component)) {
         const int parent = current_->parent;
-        auto* box =
-            parent >= 0 && static_cast<std::size_t>(parent) < i ? dynamic_cast<TWinControl*>(made_[parent]) : nullptr;
+        auto* box = parent >= 0 && static_cast<std::size_t>(parent) < i ? AsWinControl(made_[parent]) : nullptr;
         if (!box) Fail(current_->line, "the parent is no box described earlier");
         control->SetParent(box);
       }
@@ -85,7 +98,7 @@ class Applier {
     const std::string& name = form_.ActiveControlName;
     if (name.empty()) return;
     for (TComponent* made : made_) {
-      if (auto* control = dynamic_cast<TWinControl*>(made); control && made != &form_ && control->Name() == name) {
+      if (auto* control = AsWinControl(made); control && made != &form_ && control->Name() == name) {
         form_.ActiveControl.Reset(control);
         return;
       }

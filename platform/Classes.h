@@ -66,6 +66,12 @@ constexpr bool KindIsControl(TClassKind kind) {
          kind != TClassKind::ApplicationEvents;
 }
 
+// True for the kinds whose classes derive from TWinControl.
+constexpr bool KindIsWinControl(TClassKind kind) {
+  return kind == TClassKind::WinControl || kind == TClassKind::Panel || kind == TClassKind::StatusBar ||
+         kind == TClassKind::ListBox || kind == TClassKind::Form;
+}
+
 namespace detail {
 // By slot: the serial of the object living there, 0 for a free slot. Slot 0
 // holds a serial no object has, for tokens of no object. The current table
