@@ -23,28 +23,19 @@ constexpr std::int32_t StepSize = 10;
 constexpr const char* CollectedKinds[] = {"TVesk",     "TVeskPortal", "TVeskWall",  "TVeskTrigger",
                                           "TVeskItem", "TVeskBadGuy", "TVeskSpikes"};
 
-bool IsCollected(const TControl& control, TClassKind kind) {
-  switch (kind) {
-    case TClassKind::Vesk:
-    case TClassKind::VeskPortal:
-    case TClassKind::VeskWall:
-    case TClassKind::VeskTrigger:
-    case TClassKind::VeskItem:
-    case TClassKind::VeskBadguy:
-    case TClassKind::VeskSpikes:
-      return true;
-    case TClassKind::Other:
-      // A class without a kind of its own is judged by its name.
-      for (const char* kind : CollectedKinds)
-        if (control.ClassNameIs(kind)) return true;
-      return false;
-    default:
-      return false;
-  }
-}
-
 constexpr std::uint32_t Bit(TClassKind kind) { return std::uint32_t{1} << static_cast<unsigned>(kind); }
 static_assert(static_cast<unsigned>(TClassKind::Vesk) < 32);
+
+constexpr std::uint32_t CollectedKindBits =
+    Bit(TClassKind::Vesk) | Bit(TClassKind::VeskPortal) | Bit(TClassKind::VeskWall) | Bit(TClassKind::VeskTrigger) |
+    Bit(TClassKind::VeskItem) | Bit(TClassKind::VeskBadguy) | Bit(TClassKind::VeskSpikes);
+
+// A class without a kind of its own is judged by its name.
+bool IsCollectedByName(const TControl& control) {
+  for (const char* kind : CollectedKinds)
+    if (control.ClassNameIs(kind)) return true;
+  return false;
+}
 
 constexpr std::uint32_t NotControlKinds() {
   std::uint32_t bits = 0;
@@ -210,12 +201,7 @@ std::unique_ptr<TStringList> TVeskPerson::GetVeskComponents() {
   auto list = std::make_unique<TStringList>();
   TWinControl* panel = Parent();
   if (!panel) return list;
-  list->Reserve(panel->ControlCount());
-  for (int i = 0; i < panel->ControlCount(); ++i) {
-    TControl* control = panel->Controls(i);
-    const TClassKind kind = control->Kind();
-    if (IsCollected(*control, kind)) list->AddClassEntry(control, kind);
-  }
+  list->AddClassEntries(panel->ControlList(), CollectedKindBits, IsCollectedByName);
   return list;
 }
 

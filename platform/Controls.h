@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,7 @@ class TWinControl : public TControl {
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const { return controls_[static_cast<std::size_t>(index)]; }
+  std::span<TControl* const> ControlList() const { return controls_; }
   // Lays out children aligned alTop (stacked from the top) and alClient (the rest).
   // Positions that would leave the 32-bit range are held at its edge.
   void Realign();
