@@ -109,9 +109,24 @@ class Applier {
     Fail(line, "ActiveControl '" + name + "' names no windowed control");
   }
 
+  // The objects of a class mostly list the same properties in the same
+  // order: each position keeps what it found for the last object of that
+  // class, and a name is looked up only where it differs.
+  std::vector<const PropertyInfo*>& FoundFor(const PropertyTable& table) {
+    for (auto& [known, found] : found_)
+      if (known == &table) return found;
+    return found_.emplace_back(&table, std::vector<const PropertyInfo*>()).second;
+  }
+
   void ApplyProperties(TComponent& object) {
-    for (const PropertyRecord& property : current_->properties) {
-      const PropertyInfo* info = object.Properties().Find(property.name);
+    const PropertyTable& table = object.Properties();
+    std::vector<const PropertyInfo*>& found = FoundFor(table);
+    const std::span<const PropertyRecord> properties = current_->properties;
+    if (found.size() < properties.size()) found.resize(properties.size(), nullptr);
+    for (std::size_t p = 0; p < properties.size(); ++p) {
+      const PropertyRecord& property = properties[p];
+      const PropertyInfo* info = found[p];
+      if (!info || info->name != property.name) info = found[p] = table.Find(property.name);
       if (!info || info->kind != property.kind)
         Fail(property.line, "unknown property '" + std::string(property.name) + "' for " + object.ClassName());
       Fill(*info, property);
@@ -179,6 +194,7 @@ class Applier {
   std::vector<TComponent*> made_;
   const ObjectRecord* current_ = nullptr;
   std::vector<std::pair<std::string_view, const ClassRegistry::Factory*>> factories_;
+  std::vector<std::pair<const PropertyTable*, std::vector<const PropertyInfo*>>> found_;
   PropValue value_;
 };
 
