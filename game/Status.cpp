@@ -1,6 +1,8 @@
 // The hero's status bars, the level bonus, death and continues.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "game/Unit1.h"
@@ -25,12 +27,19 @@ void ShowNumber(TStatusBar& bar, int panel, std::string_view label, std::int32_t
 void TForm1::UpdateVeskInfo() {
   if (!Vesk || !StatusBar1) return;
   const TVeskPersInfo& stats = *Vesk->Stats();
-  ShowNumber(*StatusBar1, 1, "Continues: ", Vesk->Continues);
-  ShowNumber(*StatusBar1, 2, "Life: ", stats.LifePoints);
-  ShowNumber(*StatusBar1, 5, "Cash: $", stats.Cash);
-  ShowNumber(*StatusBar1, 3, "Attack: ", stats.AttackPower);
-  ShowNumber(*StatusBar1, 4, "Defense: ", stats.DefendPower);
-  ShowNumber(*StatusBar1, 6, "Score: ", stats.Score);
+  const std::int32_t values[6] = {Vesk->Continues,   stats.LifePoints,  stats.Cash,
+                                  stats.AttackPower, stats.DefendPower, stats.Score};
+  ShownVeskInfo& shown = FShownVeskInfo;
+  if (shown.revision == StatusBar1->Revision() && std::equal(std::begin(values), std::end(values), shown.values))
+    return;
+  ShowNumber(*StatusBar1, 1, "Continues: ", values[0]);
+  ShowNumber(*StatusBar1, 2, "Life: ", values[1]);
+  ShowNumber(*StatusBar1, 5, "Cash: $", values[2]);
+  ShowNumber(*StatusBar1, 3, "Attack: ", values[3]);
+  ShowNumber(*StatusBar1, 4, "Defense: ", values[4]);
+  ShowNumber(*StatusBar1, 6, "Score: ", values[5]);
+  shown.revision = StatusBar1->Revision();
+  std::copy(std::begin(values), std::end(values), shown.values);
 }
 
 void TForm1::RackPoints() {

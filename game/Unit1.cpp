@@ -2,6 +2,7 @@
 #include "game/Unit1.h"
 
 #include <functional>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/Properties.h"
@@ -57,10 +58,17 @@ const std::map<std::string, KeyMethod>& KeyHandlers() {
 
 using FieldSetter = std::function<void(TForm1&, TComponent&)>;
 
+// dynamic_cast<Class*>, without the search through the class tree when the
+// object is of that very class, as the description's objects usually are.
+template <class Class>
+Class* As(TComponent& object) {
+  if (typeid(object) == typeid(Class)) return static_cast<Class*>(&object);
+  return dynamic_cast<Class*>(&object);
+}
+
 const std::unordered_map<std::string, FieldSetter>& FieldSetters() {
   static const std::unordered_map<std::string, FieldSetter> setters{
-#define VESK_FIELD(Class, Name) \
-  {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(dynamic_cast<Class*>(&object)); }},
+#define VESK_FIELD(Class, Name) {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(As<Class>(object)); }},
 #include "game/Fields.inc"
 #undef VESK_FIELD
   };
@@ -100,25 +108,28 @@ Form1Ptr TForm1::Create(const Resources& resources, std::optional<LoadError>& er
 bool TForm1::FindNotifyHandler(const std::string& name, TNotifyEvent& event) {
   auto it = NotifyHandlers().find(name);
   if (it == NotifyHandlers().end()) return false;
-  NotifyMethod method = it->second;
-  event = TNotifyEvent(name, [this, method](TObject* sender) { (this->*method)(sender); });
+  // The handler keeps a pointer to the table's entry: two words, which the
+  // event holds without a heap block, so raising it allocates nothing.
+  const NotifyMethod* method = &it->second;
+  event = TNotifyEvent(name, [this, method](TObject* sender) { (this->**method)(sender); });
   return true;
 }
 
 bool TForm1::FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) {
   auto it = BeforeFightHandlers().find(name);
   if (it == BeforeFightHandlers().end()) return false;
-  BeforeFightMethod method = it->second;
-  event = TBeforeFightEvent(name, [this, method](TObject* opponent, bool& abort) { (this->*method)(opponent, abort); });
+  const BeforeFightMethod* method = &it->second;
+  event =
+      TBeforeFightEvent(name, [this, method](TObject* opponent, bool& abort) { (this->**method)(opponent, abort); });
   return true;
 }
 
 bool TForm1::FindKeyHandler(const std::string& name, TKeyEvent& event) {
   auto it = KeyHandlers().find(name);
   if (it == KeyHandlers().end()) return false;
-  KeyMethod method = it->second;
+  const KeyMethod* method = &it->second;
   event = TKeyEvent(name, [this, method](TObject* sender, std::uint16_t& key, std::uint32_t shift) {
-    (this->*method)(sender, key, shift);
+    (this->**method)(sender, key, shift);
   });
   return true;
 }
@@ -146,7 +157,10 @@ TComponent* TForm1::FindComponent(const std::string& name) const {
 void TForm1::FormCreate(TObject*) {
   SeedRandom();
   for (int i = 0; i < ComponentCount(); ++i) {
-    if (Components(i)->ClassNameIs("TVeskSpikes")) static_cast<TVeskSpikes*>(Components(i))->SetCorrect(RandomBelow(3));
+    TComponent* component = Components(i);
+    const TClassKind kind = component->Kind();
+    if (kind == TClassKind::VeskSpikes || (kind == TClassKind::Other && component->ClassNameIs("TVeskSpikes")))
+      static_cast<TVeskSpikes*>(component)->SetCorrect(RandomBelow(3));
   }
   if (Vesk) Vesk->SceneObjects = Vesk->GetVeskComponents();
 }

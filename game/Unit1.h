@@ -204,6 +204,12 @@ class TForm1 : public TForm, public IDescriptionBinder {
   bool FNoLoseDefense = false;
   bool FNoLoseAttack = false;
   bool FNoLoseCash = false;
+  // What the hero's status bar was last given: a step that changes none of
+  // the numbers leaves a bar of the same revision as it is.
+  struct ShownVeskInfo {
+    std::uint64_t revision = 0;  // no status bar's
+    std::int32_t values[6] = {};
+  } FShownVeskInfo;
 };
 
 }  // namespace vesk

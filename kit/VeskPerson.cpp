@@ -23,28 +23,19 @@ constexpr std::int32_t StepSize = 10;
 constexpr const char* CollectedKinds[] = {"TVesk",     "TVeskPortal", "TVeskWall",  "TVeskTrigger",
                                           "TVeskItem", "TVeskBadGuy", "TVeskSpikes"};
 
-bool IsCollected(const TControl& control) {
-  switch (control.Kind()) {
-    case TClassKind::Vesk:
-    case TClassKind::VeskPortal:
-    case TClassKind::VeskWall:
-    case TClassKind::VeskTrigger:
-    case TClassKind::VeskItem:
-    case TClassKind::VeskBadguy:
-    case TClassKind::VeskSpikes:
-      return true;
-    case TClassKind::Other:
-      // A class without a kind of its own is judged by its name.
-      for (const char* kind : CollectedKinds)
-        if (control.ClassNameIs(kind)) return true;
-      return false;
-    default:
-      return false;
-  }
-}
-
 constexpr std::uint32_t Bit(TClassKind kind) { return std::uint32_t{1} << static_cast<unsigned>(kind); }
 static_assert(static_cast<unsigned>(TClassKind::Vesk) < 32);
+
+constexpr std::uint32_t CollectedKindBits =
+    Bit(TClassKind::Vesk) | Bit(TClassKind::VeskPortal) | Bit(TClassKind::VeskWall) | Bit(TClassKind::VeskTrigger) |
+    Bit(TClassKind::VeskItem) | Bit(TClassKind::VeskBadguy) | Bit(TClassKind::VeskSpikes);
+
+// A class without a kind of its own is judged by its name.
+bool IsCollectedByName(const TControl& control) {
+  for (const char* kind : CollectedKinds)
+    if (control.ClassNameIs(kind)) return true;
+  return false;
+}
 
 constexpr std::uint32_t NotControlKinds() {
   std::uint32_t bits = 0;
@@ -150,19 +141,24 @@ void TVeskPerson::ForEachTouched(Visit visit) {
   // or a kindless person are judged by their names.
   const std::uint32_t notQuick =
       own == TClassKind::Other ? ~std::uint32_t{0} : Bit(TClassKind::Other) | Bit(own) | NotControlKinds();
-  SceneObjects->ForEachObject([&](TObject& object, TClassKind kind) {
-    TControl* control = nullptr;
-    if (!(notQuick & Bit(kind))) {
-      control = static_cast<TControl*>(&object);
-    } else if (kind != TClassKind::Other && own != TClassKind::Other) {
-      return;
-    } else {
-      control = dynamic_cast<TControl*>(&object);
-      if (!control) return;
-      if (std::strcmp(control->ClassName(), ClassName()) == 0) return;  // not itself, nor its own kind
-    }
-    if (Touches(mine, *control)) visit(*control);
-  });
+  // The kinds skipped outright never reach the visit.
+  const std::uint32_t asked =
+      own == TClassKind::Other ? ~std::uint32_t{0} : ~(Bit(own) | NotControlKinds()) | Bit(TClassKind::Other);
+  SceneObjects->ForEachObject(
+      asked,
+      [&](TObject& object, TClassKind kind) {
+        if (!(notQuick & Bit(kind))) return Touches(mine, static_cast<TControl&>(object));
+        return TouchesByName(mine, object);
+      },
+      [&](TObject& object, TClassKind) { visit(static_cast<TControl&>(object)); });
+}
+
+// The scan's way for kindless objects, or for a kindless person.
+bool TVeskPerson::TouchesByName(const TRect& mine, TObject& object) const {
+  auto* control = dynamic_cast<TControl*>(&object);
+  if (!control) return false;
+  if (std::strcmp(control->ClassName(), ClassName()) == 0) return false;  // not itself, nor its own kind
+  return Touches(mine, *control);
 }
 
 void TVeskPerson::CollectTouched(TStringList& touched) {
@@ -205,11 +201,7 @@ std::unique_ptr<TStringList> TVeskPerson::GetVeskComponents() {
   auto list = std::make_unique<TStringList>();
   TWinControl* panel = Parent();
   if (!panel) return list;
-  list->Reserve(panel->ControlCount());
-  for (int i = 0; i < panel->ControlCount(); ++i) {
-    TControl* control = panel->Controls(i);
-    if (IsCollected(*control)) list->AddClassEntry(control);
-  }
+  list->AddClassEntries(panel->ControlList(), CollectedKindBits, IsCollectedByName);
   return list;
 }
 

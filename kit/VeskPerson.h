@@ -83,16 +83,9 @@ class TVeskPerson : public TImage {
 
   bool Processing() const { return FProcessing; }
 
-  // RectsTouch(mine, control.BoundsRect()) for a bounds rectangle `mine`,
-  // without clamping the control's far edges: mine are clamped already, so
-  // the smaller far edge, and with it the answer, is the same. The scan of a
-  // step runs this for every scene object.
-  static bool Touches(const TRect& mine, const TControl& control) {
-    const std::int64_t right = std::int64_t{control.Left()} + control.Width();
-    const std::int64_t bottom = std::int64_t{control.Top()} + control.Height();
-    return std::max(mine.Left, control.Left()) < std::min<std::int64_t>(mine.Right, right) &&
-           std::max(mine.Top, control.Top()) < std::min<std::int64_t>(mine.Bottom, bottom);
-  }
+  // RectsTouch(mine, control.BoundsRect()). The scan of a step runs this for
+  // every scene object; the control keeps its rectangle ready.
+  static bool Touches(const TRect& mine, const TControl& control) { return RectsTouch(mine, control.BoundsRect()); }
   TStringList* ItemList() const { return FItemList; }
   TStringList* SpellList() const { return FSpellList; }
 
@@ -104,6 +97,7 @@ class TVeskPerson : public TImage {
   // person and is not of the person's own class, in list order.
   template <class Visit>
   void ForEachTouched(Visit visit);
+  bool TouchesByName(const TRect& mine, TObject& object) const;
   void CollectTouched(TStringList& touched);
   void AskSpikes(class TVeskSpikes& spikes);
   void TakeItem(class TVeskItem& item);

@@ -23,6 +23,20 @@ struct Failure {
   LoadError error;
 };
 
+// dynamic_cast<TControl*> and dynamic_cast<TWinControl*>, answered by the
+// kind where the object's class has one.
+TControl* AsControl(TComponent* component) {
+  const TClassKind kind = component->Kind();
+  if (kind == TClassKind::Other) return dynamic_cast<TControl*>(component);
+  return KindIsControl(kind) ? static_cast<TControl*>(component) : nullptr;
+}
+
+TWinControl* AsWinControl(TComponent* component) {
+  const TClassKind kind = component->Kind();
+  if (kind == TClassKind::Other) return dynamic_cast<TWinControl*>(component);
+  return KindIsWinControl(kind) ? static_cast<TWinControl*>(component) : nullptr;
+}
+
 // ---- The applier: records to objects ----------------------------------------
 
 class Applier {
@@ -43,10 +57,9 @@ class Applier {
       }
       TComponent* component = (*Factory(current_->className))(&form_);
       component->SetName(std::string(current_->name));
-      if (auto* control = dynamic_cast<TControl*>(component)) {
+      if (auto* control = AsControl(component)) {
         const int parent = current_->parent;
-        auto* box =
-            parent >= 0 && static_cast<std::size_t>(parent) < i ? dynamic_cast<TWinControl*>(made_[parent]) : nullptr;
+        auto* box = parent >= 0 && static_cast<std::size_t>(parent) < i ? AsWinControl(made_[parent]) : nullptr;
         if (!box) Fail(current_->line, "the parent is no box described earlier");
         control->SetParent(box);
       }
@@ -85,7 +98,7 @@ class Applier {
     const std::string& name = form_.ActiveControlName;
     if (name.empty()) return;
     for (TComponent* made : made_) {
-      if (auto* control = dynamic_cast<TWinControl*>(made); control && made != &form_ && control->Name() == name) {
+      if (auto* control = AsWinControl(made); control && made != &form_ && control->Name() == name) {
         form_.ActiveControl.Reset(control);
         return;
       }
@@ -96,9 +109,24 @@ class Applier {
     Fail(line, "ActiveControl '" + name + "' names no windowed control");
   }
 
+  // The objects of a class mostly list the same properties in the same
+  // order: each position keeps what it found for the last object of that
+  // class, and a name is looked up only where it differs.
+  std::vector<const PropertyInfo*>& FoundFor(const PropertyTable& table) {
+    for (auto& [known, found] : found_)
+      if (known == &table) return found;
+    return found_.emplace_back(&table, std::vector<const PropertyInfo*>()).second;
+  }
+
   void ApplyProperties(TComponent& object) {
-    for (const PropertyRecord& property : current_->properties) {
-      const PropertyInfo* info = object.Properties().Find(property.name);
+    const PropertyTable& table = object.Properties();
+    std::vector<const PropertyInfo*>& found = FoundFor(table);
+    const std::span<const PropertyRecord> properties = current_->properties;
+    if (found.size() < properties.size()) found.resize(properties.size(), nullptr);
+    for (std::size_t p = 0; p < properties.size(); ++p) {
+      const PropertyRecord& property = properties[p];
+      const PropertyInfo* info = found[p];
+      if (!info || info->name != property.name) info = found[p] = table.Find(property.name);
       if (!info || info->kind != property.kind)
         Fail(property.line, "unknown property '" + std::string(property.name) + "' for " + object.ClassName());
       Fill(*info, property);
@@ -166,6 +194,7 @@ class Applier {
   std::vector<TComponent*> made_;
   const ObjectRecord* current_ = nullptr;
   std::vector<std::pair<std::string_view, const ClassRegistry::Factory*>> factories_;
+  std::vector<std::pair<const PropertyTable*, std::vector<const PropertyInfo*>>> found_;
   PropValue value_;
 };
 

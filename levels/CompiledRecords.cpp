@@ -36,9 +36,10 @@ class Reader {
   bool ok() const { return ok_; }
   std::uint32_t U32() {
     if (!Need(4)) return 0;
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-      value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
+    // Written out byte by byte, which the compiler turns into one load.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + at_);
+    const std::uint32_t value =
+        std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
     at_ += 4;
     return value;
   }
@@ -51,7 +52,7 @@ class Reader {
   std::string_view Text() {
     const std::uint32_t size = U32();
     if (!Need(size)) return {};
-    std::string_view text = bytes_.substr(at_, size);
+    const std::string_view text(bytes_.data() + at_, size);
     at_ += size;
     return text;
   }

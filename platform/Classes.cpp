@@ -110,6 +110,7 @@ TObject::~TObject() { EndLife(); }
 void TObject::EndLife() {
   if (detail::lifeSerials[slot_] != serial_) return;
   detail::lifeSerials[slot_] = 0;
+  ++detail::lifeEnds;
   FreeSlots().push_back(slot_);
 }
 

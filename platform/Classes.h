@@ -66,12 +66,21 @@ constexpr bool KindIsControl(TClassKind kind) {
          kind != TClassKind::ApplicationEvents;
 }
 
+// True for the kinds whose classes derive from TWinControl.
+constexpr bool KindIsWinControl(TClassKind kind) {
+  return kind == TClassKind::WinControl || kind == TClassKind::Panel || kind == TClassKind::StatusBar ||
+         kind == TClassKind::ListBox || kind == TClassKind::Form;
+}
+
 namespace detail {
 // By slot: the serial of the object living there, 0 for a free slot. Slot 0
 // holds a serial no object has, for tokens of no object. The current table
 // is never freed, so objects that outlive static destruction can still end.
 inline std::uint64_t firstLifeSerials[1] = {~std::uint64_t{0}};
 inline std::uint64_t* lifeSerials = firstLifeSerials;
+// How many objects have ended their lives so far: a list that saw every one
+// of its objects alive at some count knows them all alive while it stands.
+inline std::uint64_t lifeEnds = 0;
 }  // namespace detail
 
 // A handle on an object's life: it reads as alive until the object is

@@ -13,21 +13,25 @@ void TControl::Changed() { Services().Window().Invalidate(); }
 
 void TControl::SetLeft(std::int32_t value) {
   left_ = value;
+  UpdateBounds();
   Changed();
 }
 
 void TControl::SetTop(std::int32_t value) {
   top_ = value;
+  UpdateBounds();
   Changed();
 }
 
 void TControl::SetWidth(std::int32_t value) {
   width_ = value;
+  UpdateBounds();
   Changed();
 }
 
 void TControl::SetHeight(std::int32_t value) {
   height_ = value;
+  UpdateBounds();
   Changed();
 }
 
@@ -36,6 +40,7 @@ void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width
   top_ = top;
   width_ = width;
   height_ = height;
+  UpdateBounds();
   Changed();
 }
 
@@ -177,15 +182,23 @@ TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
   SetKind(TClassKind::StatusBar);
   Align = TAlign::alNone;
   SetBounds(0, 0, 0, 19);
+  Revise();
+}
+
+void TStatusBar::Revise() {
+  static std::uint64_t revisions = 0;
+  revision_ = ++revisions;
 }
 
 void TStatusBar::SetPanelText(int index, const std::string& text) {
   panels_.at(static_cast<std::size_t>(index)).Text = text;
+  Revise();
   Changed();
 }
 
 void TStatusBar::SetPanels(std::vector<TStatusPanel> panels) {
   panels_ = std::move(panels);
+  Revise();
   Changed();
 }
 

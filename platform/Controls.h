@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,8 @@ class TControl : public TComponent {
   virtual void SetHeight(std::int32_t value);
   void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
   // (Left, Top, Left + Width, Top + Height): right and bottom lie outside.
-  TRect BoundsRect() const {
-    // Wide arithmetic: a control pushed to the edge of the range still has a
-    // sensible rectangle instead of an overflow.
-    auto clamp = [](std::int64_t v) {
-      return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-    };
-    return TRect{left_, top_, clamp(std::int64_t{left_} + width_), clamp(std::int64_t{top_} + height_)};
-  }
+  // Kept with the bounds, so that a step's scan reads one rectangle per object.
+  const TRect& BoundsRect() const { return bounds_; }
 
   bool Visible() const { return visible_; }
   void SetVisible(bool value);
@@ -76,7 +71,16 @@ class TControl : public TComponent {
   static void Changed();
 
  private:
+  // The far edges are computed wide and held at the edge of the range, so a
+  // control pushed to the end of the range still has a sensible rectangle.
+  void UpdateBounds() {
+    auto clamp = [](std::int64_t v) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    bounds_ = TRect{left_, top_, clamp(std::int64_t{left_} + width_), clamp(std::int64_t{top_} + height_)};
+  }
   std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  TRect bounds_;
   bool visible_ = true;
   TWinControl* parent_ = nullptr;
 };
@@ -89,6 +93,7 @@ class TWinControl : public TControl {
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const { return controls_[static_cast<std::size_t>(index)]; }
+  std::span<TControl* const> ControlList() const { return controls_; }
   // Lays out children aligned alTop (stacked from the top) and alClient (the rest).
   // Positions that would leave the 32-bit range are held at its edge.
   void Realign();
@@ -193,13 +198,18 @@ class TStatusBar : public TWinControl {
   void SetPanelText(int index, const std::string& text);
   std::int32_t PanelWidth(int index) const { return panels_.at(static_cast<std::size_t>(index)).Width; }
   void SetPanels(std::vector<TStatusPanel> panels);
+  // Changes with every change of the panels; no two bars, nor two states of
+  // one bar, share a revision, so equal revisions mean the same panels.
+  std::uint64_t Revision() const { return revision_; }
 
   TColor Color = clBtnFace;
   bool SizeGrip = true;
   bool SimplePanel = false;
 
  private:
+  void Revise();
   std::vector<TStatusPanel> panels_;
+  std::uint64_t revision_ = 0;
 };
 
 class TListBox : public TWinControl {

@@ -4,7 +4,8 @@
 // destroyed object.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,6 @@ namespace vesk {
 class TStringList {
  public:
   TStringList() = default;
-  TStringList(const TStringList& other);
-  TStringList& operator=(const TStringList& other);
-  TStringList(TStringList&&) noexcept = default;
-  TStringList& operator=(TStringList&&) noexcept = default;
 
   int Count() const { return static_cast<int>(entries_.size()); }
   void Add(const std::string& text) { AddObject(text, nullptr); }
@@ -26,15 +23,29 @@ class TStringList {
   // Appends the object with its class name as the text. The scene lists are
   // built this way on every step, so the name of a known kind is shared, not
   // copied.
-  void AddClassEntry(TObject* object) {
-    const TClassKind kind = object->Kind();
+  void AddClassEntry(TObject* object) { AddClassEntry(object, object->Kind()); }
+  // The same for an object whose kind the caller has asked already.
+  void AddClassEntry(TObject* object, TClassKind kind) {
     if (kind == TClassKind::Other) return AddKindless(object);
-    Entry& entry = entries_.emplace_back();
-    entry.object = object;
-    entry.token = object->Life();
-    entry.kind = kind;
+    entries_.push_back(Entry{object, object->Life(), kind, NoText});
+    aliveAt_ = LivesUnknown;
   }
-  const std::string& Strings(int index) const { return entries_.at(static_cast<std::size_t>(index)).Text(); }
+  // AddClassEntry for each object, in order, whose kind has its bit
+  // (1 << kind) in `kinds`, and for each kindless one for which
+  // kindless(object) holds. A scene list is built this way.
+  template <class Object, class Kindless>
+  void AddClassEntries(std::span<Object* const> objects, std::uint32_t kinds, Kindless kindless) {
+    entries_.reserve(entries_.size() + objects.size());
+    for (Object* object : objects) {
+      const TClassKind kind = object->Kind();
+      if (kinds >> static_cast<unsigned>(kind) & 1u)
+        entries_.push_back(Entry{object, object->Life(), kind, NoText});
+      else if (kind == TClassKind::Other && kindless(*object))
+        AddKindless(object);
+    }
+    aliveAt_ = LivesUnknown;
+  }
+  const std::string& Strings(int index) const { return Text(entries_.at(static_cast<std::size_t>(index))); }
   void SetString(int index, const std::string& text);
   // The entry's object, or null when it has none or it has been destroyed.
   TObject* Objects(int index) const {
@@ -44,13 +55,24 @@ class TStringList {
   // The kind of the entry's object (Other when it has none); an object's kind
   // never changes, so the entry keeps it and a scan need not visit the object.
   TClassKind Kinds(int index) const { return entries_.at(static_cast<std::size_t>(index)).kind; }
-  // Calls visit(object, kind) for each entry whose object is alive, in list
-  // order; the count is read again before each entry. The scan of a step.
-  template <class Visit>
-  void ForEachObject(Visit visit) const {
+  // Calls visit(object, kind) for each entry whose object is alive, whose
+  // kind has its bit (1 << kind) in `kinds` and for which test(object, kind)
+  // holds, in list order; the count is read again before each entry. The
+  // test must end no object's life; the visit may. The scan of a step: the
+  // kind is asked first, from the entry itself, and while no object has
+  // ended its life since every entry was last seen alive, no entry's life
+  // is asked at all.
+  template <class Test, class Visit>
+  void ForEachObject(std::uint32_t kinds, Test test, Visit visit) const {
+    if (aliveAt_ != detail::lifeEnds && aliveAt_ != NotAllAlive) NoteAllAlive();
+    bool allAlive = aliveAt_ == detail::lifeEnds;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
-      if (entry.token.Alive()) visit(*entry.object, entry.kind);
+      if (!(kinds >> static_cast<unsigned>(entry.kind) & 1u)) continue;
+      if (!allAlive && !entry.token.Alive()) continue;
+      if (!test(*entry.object, entry.kind)) continue;
+      visit(*entry.object, entry.kind);
+      allAlive = aliveAt_ == detail::lifeEnds;
     }
   }
   // Index of the first entry whose text equals `text` ignoring ASCII case, or -1.
@@ -58,20 +80,39 @@ class TStringList {
   // Sorts by text with the case-insensitive comparison; equal texts keep their order.
   void Sort();
   // Empties the list; the room it had stays for the next entries.
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    texts_.clear();
+    aliveAt_ = detail::lifeEnds;
+  }
   void Reserve(int count) { entries_.reserve(static_cast<std::size_t>(count)); }
   std::vector<std::string> Texts() const;
 
  private:
   void AddKindless(TObject* object);
+  static constexpr std::int32_t NoText = -1;
+  // Plain data, so that a list is built and dropped without a word per entry.
   struct Entry {
-    std::unique_ptr<std::string> owned;  // the text; when null, the class name of `kind`
     TObject* object = nullptr;
     LifeToken token;
     TClassKind kind = TClassKind::Other;
-    const std::string& Text() const { return owned ? *owned : KindClassName(kind); }
+    std::int32_t text = NoText;  // index into texts_; NoText: the class name of `kind`
   };
+  const std::string& Text(const Entry& entry) const {
+    return entry.text == NoText ? KindClassName(entry.kind) : texts_[static_cast<std::size_t>(entry.text)];
+  }
+  std::int32_t AddText(const std::string& text);
+  // Sets aliveAt_ to now when every entry's object is alive, else to
+  // NotAllAlive: a dead entry stays dead.
+  void NoteAllAlive() const;
+  // Counts never reached: some entry's object is dead; not yet looked at.
+  static constexpr std::uint64_t NotAllAlive = ~std::uint64_t{0};
+  static constexpr std::uint64_t LivesUnknown = NotAllAlive - 1;
   std::vector<Entry> entries_;
+  std::vector<std::string> texts_;  // the entries' own texts
+  // A count of ended lives (detail::lifeEnds) at which every entry's object
+  // was alive: while the count stands there, all still are.
+  mutable std::uint64_t aliveAt_ = detail::lifeEnds;
 };
 
 }  // namespace vesk

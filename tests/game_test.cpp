@@ -201,6 +201,25 @@ TEST_F(GameTest, EveryTickStepsForEachHeldKeyInTheClocksOrder) {
   }
 }
 
+TEST_F(GameTest, AStepWritesTheHerosNumbersAgainOverWhatElseWasShown) {
+  // Each case: what overwrites a panel between two steps that change no number.
+  struct Case {
+    int panel;
+    const char* shown;
+  } const cases[] = {{2, "Life: 99999"}, {6, ""}, {1, "Continues: 5"}};
+  platform.Tap(VK_DOWN);
+  platform.Advance(Tick);
+  const std::vector<std::string> before = BarTexts(*form->StatusBar1);
+  bool up = true;
+  for (const Case& c : cases) {
+    form->StatusBar1->SetPanelText(c.panel, c.shown);
+    platform.Tap(up ? VK_UP : VK_DOWN);
+    up = !up;
+    platform.Advance(Tick);
+    EXPECT_EQ(BarTexts(*form->StatusBar1), before) << c.panel;
+  }
+}
+
 TEST_F(GameTest, AKeyTappedBetweenTwoTicksStepsOnceAtTheNextTick) {
   const std::int32_t top = Hero().Top();
   Stats().Cash = 55;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -580,6 +581,35 @@ TEST_F(Kit, TouchedListFollowsTheSceneListAndCurrentRectangles) {
   far->SetBounds(65, 65, 10, 10);  // moved by a script: tested where it is now
   EXPECT_EQ(NamesIn(*hero->GetTouchedObjects()), (Names{"A", "Far", "B"}));
   EXPECT_EQ(hero->GetTouchedObjsByDistance()->Count(), 0);
+}
+
+TEST_F(Kit, AnObjectDestroyedAfterAScanIsLeftOutOfTheNextOne) {
+  // The scene list is not rebuilt here: each scan must see the deaths since
+  // the one before, also when every object was alive at that one.
+  struct Case {
+    const char* destroyed;
+    Names before, after;
+  } const cases[] = {
+      {"A", {"A", "B", "C"}, {"B", "C"}},
+      {"C", {"A", "B", "C"}, {"A", "B"}},
+      {"Elsewhere", {"A", "B", "C"}, {"A", "B", "C"}},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, Ref<TComponent>> made{
+        {"A", Add<TVeskWall>("A", 50, 50, 10, 10)},
+        {"B", Add<TVeskPortal>("B", 55, 55, 10, 10)},
+        {"C", AddItem("C", 60, 60)},
+        {"Elsewhere", Add<TVeskWall>("Elsewhere", 500, 500, 10, 10)},
+        {"Vesk", AddHero(50, 50)},
+    };
+    EXPECT_EQ(NamesIn(*hero->GetTouchedObjects()), c.before) << c.destroyed;
+    EXPECT_EQ(NamesIn(*hero->GetTouchedObjects()), c.before) << c.destroyed;
+    made[c.destroyed]->Destroy();
+    DeletionScope::ReleasePending();  // its memory goes too
+    EXPECT_EQ(NamesIn(*hero->GetTouchedObjects()), c.after) << c.destroyed;
+    for (auto& [name, object] : made) FreeAndNil(object);
+    DeletionScope::ReleasePending();
+  }
 }
 
 TEST_F(Kit, GetTouchObjectPicksByKindPriority) {
