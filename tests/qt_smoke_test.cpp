@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
 #include "kit/VeskTrigger.h"
@@ -30,26 +31,6 @@
 
 namespace vesk {
 namespace {
-
-// One application object for all tests, gone before the process exits (Qt
-// must not be torn down among the static destructors).
-class QtEnvironment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // Offscreen, whatever the machine's display: the pixels must not depend on it.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "qt_smoke_test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void App() { ASSERT_NE(QApplication::instance(), nullptr); }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
 #include "kit/VeskWall.h"
@@ -29,23 +30,6 @@
 
 namespace vesk {
 namespace {
-
-class QtEnvironment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[24] = "scene_frame_test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class NoInput final : public ISceneInput {
  public:
