@@ -2,6 +2,7 @@
 #include "game/Unit1.h"
 
 #include <functional>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -56,7 +57,7 @@ const std::map<std::string, KeyMethod>& KeyHandlers() {
 #undef VESK_KEY_HANDLER
 #undef HANDLER
 
-using FieldSetter = std::function<void(TForm1&, TComponent&)>;
+using FieldSetter = void (*)(TForm1&, TComponent&);
 
 // dynamic_cast<Class*>, without the search through the class tree when the
 // object is of that very class, as the description's objects usually are.
@@ -66,8 +67,9 @@ Class* As(TComponent& object) {
   return dynamic_cast<Class*>(&object);
 }
 
-const std::unordered_map<std::string, FieldSetter>& FieldSetters() {
-  static const std::unordered_map<std::string, FieldSetter> setters{
+// Keyed by views of the names' literals: nothing is copied to build it.
+const std::unordered_map<std::string_view, FieldSetter>& FieldSetters() {
+  static const std::unordered_map<std::string_view, FieldSetter> setters{
 #define VESK_FIELD(Class, Name) {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(As<Class>(object)); }},
 #include "game/Fields.inc"
 #undef VESK_FIELD
@@ -135,8 +137,9 @@ bool TForm1::FindKeyHandler(const std::string& name, TKeyEvent& event) {
 }
 
 void TForm1::ObjectCreated(TComponent& object) {
-  auto it = FieldSetters().find(object.Name());
-  if (it != FieldSetters().end()) it->second(*this, object);
+  const auto& setters = FieldSetters();
+  auto it = setters.find(std::string_view(object.Name()));
+  if (it != setters.end()) it->second(*this, object);
 }
 
 std::vector<TPanel*> TForm1::LevelPanels() const {

@@ -73,8 +73,12 @@ class Applier {
   }
 
  private:
-  // The description names a handful of classes many times over.
+  // The description names a handful of classes many times over; compiled
+  // records hold each class name once, so its characters are mostly found
+  // by where they are before they are compared.
   const ClassRegistry::Factory* Factory(std::string_view className) {
+    for (const auto& [name, factory] : factories_)
+      if (name.data() == className.data() && name.size() == className.size()) return factory;
     for (const auto& [name, factory] : factories_)
       if (name == className) return factory;
     const ClassRegistry::Factory* factory = ClassRegistry::Instance().Find(std::string(className));
@@ -165,7 +169,12 @@ class Applier {
         value.list.assign(property.styles.begin(), property.styles.end());
         break;
       case PropKind::Picture:
-        value.picture = resources_.Picture(property.text);
+        // Neighbours mostly show the same picture.
+        if (property.text.data() != lastPictureId_.data() || property.text.size() != lastPictureId_.size()) {
+          lastPicture_ = resources_.Picture(property.text);
+          lastPictureId_ = property.text;
+        }
+        value.picture = lastPicture_;
         if (!value.picture) Fail(property.line, "unknown picture '" + std::string(property.text) + "'");
         break;
       case PropKind::StatusPanels:
@@ -207,6 +216,8 @@ class Applier {
   std::vector<std::pair<std::string_view, const ClassRegistry::Factory*>> factories_;
   std::vector<std::pair<const PropertyTable*, std::vector<Found>>> found_;
   PropValue value_;
+  std::string_view lastPictureId_;
+  const TPicture* lastPicture_ = nullptr;
 };
 
 }  // namespace
