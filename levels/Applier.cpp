@@ -187,14 +187,13 @@ class Applier {
         value.numbers.assign(property.numbers.begin(), property.numbers.end());
         break;
       case PropKind::NotifyEvent:
-        if (!binder_.FindNotifyHandler(std::string(property.text), value.notify)) UnknownHandler(info, property);
+        if (!binder_.FindNotifyHandler(property.text, value.notify)) UnknownHandler(info, property);
         break;
       case PropKind::BeforeFightEvent:
-        if (!binder_.FindBeforeFightHandler(std::string(property.text), value.beforeFight))
-          UnknownHandler(info, property);
+        if (!binder_.FindBeforeFightHandler(property.text, value.beforeFight)) UnknownHandler(info, property);
         break;
       case PropKind::KeyEvent:
-        if (!binder_.FindKeyHandler(std::string(property.text), value.key)) UnknownHandler(info, property);
+        if (!binder_.FindKeyHandler(property.text, value.key)) UnknownHandler(info, property);
         break;
     }
   }
