@@ -24,13 +24,13 @@ inline constexpr std::array<const char*, 8> kFiles{"Form1.yaml",   "PnlBeginner.
 class GameHandlers final : public IDescriptionBinder {
  public:
   explicit GameHandlers(TForm1& game) : game_(game) {}
-  bool FindNotifyHandler(const std::string& name, TNotifyEvent& event) override {
+  bool FindNotifyHandler(std::string_view name, TNotifyEvent& event) override {
     return game_.FindNotifyHandler(name, event);
   }
-  bool FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) override {
+  bool FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& event) override {
     return game_.FindBeforeFightHandler(name, event);
   }
-  bool FindKeyHandler(const std::string& name, TKeyEvent& event) override { return game_.FindKeyHandler(name, event); }
+  bool FindKeyHandler(std::string_view name, TKeyEvent& event) override { return game_.FindKeyHandler(name, event); }
   void ObjectCreated(TComponent&) override {}
 
  private:

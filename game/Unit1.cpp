@@ -2,6 +2,7 @@
 #include "game/Unit1.h"
 
 #include <functional>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -21,10 +22,10 @@ using KeyMethod = void (TForm1::*)(TObject*, std::uint16_t&, std::uint32_t);
 #define VESK_KEY_HANDLER(Name)
 #define HANDLER(Name) {#Name, &TForm1::Name},
 
-const std::map<std::string, NotifyMethod>& NotifyHandlers() {
+const std::map<std::string, NotifyMethod, std::less<>>& NotifyHandlers() {
 #undef VESK_NOTIFY_HANDLER
 #define VESK_NOTIFY_HANDLER(Name) HANDLER(Name)
-  static const std::map<std::string, NotifyMethod> handlers{
+  static const std::map<std::string, NotifyMethod, std::less<>> handlers{
 #include "game/Handlers.inc"
   };
 #undef VESK_NOTIFY_HANDLER
@@ -32,10 +33,10 @@ const std::map<std::string, NotifyMethod>& NotifyHandlers() {
   return handlers;
 }
 
-const std::map<std::string, BeforeFightMethod>& BeforeFightHandlers() {
+const std::map<std::string, BeforeFightMethod, std::less<>>& BeforeFightHandlers() {
 #undef VESK_BEFORE_FIGHT_HANDLER
 #define VESK_BEFORE_FIGHT_HANDLER(Name) HANDLER(Name)
-  static const std::map<std::string, BeforeFightMethod> handlers{
+  static const std::map<std::string, BeforeFightMethod, std::less<>> handlers{
 #include "game/Handlers.inc"
   };
 #undef VESK_BEFORE_FIGHT_HANDLER
@@ -43,10 +44,10 @@ const std::map<std::string, BeforeFightMethod>& BeforeFightHandlers() {
   return handlers;
 }
 
-const std::map<std::string, KeyMethod>& KeyHandlers() {
+const std::map<std::string, KeyMethod, std::less<>>& KeyHandlers() {
 #undef VESK_KEY_HANDLER
 #define VESK_KEY_HANDLER(Name) HANDLER(Name)
-  static const std::map<std::string, KeyMethod> handlers{
+  static const std::map<std::string, KeyMethod, std::less<>> handlers{
 #include "game/Handlers.inc"
   };
   return handlers;
@@ -56,7 +57,7 @@ const std::map<std::string, KeyMethod>& KeyHandlers() {
 #undef VESK_KEY_HANDLER
 #undef HANDLER
 
-using FieldSetter = std::function<void(TForm1&, TComponent&)>;
+using FieldSetter = void (*)(TForm1&, TComponent&);
 
 // dynamic_cast<Class*>, without the search through the class tree when the
 // object is of that very class, as the description's objects usually are.
@@ -66,8 +67,9 @@ Class* As(TComponent& object) {
   return dynamic_cast<Class*>(&object);
 }
 
-const std::unordered_map<std::string, FieldSetter>& FieldSetters() {
-  static const std::unordered_map<std::string, FieldSetter> setters{
+// Keyed by views of the names' literals: nothing is copied to build it.
+const std::unordered_map<std::string_view, FieldSetter>& FieldSetters() {
+  static const std::unordered_map<std::string_view, FieldSetter> setters{
 #define VESK_FIELD(Class, Name) {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(As<Class>(object)); }},
 #include "game/Fields.inc"
 #undef VESK_FIELD
@@ -105,38 +107,39 @@ Form1Ptr TForm1::Create(const Resources& resources, std::optional<LoadError>& er
   return form;
 }
 
-bool TForm1::FindNotifyHandler(const std::string& name, TNotifyEvent& event) {
+bool TForm1::FindNotifyHandler(std::string_view name, TNotifyEvent& event) {
   auto it = NotifyHandlers().find(name);
   if (it == NotifyHandlers().end()) return false;
   // The handler keeps a pointer to the table's entry: two words, which the
   // event holds without a heap block, so raising it allocates nothing.
   const NotifyMethod* method = &it->second;
-  event = TNotifyEvent(name, [this, method](TObject* sender) { (this->**method)(sender); });
+  event = TNotifyEvent(std::string(name), [this, method](TObject* sender) { (this->**method)(sender); });
   return true;
 }
 
-bool TForm1::FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) {
+bool TForm1::FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& event) {
   auto it = BeforeFightHandlers().find(name);
   if (it == BeforeFightHandlers().end()) return false;
   const BeforeFightMethod* method = &it->second;
-  event =
-      TBeforeFightEvent(name, [this, method](TObject* opponent, bool& abort) { (this->**method)(opponent, abort); });
+  event = TBeforeFightEvent(std::string(name),
+                            [this, method](TObject* opponent, bool& abort) { (this->**method)(opponent, abort); });
   return true;
 }
 
-bool TForm1::FindKeyHandler(const std::string& name, TKeyEvent& event) {
+bool TForm1::FindKeyHandler(std::string_view name, TKeyEvent& event) {
   auto it = KeyHandlers().find(name);
   if (it == KeyHandlers().end()) return false;
   const KeyMethod* method = &it->second;
-  event = TKeyEvent(name, [this, method](TObject* sender, std::uint16_t& key, std::uint32_t shift) {
+  event = TKeyEvent(std::string(name), [this, method](TObject* sender, std::uint16_t& key, std::uint32_t shift) {
     (this->**method)(sender, key, shift);
   });
   return true;
 }
 
 void TForm1::ObjectCreated(TComponent& object) {
-  auto it = FieldSetters().find(object.Name());
-  if (it != FieldSetters().end()) it->second(*this, object);
+  const auto& setters = FieldSetters();
+  auto it = setters.find(std::string_view(object.Name()));
+  if (it != setters.end()) it->second(*this, object);
 }
 
 std::vector<TPanel*> TForm1::LevelPanels() const {

@@ -174,9 +174,9 @@ class TForm1 : public TForm, public IDescriptionBinder {
   bool NoLoseCash() const { return FNoLoseCash; }
 
   // The description binder.
-  bool FindNotifyHandler(const std::string& name, TNotifyEvent& event) override;
-  bool FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) override;
-  bool FindKeyHandler(const std::string& name, TKeyEvent& event) override;
+  bool FindNotifyHandler(std::string_view name, TNotifyEvent& event) override;
+  bool FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& event) override;
+  bool FindKeyHandler(std::string_view name, TKeyEvent& event) override;
   void ObjectCreated(TComponent& object) override;
 
   // Every level panel, in the order of the description.

@@ -73,8 +73,12 @@ class Applier {
   }
 
  private:
-  // The description names a handful of classes many times over.
+  // The description names a handful of classes many times over; compiled
+  // records hold each class name once, so its characters are mostly found
+  // by where they are before they are compared.
   const ClassRegistry::Factory* Factory(std::string_view className) {
+    for (const auto& [name, factory] : factories_)
+      if (name.data() == className.data() && name.size() == className.size()) return factory;
     for (const auto& [name, factory] : factories_)
       if (name == className) return factory;
     const ClassRegistry::Factory* factory = ClassRegistry::Instance().Find(std::string(className));
@@ -111,22 +115,33 @@ class Applier {
 
   // The objects of a class mostly list the same properties in the same
   // order: each position keeps what it found for the last object of that
-  // class, and a name is looked up only where it differs.
-  std::vector<const PropertyInfo*>& FoundFor(const PropertyTable& table) {
+  // class, and a name is looked up only where it differs. Compiled records
+  // hold each name once, so the same name is mostly the same characters,
+  // told without comparing them.
+  struct Found {
+    std::string_view name;
+    const PropertyInfo* info = nullptr;
+  };
+
+  std::vector<Found>& FoundFor(const PropertyTable& table) {
     for (auto& [known, found] : found_)
       if (known == &table) return found;
-    return found_.emplace_back(&table, std::vector<const PropertyInfo*>()).second;
+    return found_.emplace_back(&table, std::vector<Found>()).second;
   }
 
   void ApplyProperties(TComponent& object) {
     const PropertyTable& table = object.Properties();
-    std::vector<const PropertyInfo*>& found = FoundFor(table);
+    std::vector<Found>& found = FoundFor(table);
     const std::span<const PropertyRecord> properties = current_->properties;
-    if (found.size() < properties.size()) found.resize(properties.size(), nullptr);
+    if (found.size() < properties.size()) found.resize(properties.size());
     for (std::size_t p = 0; p < properties.size(); ++p) {
       const PropertyRecord& property = properties[p];
-      const PropertyInfo* info = found[p];
-      if (!info || info->name != property.name) info = found[p] = table.Find(property.name);
+      Found& slot = found[p];
+      if (slot.name.data() != property.name.data() || slot.name.size() != property.name.size()) {
+        if (!slot.info || slot.info->name != property.name) slot.info = table.Find(property.name);
+        slot.name = property.name;
+      }
+      const PropertyInfo* info = slot.info;
       if (!info || info->kind != property.kind)
         Fail(property.line, "unknown property '" + std::string(property.name) + "' for " + object.ClassName());
       Fill(*info, property);
@@ -154,7 +169,12 @@ class Applier {
         value.list.assign(property.styles.begin(), property.styles.end());
         break;
       case PropKind::Picture:
-        value.picture = resources_.Picture(std::string(property.text));
+        // Neighbours mostly show the same picture.
+        if (property.text.data() != lastPictureId_.data() || property.text.size() != lastPictureId_.size()) {
+          lastPicture_ = resources_.Picture(property.text);
+          lastPictureId_ = property.text;
+        }
+        value.picture = lastPicture_;
         if (!value.picture) Fail(property.line, "unknown picture '" + std::string(property.text) + "'");
         break;
       case PropKind::StatusPanels:
@@ -167,14 +187,13 @@ class Applier {
         value.numbers.assign(property.numbers.begin(), property.numbers.end());
         break;
       case PropKind::NotifyEvent:
-        if (!binder_.FindNotifyHandler(std::string(property.text), value.notify)) UnknownHandler(info, property);
+        if (!binder_.FindNotifyHandler(property.text, value.notify)) UnknownHandler(info, property);
         break;
       case PropKind::BeforeFightEvent:
-        if (!binder_.FindBeforeFightHandler(std::string(property.text), value.beforeFight))
-          UnknownHandler(info, property);
+        if (!binder_.FindBeforeFightHandler(property.text, value.beforeFight)) UnknownHandler(info, property);
         break;
       case PropKind::KeyEvent:
-        if (!binder_.FindKeyHandler(std::string(property.text), value.key)) UnknownHandler(info, property);
+        if (!binder_.FindKeyHandler(property.text, value.key)) UnknownHandler(info, property);
         break;
     }
   }
@@ -194,8 +213,10 @@ class Applier {
   std::vector<TComponent*> made_;
   const ObjectRecord* current_ = nullptr;
   std::vector<std::pair<std::string_view, const ClassRegistry::Factory*>> factories_;
-  std::vector<std::pair<const PropertyTable*, std::vector<const PropertyInfo*>>> found_;
+  std::vector<std::pair<const PropertyTable*, std::vector<Found>>> found_;
   PropValue value_;
+  std::string_view lastPictureId_;
+  const TPicture* lastPicture_ = nullptr;
 };
 
 }  // namespace

@@ -366,19 +366,19 @@ class Reader {
 class RehearsalBinder : public IDescriptionBinder {
  public:
   explicit RehearsalBinder(const HandlerExists& handlers) : handlers_(handlers) {}
-  bool FindNotifyHandler(const std::string& name, TNotifyEvent& event) override {
-    if (!handlers_(PropKind::NotifyEvent, name)) return false;
-    event = TNotifyEvent(name, [](TObject*) {});
+  bool FindNotifyHandler(std::string_view name, TNotifyEvent& event) override {
+    if (!handlers_(PropKind::NotifyEvent, std::string(name))) return false;
+    event = TNotifyEvent(std::string(name), [](TObject*) {});
     return true;
   }
-  bool FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) override {
-    if (!handlers_(PropKind::BeforeFightEvent, name)) return false;
-    event = TBeforeFightEvent(name, [](TObject*, bool&) {});
+  bool FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& event) override {
+    if (!handlers_(PropKind::BeforeFightEvent, std::string(name))) return false;
+    event = TBeforeFightEvent(std::string(name), [](TObject*, bool&) {});
     return true;
   }
-  bool FindKeyHandler(const std::string& name, TKeyEvent& event) override {
-    if (!handlers_(PropKind::KeyEvent, name)) return false;
-    event = TKeyEvent(name, [](TObject*, std::uint16_t&, std::uint32_t) {});
+  bool FindKeyHandler(std::string_view name, TKeyEvent& event) override {
+    if (!handlers_(PropKind::KeyEvent, std::string(name))) return false;
+    event = TKeyEvent(std::string(name), [](TObject*, std::uint16_t&, std::uint32_t) {});
     return true;
   }
   void ObjectCreated(TComponent&) override {}

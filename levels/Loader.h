@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "levels/Description.h"
 #include "levels/Resources.h"
@@ -37,9 +38,9 @@ struct LoadError {
 class IDescriptionBinder {
  public:
   virtual ~IDescriptionBinder() = default;
-  virtual bool FindNotifyHandler(const std::string& name, TNotifyEvent& event) = 0;
-  virtual bool FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) = 0;
-  virtual bool FindKeyHandler(const std::string& name, TKeyEvent& event) = 0;
+  virtual bool FindNotifyHandler(std::string_view name, TNotifyEvent& event) = 0;
+  virtual bool FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& event) = 0;
+  virtual bool FindKeyHandler(std::string_view name, TKeyEvent& event) = 0;
   // Called for every named object once it has been created and placed.
   virtual void ObjectCreated(TComponent& object) = 0;
 };

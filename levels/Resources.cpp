@@ -41,7 +41,7 @@ const std::string* Resources::Text(const std::string& file) const {
   return it == texts_.end() ? nullptr : &it->second;
 }
 
-const TPicture* Resources::Picture(const std::string& id) const {
+const TPicture* Resources::Picture(std::string_view id) const {
   auto it = pictures_.find(id);
   return it == pictures_.end() ? nullptr : &it->second;
 }

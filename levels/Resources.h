@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "levels/Description.h"
 #include "platform/Graphics.h"
@@ -17,7 +18,7 @@ class Resources {
   // The text of a description file ("Form1.yaml"), or null.
   const std::string* Text(const std::string& file) const;
   // A picture by id ("PicHero"), or null.
-  const TPicture* Picture(const std::string& id) const;
+  const TPicture* Picture(std::string_view id) const;
 
   void AddText(const std::string& file, std::string text);
   // Reads the size and depth from the bitmap's headers; false when the
@@ -36,7 +37,7 @@ class Resources {
 
  private:
   std::map<std::string, std::string> texts_;
-  std::map<std::string, TPicture> pictures_;
+  std::map<std::string, TPicture, std::less<>> pictures_;  // found by a view, without a copy of the id
   std::span<const ObjectRecord> records_;
   std::shared_ptr<const Description> description_;  // what records_ views, when read from text
 };

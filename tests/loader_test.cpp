@@ -62,19 +62,21 @@ std::vector<unsigned char> TinyBitmap(int width, int height) {
 // Knows a handful of handlers by name and records what they are called with.
 class StubBinder : public IDescriptionBinder {
  public:
-  bool FindNotifyHandler(const std::string& name, TNotifyEvent& event) override {
+  bool FindNotifyHandler(std::string_view name, TNotifyEvent& event) override {
     if (name != "WallTouched" && name != "BadDied" && name != "FormCreated") return false;
-    event = TNotifyEvent(name, [this, name](TObject* sender) { calls.push_back(name + ":" + NameOf(sender)); });
+    event = TNotifyEvent(std::string(name), [this, handler = std::string(name)](TObject* sender) {
+      calls.push_back(handler + ":" + NameOf(sender));
+    });
     return true;
   }
-  bool FindBeforeFightHandler(const std::string& name, TBeforeFightEvent& event) override {
+  bool FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& event) override {
     if (name != "BeforeFight") return false;
-    event = TBeforeFightEvent(name, [this](TObject*, bool&) { calls.push_back("BeforeFight"); });
+    event = TBeforeFightEvent(std::string(name), [this](TObject*, bool&) { calls.push_back("BeforeFight"); });
     return true;
   }
-  bool FindKeyHandler(const std::string& name, TKeyEvent& event) override {
+  bool FindKeyHandler(std::string_view name, TKeyEvent& event) override {
     if (name != "KeyDown") return false;
-    event = TKeyEvent(name, [](TObject*, std::uint16_t&, std::uint32_t) {});
+    event = TKeyEvent(std::string(name), [](TObject*, std::uint16_t&, std::uint32_t) {});
     return true;
   }
   void ObjectCreated(TComponent& object) override { created.push_back(object.Name()); }
