@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BitmapBytes.h"
 #include "OffscreenApplication.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
@@ -463,34 +464,8 @@ TEST_F(SmallScene, InvisibleControlsAreNotDrawn) {
 // A 24-bit bottom-up bitmap of 3 x 2 pixels: bottom row magenta, red,
 // magenta; top row blue, magenta, blue.
 std::vector<unsigned char> SmallBitmap() {
-  const int width = 3, height = 2, stride = 12;
-  std::vector<unsigned char> bytes(54 + stride * height, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(bytes.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, width);
-  put32(22, height);
-  bytes[26] = 1;
-  bytes[28] = 24;
-  put32(34, stride * height);
-  auto pixel = [&](int x, int row, int r, int g, int b) {  // row 0 is the bottom one
-    const std::size_t at = 54 + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x) * 3;
-    bytes[at] = static_cast<unsigned char>(b);
-    bytes[at + 1] = static_cast<unsigned char>(g);
-    bytes[at + 2] = static_cast<unsigned char>(r);
-  };
-  pixel(0, 0, 255, 0, 255);
-  pixel(1, 0, 255, 0, 0);
-  pixel(2, 0, 255, 0, 255);
-  pixel(0, 1, 0, 0, 255);
-  pixel(1, 1, 255, 0, 255);
-  pixel(2, 1, 0, 0, 255);
-  return bytes;
+  constexpr std::uint32_t magenta = 0xFF00FF, red = 0xFF0000, blue = 0x0000FF;
+  return Bitmap24(3, {magenta, red, magenta, blue, magenta, blue});
 }
 
 TEST_F(SmallScene, PicturesDrawTransparentStretchedOrAsTheyAre) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BitmapBytes.h"
 #include "OffscreenApplication.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
@@ -236,31 +237,8 @@ TEST(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
 // A bottom-up 24-bit bitmap of 4 x 2 pixels, every pixel `colour` but the
 // bottom-left one, which is `key` (the colour a transparent picture leaves out).
 std::vector<unsigned char> Bitmap(QRgb colour, QRgb key) {
-  const int width = 4, height = 2, stride = 12;
-  std::vector<unsigned char> bytes(54 + stride * height, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(bytes.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, width);
-  put32(22, height);
-  bytes[26] = 1;
-  bytes[28] = 24;
-  put32(34, stride * height);
-  for (int row = 0; row < height; ++row) {
-    for (int x = 0; x < width; ++x) {
-      const QRgb c = row == 0 && x == 0 ? key : colour;
-      const std::size_t at = 54 + static_cast<std::size_t>(row * stride + x * 3);
-      bytes[at] = static_cast<unsigned char>(qBlue(c));
-      bytes[at + 1] = static_cast<unsigned char>(qGreen(c));
-      bytes[at + 2] = static_cast<unsigned char>(qRed(c));
-    }
-  }
-  return bytes;
+  const std::uint32_t c = colour & 0xFFFFFFu, k = key & 0xFFFFFFu;
+  return Bitmap24(4, {k, c, c, c, c, c, c, c});
 }
 
 // A 240 x 140 window: a field panel with a wall, hatched spikes, labels, a
