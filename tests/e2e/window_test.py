@@ -207,18 +207,25 @@ def compare_at_rest(tools, session, player, objects, name, tries=8):
     if isinstance(problem, str):
         raise Failure("%s, %d times" % (problem, tries))
     grabbed, expected, differences, script = problem
+    raise picture_failure(name, "picture of its recording", grabbed, expected, differences, objects, [script])
+
+
+def picture_failure(name, what, grabbed, expected, differences, objects, keep):
+    """The failure of a window that differs from vesk-snapshot's picture:
+    says whether the status bars or the scene differ, and keeps both
+    pictures and the scripts when VESK_E2E_ARTIFACTS names a folder."""
     folder = os.environ.get("VESK_E2E_ARTIFACTS")
     if folder:
         os.makedirs(folder, exist_ok=True)
         grabbed.write_png(os.path.join(folder, name + "-window.png"))
         expected.write_png(os.path.join(folder, name + "-expected.png"))
-        shutil.copy(script, folder)
+        for path in keep:
+            shutil.copy(path, folder)
     bars = status_bar_height(objects)
     in_bars = grabbed.crop(0, 0, grabbed.width, bars).differences(expected.crop(0, 0, expected.width, bars))
     where = "the status bars" if in_bars else "the scene below the status bars"
-    raise Failure(
-        "the %s window differs from vesk-snapshot's picture of its recording in %s: %s"
-        % (name, where, describe_differences(differences))
+    return Failure(
+        "the %s window differs from vesk-snapshot's %s in %s: %s" % (name, what, where, describe_differences(differences))
     )
 
 
@@ -358,20 +365,7 @@ def compare_window(session, window, expected, objects, name, keep=()):
         wait_for("the window to show vesk-snapshot's picture", matches, timeout=min(TIMEOUT, 10))
     except Failure:
         grabbed, differences = last
-        folder = os.environ.get("VESK_E2E_ARTIFACTS")
-        if folder:
-            os.makedirs(folder, exist_ok=True)
-            grabbed.write_png(os.path.join(folder, name + "-window.png"))
-            expected.write_png(os.path.join(folder, name + "-expected.png"))
-            for path in keep:
-                shutil.copy(path, folder)
-        bars = status_bar_height(objects)
-        in_bars = grabbed.crop(0, 0, grabbed.width, bars).differences(expected.crop(0, 0, expected.width, bars))
-        where = "the status bars" if in_bars else "the scene below the status bars"
-        raise Failure(
-            "the %s window differs from vesk-snapshot's picture in %s: %s"
-            % (name, where, describe_differences(differences))
-        )
+        raise picture_failure(name, "picture", grabbed, expected, differences, objects, keep)
 
 
 def replayed_status(tools, session, recording):
