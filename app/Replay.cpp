@@ -146,6 +146,8 @@ class ReplaySession::Player final : public IScriptedPlay {
   // Returns the exit code: 0, 2 for a malformed command, 3 for a box without answer.
   int Run() {
     backend_.BeginScript(*this);
+    pace_.start();
+    Repace();
     while (!stopped_ && next_ < script_.commands.size()) {
       const ReplayCommand& command = script_.commands[next_++];
       line_ = command.line;
@@ -215,6 +217,8 @@ class ReplaySession::Player final : public IScriptedPlay {
 
   // A box stays on the screen at least this long in real time, divided by the speed.
   static constexpr double kShowMilliseconds = 400;
+  // How far in real time the replay may fall behind its pace and still catch up.
+  static constexpr double kMostBehind = 250;
 
   static QElapsedTimer Shown() {
     QElapsedTimer timer;
@@ -248,26 +252,39 @@ class ReplaySession::Player final : public IScriptedPlay {
   void ShowFor(const QElapsedTimer& shown) {
     const auto least = static_cast<std::int64_t>(std::ceil(kShowMilliseconds / speed_));
     RealPause(least - shown.elapsed());
+    Repace();
   }
 
-  // Runs the timers' clock on by `milliseconds` at the replay's speed.
+  // Runs the timers' clock on by `milliseconds` at the replay's speed. The pace
+  // is kept over the whole replay, not per wait: the time the commands take is
+  // made up in the next wait, so many short waits do not add up to a slower
+  // game. A box's showing, or a stall longer than kMostBehind, starts the pace
+  // afresh instead of being made up at once.
   void RunClock(std::int64_t milliseconds) {
     const Scheduler& timers = backend_.TimerScheduler();
-    const Scheduler::Time start = timers.Now();
-    const Scheduler::Time target = Scheduler::After(start, milliseconds);
-    QElapsedTimer real;
-    real.start();
+    const Scheduler::Time target = Scheduler::After(timers.Now(), milliseconds);
     while (!stopped_ && !backend_.Closing() && timers.Now() < target) {
-      const double reached = static_cast<double>(start) + static_cast<double>(real.elapsed()) * speed_;
+      if (static_cast<double>(timers.Now() - paceVirtual_) / speed_ + kMostBehind <
+          static_cast<double>(pace_.elapsed() - paceReal_))
+        Repace();
+      const double reached =
+          static_cast<double>(paceVirtual_) + static_cast<double>(pace_.elapsed() - paceReal_) * speed_;
       const Scheduler::Time now =
           reached >= static_cast<double>(target) ? target : static_cast<Scheduler::Time>(reached);
       if (now > timers.Now()) backend_.AdvanceTo(now);
       if (timers.Now() >= target) break;
       // Sleep until the next timer is due, or the wait is over.
       const Scheduler::Time wake = std::min(target, timers.NextDue().value_or(target));
-      const double realAt = static_cast<double>(wake - start) / speed_;
-      RealPause(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(realAt)) - real.elapsed()));
+      const double realAt = static_cast<double>(paceReal_) + static_cast<double>(wake - paceVirtual_) / speed_;
+      RealPause(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(realAt)) - pace_.elapsed()));
     }
+    // Ahead of the pace or behind it, the window gets to draw what happened.
+    if (!stopped_) QCoreApplication::processEvents();
+  }
+
+  void Repace() {
+    paceReal_ = pace_.elapsed();
+    paceVirtual_ = backend_.TimerScheduler().Now();
   }
 
   TComponent* Named(const std::string& name) {
@@ -409,6 +426,9 @@ class ReplaySession::Player final : public IScriptedPlay {
   std::size_t next_ = 0;
   int line_ = 0;
   std::deque<Answer> answers_;
+  QElapsedTimer pace_;                 // real time since the replay began
+  std::int64_t paceReal_ = 0;          // ... when the pace last started afresh
+  Scheduler::Time paceVirtual_ = 0;    // the timers' clock at that moment
   bool stopped_ = false;
   int exitCode_ = 0;
   QMetaObject::Connection closed_;
