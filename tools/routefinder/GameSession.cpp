@@ -1,9 +1,12 @@
 #include "tools/routefinder/GameSession.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <variant>
 
 #include "tools/sim/ObjectLines.h"
+#include "tools/sim/ReplayScript.h"
 
 namespace vesk::route {
 namespace {
@@ -97,6 +100,11 @@ void GameSession::Execute(const std::string& line, Action action) {
   }
 }
 
+void GameSession::Key(const std::string& key) {
+  auto code = static_cast<std::uint16_t>(KeyCode(key));
+  Execute("key " + key, [&] { form_->OnKeyDown(form_.get(), code, 0); });
+}
+
 void GameSession::Tap(const std::string& key) {
   const int code = KeyCode(key);
   Execute("tap " + key, [&] { platform_.Tap(code); });
@@ -117,6 +125,74 @@ void GameSession::Status() {
   Execute("status", [&] {
     for (const std::string& text : StatusLines(*form_)) Print(text);
   });
+}
+
+bool GameSession::Follow(std::string_view lines) {
+  auto read = ReadReplayScript(lines);
+  if (const auto* error = std::get_if<ReplayScriptError>(&read)) {
+    if (failure_.empty()) failure_ = "the recording's line cannot be read: " + error->reason;
+    return false;
+  }
+  std::vector<std::string> text;
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size());
+    text.emplace_back(lines.substr(start, end - start));
+    start = end + 1;
+  }
+  using Kind = HeadlessPlatform::AnswerKind;
+  for (const ReplayCommand& c : std::get<ReplayScript>(read).commands) {
+    const std::string& name = c.command;
+    const std::string& line = text[static_cast<std::size_t>(c.line - 1)];
+    if (name == "reply") {
+      Record(line);
+      platform_.QueueAnswer({Kind::Ok, c.rest});
+    } else if (name == "cancel" || name == "yes" || name == "no") {
+      Record(line);
+      platform_.QueueAnswer({name == "cancel" ? Kind::Cancel : name == "yes" ? Kind::Yes : Kind::No, ""});
+    } else if (name == "boxwait") {
+      Record(line);
+      platform_.QueueAnswer({Kind::Wait, "", c.milliseconds});
+    } else if (name == "key") {
+      Execute(line, [&] {
+        auto key = static_cast<std::uint16_t>(c.keys[0]);
+        form_->OnKeyDown(form_.get(), key, 0);
+      });
+    } else if (name == "hold" || name == "tap" || name == "release") {
+      Execute(line, [&] {
+        if (c.keys.empty()) platform_.ReleaseAll();
+        for (int key : c.keys) {
+          if (name == "hold")
+            platform_.Hold(key);
+          else if (name == "tap")
+            platform_.Tap(key);
+          else
+            platform_.Release(key);
+        }
+      });
+    } else if (name == "wait") {
+      Execute(line, [&] { platform_.Advance(c.milliseconds); });
+    } else if (name == "click") {
+      Click(c.words[0]);
+    } else if (name == "activate" || name == "deactivate") {
+      Execute(line, [&] {
+        if (auto* events = dynamic_cast<TApplicationEvents*>(form_->FindComponent("ApplicationEvents1"))) {
+          if (name == "activate")
+            events->OnActivate(events);
+          else
+            events->OnDeactivate(events);
+        }
+      });
+    } else {
+      if (failure_.empty()) failure_ = "a recording holds no line \"" + line + "\"";
+      return false;
+    }
+  }
+  return failure_.empty();
+}
+
+int GameSession::ConfirmsAnswered() const {
+  return static_cast<int>(std::count_if(transcript_.begin(), transcript_.end(),
+                                        [](const std::string& line) { return line.rfind("confirm: ", 0) == 0; }));
 }
 
 void GameSession::Comment(const std::string& text) { Record(text.empty() ? "#" : "# " + text); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/Unit1.h"
@@ -44,11 +45,20 @@ class GameSession {
   void SetAnswerer(Answerer answerer) { answerer_ = std::move(answerer); }
 
   // Commands, each executed as vesk-sim executes it and recorded.
+  void Key(const std::string& key);
   void Tap(const std::string& key);
   void Wait(std::int64_t milliseconds);
   void Click(const std::string& label);
   void Status();
   void Comment(const std::string& text);
+
+  // Runs the complete lines of a recording, written by the window as it
+  // is played, as vesk-sim runs them; the answers stand before the command
+  // that opened their box. Returns false, with Failure() set, for a line
+  // vesk-sim would refuse.
+  bool Follow(std::string_view lines);
+  // How many confirmation boxes have been answered.
+  int ConfirmsAnswered() const;
 
   const std::vector<std::string>& Script() const { return script_; }
   // What vesk-sim prints for the script so far.

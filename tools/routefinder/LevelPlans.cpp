@@ -13,6 +13,7 @@ Goal Fight(const char* enemy) { return {Aim::Fight, enemy, false, "", ""}; }
 Goal Spikes(const char* spikes) { return {Aim::Spikes, spikes, false, "", ""}; }
 Goal Clear() { return {Aim::Clear, "", false, "", ""}; }
 Goal Leave(const char* trigger) { return {Aim::Leave, trigger, false, "", ""}; }
+Goal Trade(const char* trigger) { return {Aim::Trade, trigger, false, "", ""}; }
 // A goal that is left out when nothing leads to it.
 Goal Maybe(Goal goal) {
   goal.optional = true;
@@ -199,6 +200,30 @@ const std::vector<LevelPlan>& Route() {
        Nowhere},
   };
   return route;
+}
+
+const Journey& WholeGame() {
+  static const Journey journey{"BeginnerLabel", Route(), {}};
+  return journey;
+}
+
+const Journey& ToTheTraders() {
+  static const Journey journey = [] {
+    Journey j{"DancingUnderSky", {}, {"no", "yes"}};
+    for (const LevelPlan& plan : Route())
+      if (plan.number == 3 || plan.number == 4) j.levels.push_back(plan);
+    // Played in real time, the ghost catches a hero who clears the level
+    // before shopping, and a ghost on the hero turns every step into a
+    // fight: the way to the ghost stopper comes first.
+    LevelPlan& three = j.levels[0];
+    three.goals.insert(three.goals.begin(), {Fight("VeskBadguy52"), Fight("VeskBadguy70"), Fight("VeskBadguy58"),
+                                             Fight("VeskBadguy69"), Spikes("VeskSpikes27"), Take("VeskItem87")});
+    // A clearing pass opens the way to the trading posts, and may walk
+    // into one; else the hero goes to the post of defence for continues.
+    j.levels[1].goals = {Clear(), Trade("TrigTradeDef")};
+    return j;
+  }();
+  return journey;
 }
 
 }  // namespace vesk::route

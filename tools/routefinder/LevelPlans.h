@@ -15,6 +15,7 @@ enum class Aim {
   Clear,   // pick up every free item in reach, fight the enemies that are no
            // great danger and answer every spikes, nearest first
   Leave,   // walk into the trigger that ends the level
+  Trade,   // walk into a trading post until the journey's trades are answered
 };
 
 struct Goal {
@@ -42,5 +43,19 @@ struct LevelPlan {
 
 // The levels in the order they are played.
 const std::vector<LevelPlan>& Route();
+
+// Where a play-through goes, and how it gets in from the start panel.
+struct Journey {
+  std::string entry;  // a label clicked on the start panel, or a password typed there
+  std::vector<LevelPlan> levels;
+  // The answers to the trading posts' questions, in turn; "no" to any after them.
+  std::vector<std::string> trades;
+};
+
+// The whole game, from the beginner's level to the final score.
+const Journey& WholeGame();
+// From level 3's password to the trading posts of level 4, where a trade is
+// refused and then taken: a game that meets every kind of box.
+const Journey& ToTheTraders();
 
 }  // namespace vesk::route

@@ -41,6 +41,8 @@ const char* AimName(Aim aim) {
       return "clear";
     case Aim::Leave:
       return "leave by";
+    case Aim::Trade:
+      return "trade at";
   }
   return "?";
 }
@@ -78,8 +80,8 @@ double AverageBlow(std::int64_t attack, std::int64_t defence) {
 
 }  // namespace
 
-RouteFinder::RouteFinder(GameSession& session, std::ostream& log, bool explore)
-    : session_(session), log_(log), explore_(explore) {
+RouteFinder::RouteFinder(GameSession& session, Hands& hands, const Journey& journey, std::ostream& log, bool explore)
+    : session_(session), hands_(hands), journey_(journey), log_(log), explore_(explore) {
   session_.SetAnswerer([this](const Box& box) { return Answer(box); });
 }
 
@@ -113,9 +115,19 @@ std::string RouteFinder::Answer(const Box& box) {
     return "";
   }
   if (box.kind == Box::Kind::Input && box.caption == TForm1::RiddleCaption) return "reply time";
-  if (box.kind == Box::Kind::Confirm) return "no";  // the trading posts: no trade on this route
+  if (box.kind == Box::Kind::Confirm) return TradeAnswer();
   Fail("a box the route does not know: " + box.caption);
   return "";
+}
+
+std::string RouteFinder::TradeAnswer() const {
+  const auto answered = static_cast<std::size_t>(session_.ConfirmsAnswered());
+  return answered < journey_.trades.size() ? journey_.trades[answered] : "no";
+}
+
+bool RouteFinder::JourneyDone() const {
+  if (journey_.trades.empty()) return session_.SawMessageStarting("Final Score of ");
+  return static_cast<std::size_t>(session_.ConfirmsAnswered()) >= journey_.trades.size();
 }
 
 // ---- Looking at the lattice -------------------------------------------------
@@ -248,6 +260,7 @@ bool RouteFinder::IsTarget(const Goal& goal, const Spot& spot) const {
   switch (goal.aim) {
     case Aim::Touch:
     case Aim::Leave:
+    case Aim::Trade:
       // A wall beside a trigger does not keep it from firing, and spikes
       // under it are answered; fights are left to their own goals.
       return std::none_of(processed.begin(), processed.end(), [](const Touched& t) { return t.kind == Kind::Enemy; });
@@ -291,6 +304,7 @@ std::vector<const RouteFinder::Direction*> RouteFinder::Search(const LevelPlan& 
   using Entry = std::pair<int, std::int64_t>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
   std::map<std::int64_t, Position> places;
+  pathPlaces_.clear();
   nodes[key(start)] = Node{start, nullptr, 0, false};
   places[key(start)] = start;
   queue.push({0, key(start)});
@@ -303,15 +317,54 @@ std::vector<const RouteFinder::Direction*> RouteFinder::Search(const LevelPlan& 
     const Position at = places[atKey];
     if (targets[atKey]) {
       std::vector<const Direction*> path;
-      for (Position p = at; !(p == start);) {
-        const Node& step = nodes[key(p)];
+      for (std::int64_t k = atKey; k != key(start);) {
+        const Node& step = nodes[k];
         path.push_back(step.by);
-        p = step.from;
+        pathPlaces_.push_back(places[k]);
+        k = key(step.from);
       }
       std::reverse(path.begin(), path.end());
+      std::reverse(pathPlaces_.begin(), pathPlaces_.end());
       return path;
     }
     for (const Direction& direction : directions) {
+      if (hands_.StepsPerMove() == 2) {
+        // A key press: the key-down event's step, then the next tick's
+        // from wherever the first left the hero.
+        const Position first{at.left + direction.dx, at.top + direction.dy};
+        const Position second{first.left + direction.dx, first.top + direction.dy};
+        if (!inReach(first)) continue;
+        // A wall with no trigger processes nothing: a step into it is only lost.
+        auto onlyWall = [](const Spot& spot) { return spot.Has(Kind::Wall) && !spot.Has(Kind::Trigger); };
+        const Spot one = Look(plan, goal, first);
+        const Spot two = Look(plan, goal, second);
+        Position next = first;
+        bool target = false;
+        if (IsTarget(goal, one)) {
+          // The tick's step after it must do no harm.
+          if (!(two.Free() || onlyWall(two) || IsTarget(goal, two))) continue;
+          target = true;
+        } else if (!one.Free()) {
+          continue;
+        } else if (inReach(second) && IsTarget(goal, two)) {
+          next = second;
+          target = true;
+        } else if (inReach(second) && two.Free()) {
+          next = second;
+        } else if (!onlyWall(two)) {
+          continue;
+        }
+        // A move that meets the goal ends the path: its node is apart from the place's own.
+        const std::int64_t nextKey = key(next) ^ (target ? std::int64_t{1} << 62 : 0);
+        const int nextCost = cost + (onPanel(next) ? 1 : OffPanelCost);
+        auto found = nodes.find(nextKey);
+        if (found != nodes.end() && (found->second.done || found->second.cost <= nextCost)) continue;
+        places[nextKey] = next;
+        targets[nextKey] = target;
+        nodes[nextKey] = Node{at, &direction, nextCost, false};
+        queue.push({nextCost, nextKey});
+        continue;
+      }
       const Position next{at.left + direction.dx, at.top + direction.dy};
       if (!inReach(next)) continue;
       const std::int64_t nextKey = key(next);
@@ -374,7 +427,7 @@ const RouteFinder::Direction* RouteFinder::NextStep(const LevelPlan& plan, const
   // A step that ends on the goal is taken back when the goal blocks it, so
   // the next plan starts from here again.
   if (pathStep_ < path_.size())
-    pathExpected_ = {pathExpected_.left + direction->dx, pathExpected_.top + direction->dy};
+    pathExpected_ = pathPlaces_[pathStep_ - 1];
   else
     pathStep_ = path_.size() + 1;
   return direction;
@@ -392,9 +445,10 @@ bool RouteFinder::SafeToStep(const Direction& direction) {
     std::int64_t attack = enemy->GetAttack();
     if (enemy->Stats()->PersonName == "Necromicus") attack *= 3;  // the hero's before-fight rule
     const std::int64_t worst = WorstBlow(attack, hero.GetDefense());
-    if (hero.GetLife() <= worst) {
+    // A key press may step into the enemy twice.
+    if (hero.GetLife() <= worst * hands_.StepsPerMove()) {
       // The next attempt brings what the rest of this fight is likely to need.
-      const std::int64_t need = std::max(worst, FightCost(*enemy));
+      const std::int64_t need = std::max(worst * hands_.StepsPerMove(), FightCost(*enemy));
       outcome_.lifeShort = std::max<std::int64_t>(outcome_.lifeShort, need - hero.GetLife() + 1);
       Fail("not enough life to fight " + enemy->Name() + " (life " + std::to_string(hero.GetLife()) + ", worst blow " +
            std::to_string(worst) + ")");
@@ -412,10 +466,8 @@ void RouteFinder::TakeStep(const Direction& direction) {
     auto* enemy = dynamic_cast<TVeskBadguy*>(hero.SceneObjects->Objects(i));
     if (enemy && !enemy->Destroyed() && RectsTouch(next, enemy->BoundsRect())) engaged_.insert(enemy);
   }
-  const std::int32_t interval = session_.Form().ControlTimer->Interval();
   const std::int32_t continues = session_.Hero().Continues;
-  session_.Tap(direction.key);
-  session_.Wait(interval);
+  hands_.Move(session_, direction.key);
   ++outcome_.steps;
   if (const TControl* panel = hero.Parent(); hero.Left() < 0 || hero.Top() < 0 ||
                                              hero.Left() + hero.Width() > panel->Width() ||
@@ -435,6 +487,8 @@ bool RouteFinder::Done(const LevelPlan& plan, const Goal& goal) const {
       return hero.Parent() != Find(plan.panel) || session_.SawMessageStarting("Final Score of ");
     case Aim::Clear:
       return false;  // ends when nothing is left in reach
+    case Aim::Trade:
+      return JourneyDone();
     default:
       if (!goal.doneWhenGone.empty()) return Find(goal.doneWhenGone) == nullptr;
       return Find(goal.target) == nullptr;
@@ -466,7 +520,7 @@ bool RouteFinder::Reach(const LevelPlan& plan, const Goal& goal) {
     }
   }
   const std::int64_t before = outcome_.steps;
-  for (int taken = 0; !Done(plan, goal); ++taken) {
+  for (int taken = 0; !Done(plan, goal) && !JourneyDone(); ++taken) {
     if (!outcome_.failure.empty()) return false;
     if (taken >= StepsPerGoal) {
       Fail("no progress towards: " + Describe(goal));
@@ -502,7 +556,7 @@ void RouteFinder::PlayLevel(const LevelPlan& plan) {
   log_ << (plan.number == 0 ? std::string("beginner's level") : "level " + std::to_string(plan.number)) << "\n";
   if (explore_) Explore(plan);
   for (const Goal& goal : plan.goals)
-    if (!Reach(plan, goal)) break;
+    if (JourneyDone() || !Reach(plan, goal)) break;
   const TVesk& hero = session_.Hero();
   log_ << "  hero: life " << hero.GetLife() << ", attack " << hero.GetAttack() << ", defence " << hero.GetDefense()
        << ", cash " << hero.GetCash() << ", continues " << hero.Continues << ", score " << hero.Stats()->Score
@@ -516,7 +570,7 @@ void RouteFinder::PlayLevel(const LevelPlan& plan) {
     }
   log_ << "\n";
   if (!outcome_.failure.empty()) return;
-  if (session_.Hero().Parent() == Find(plan.panel) && !session_.SawMessageStarting("Final Score of "))
+  if (session_.Hero().Parent() == Find(plan.panel) && !JourneyDone())
     Fail("the plan of " + plan.panel + " ends inside the level");
 }
 
@@ -526,13 +580,14 @@ Outcome RouteFinder::Play(const Cheats& cheats) {
   cheatAnswers_.assign(cheats.gold, "GoldCoins!");
   cheatAnswers_.insert(cheatAnswers_.end(), cheats.health, "MoreHealth!");
   // Each code closes the password box; the menu stays for the next one.
-  for (int typed = 0; typed < cheats.gold + cheats.health && outcome_.failure.empty(); ++typed) {
-    session_.Click("PasswordLabel");
-    if (!session_.Failure().empty()) Fail(session_.Failure());
-  }
-  session_.Click("BeginnerLabel");
-  for (const LevelPlan& plan : Route()) {
-    if (!outcome_.failure.empty()) break;
+  // A journey that starts on a level of its own is let in by its password.
+  std::vector<std::string> codes = cheatAnswers_;
+  const bool byPassword = !Find(journey_.entry);
+  if (byPassword) cheatAnswers_.push_back(journey_.entry);
+  hands_.Start(session_, codes, journey_.entry);
+  if (!session_.Failure().empty()) Fail(session_.Failure());
+  for (const LevelPlan& plan : journey_.levels) {
+    if (!outcome_.failure.empty() || JourneyDone()) break;
     if (session_.Hero().Parent() != Find(plan.panel)) {
       Fail("expected to be on " + plan.panel);
       break;
@@ -540,8 +595,7 @@ Outcome RouteFinder::Play(const Cheats& cheats) {
     PlayLevel(plan);
     if (outcome_.failure.empty()) ++outcome_.levelsDone;
   }
-  outcome_.finished =
-      outcome_.failure.empty() && outcome_.cashShort == 0 && session_.SawMessageStarting("Final Score of ");
+  outcome_.finished = outcome_.failure.empty() && outcome_.cashShort == 0 && JourneyDone();
   if (session_.Form().Vesk) outcome_.score = session_.Hero().Stats()->Score;
   return outcome_;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/routefinder/GameSession.h"
+#include "tools/routefinder/Hands.h"
 #include "tools/routefinder/LevelPlans.h"
 
 namespace vesk::route {
@@ -34,8 +35,10 @@ struct Cheats {
 
 class RouteFinder {
  public:
-  RouteFinder(GameSession& session, std::ostream& log, bool explore);
+  RouteFinder(GameSession& session, Hands& hands, const Journey& journey, std::ostream& log, bool explore);
   Outcome Play(const Cheats& cheats);
+  // The answer to the trading post's question that is open now.
+  std::string TradeAnswer() const;
 
  private:
   struct Position {
@@ -88,7 +91,11 @@ class RouteFinder {
   std::string Answer(const Box& box);
   Position Here() const;
 
+  bool JourneyDone() const;
+
   GameSession& session_;
+  Hands& hands_;
+  const Journey& journey_;
   std::ostream& log_;
   bool explore_;
   Outcome outcome_;
@@ -96,6 +103,7 @@ class RouteFinder {
   // The path being walked and the scene it was planned in.
   std::vector<const Direction*> path_;
   std::size_t pathStep_ = 0;
+  std::vector<Position> pathPlaces_;  // where the hero stands after each move of the path
   Position pathExpected_;
   std::uint64_t pathScene_ = 0;
   const Goal* pathGoal_ = nullptr;
