@@ -31,7 +31,7 @@ class GameHandlers final : public IDescriptionBinder {
     return game_.FindBeforeFightHandler(name, event);
   }
   bool FindKeyHandler(std::string_view name, TKeyEvent& event) override { return game_.FindKeyHandler(name, event); }
-  void ObjectCreated(TComponent&) override {}
+  void ObjectCreated(TComponent&, std::int32_t) override {}
 
  private:
   TForm1& game_;

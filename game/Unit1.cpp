@@ -1,7 +1,10 @@
 // Creation of the main window, its handler tables, keyboard and game clock.
 #include "game/Unit1.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -67,13 +70,27 @@ Class* As(TComponent& object) {
   return dynamic_cast<Class*>(&object);
 }
 
-// Keyed by views of the names' literals: nothing is copied to build it.
-const std::unordered_map<std::string_view, FieldSetter>& FieldSetters() {
-  static const std::unordered_map<std::string_view, FieldSetter> setters{
+// The window's fields in the order of game/Fields.inc, which is the index
+// the build gives the records of their objects.
+struct Field {
+  std::string_view name;
+  FieldSetter set;
+};
+
+constexpr Field kFields[] = {
 #define VESK_FIELD(Class, Name) {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(As<Class>(object)); }},
 #include "game/Fields.inc"
 #undef VESK_FIELD
-  };
+};
+
+// For records read from text. Keyed by views of the names' literals:
+// nothing is copied to build it.
+const std::unordered_map<std::string_view, FieldSetter>& FieldSetters() {
+  static const std::unordered_map<std::string_view, FieldSetter> setters = [] {
+    std::unordered_map<std::string_view, FieldSetter> byName;
+    for (const Field& field : kFields) byName.emplace(field.name, field.set);
+    return byName;
+  }();
   return setters;
 }
 
@@ -136,7 +153,14 @@ bool TForm1::FindKeyHandler(std::string_view name, TKeyEvent& event) {
   return true;
 }
 
-void TForm1::ObjectCreated(TComponent& object) {
+void TForm1::ObjectCreated(TComponent& object, std::int32_t field) {
+  if (field == kNoField) return;
+  // An index the build found is taken when it names this very object; any
+  // other is looked up by name, as for records read from text.
+  if (field >= 0 && static_cast<std::size_t>(field) < std::size(kFields) && kFields[field].name == object.Name()) {
+    kFields[field].set(*this, object);
+    return;
+  }
   const auto& setters = FieldSetters();
   auto it = setters.find(std::string_view(object.Name()));
   if (it != setters.end()) it->second(*this, object);

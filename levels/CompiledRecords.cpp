@@ -12,11 +12,11 @@ namespace {
 // record has a fixed size, so the size of the whole is known from the counts
 // at the head: one check of it replaces a check per field, and a record is
 // read as a row of words.
-constexpr std::string_view kMagic = "VeskRecords2";
+constexpr std::string_view kMagic = "VeskRecords3";
 constexpr std::size_t kWord = 4;
 constexpr std::size_t kCounts = 7;         // texts, pool bytes, objects, properties, numbers, styles, panels
 constexpr std::size_t kTextWords = 2;      // offset, size
-constexpr std::size_t kObjectWords = 6;    // class, name, parent, file, line, properties
+constexpr std::size_t kObjectWords = 7;    // class, name, parent, field, file, line, properties
 constexpr std::size_t kPropertyWords = 9;  // name, kind, line, integer (low, high), text, numbers, styles, panels
 constexpr std::size_t kPanelWords = 2;     // text, width
 
@@ -71,6 +71,7 @@ std::string EncodeRecords(std::span<const ObjectRecord> objects) {
     records.U32(texts.Index(object.className));
     records.U32(texts.Index(object.name));
     records.I32(object.parent);
+    records.I32(object.field);
     records.U32(texts.Index(object.file));
     records.I32(object.line);
     records.U32(static_cast<std::uint32_t>(object.properties.size()));
@@ -171,9 +172,10 @@ std::optional<CompiledRecords> DecodeRecords(std::string_view bytes) {
     object.className = text(Word(objectAt));
     object.name = text(Word(objectAt + kWord));
     object.parent = static_cast<std::int32_t>(Word(objectAt + 2 * kWord));
-    object.file = text(Word(objectAt + 3 * kWord));
-    object.line = static_cast<std::int32_t>(Word(objectAt + 4 * kWord));
-    const std::uint32_t count = Word(objectAt + 5 * kWord);
+    object.field = static_cast<std::int32_t>(Word(objectAt + 3 * kWord));
+    object.file = text(Word(objectAt + 4 * kWord));
+    object.line = static_cast<std::int32_t>(Word(objectAt + 5 * kWord));
+    const std::uint32_t count = Word(objectAt + 6 * kWord);
     objectAt += kObjectWords * kWord;
     if (count > propertyCount - property) return std::nullopt;
     object.properties = std::span<const PropertyRecord>(records.properties.data() + property, count);
