@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "game/Unit1.h"
@@ -31,17 +32,15 @@ class GameHandlers final : public IDescriptionBinder {
     return game_.FindBeforeFightHandler(name, event);
   }
   bool FindKeyHandler(std::string_view name, TKeyEvent& event) override { return game_.FindKeyHandler(name, event); }
-  void ObjectCreated(TComponent&) override {}
+  void ObjectCreated(TComponent&, std::int32_t) override {}
 
  private:
   TForm1& game_;
 };
 
-// Loads `resources` into a fresh window. A load error is a fine outcome
-// when it says what is wrong; anything else that goes wrong is a fault.
-inline void Load(const Resources& resources) {
-  // Made once and kept for the whole run: the platform, and the game's
-  // window whose handler names the binder offers.
+// Made once and kept for the whole run: the platform, and the game's
+// window whose handler names the binder offers.
+inline IDescriptionBinder& Binder() {
   static HeadlessPlatform* const platform = [] {
     auto* p = new HeadlessPlatform;
     p->SetSeed(1);
@@ -57,12 +56,31 @@ inline void Load(const Resources& resources) {
     return new GameHandlers(*game);
   }();
   (void)platform;
+  return *binder;
+}
 
+// Makes a fresh window with `make`. A load error is a fine outcome when it
+// says what is wrong; anything else that goes wrong is a fault.
+template <class Make>
+void MakeWindow(const Make& make) {
+  IDescriptionBinder& binder = Binder();
   auto* form = new TForm(nullptr);
-  const std::optional<LoadError> error = LoadDescription(*form, resources, *binder);
+  const std::optional<LoadError> error = make(*form, binder);
   if (error && error->message.empty()) __builtin_trap();  // a failure must say why
   form->Destroy();
   DeletionScope::ReleasePending();
+}
+
+// Reads `resources`' texts into a fresh window.
+inline void Load(const Resources& resources) {
+  MakeWindow([&](TForm& form, IDescriptionBinder& binder) { return LoadDescription(form, resources, binder); });
+}
+
+// Applies `records` to a fresh window, with the game's own pictures.
+inline void Apply(std::span<const ObjectRecord> records) {
+  MakeWindow([&](TForm& form, IDescriptionBinder& binder) {
+    return ApplyDescription(form, records, Resources::Embedded(), binder);
+  });
 }
 
 }  // namespace vesk::fuzz

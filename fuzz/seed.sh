@@ -4,7 +4,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
-mkdir -p "$out/level_file" "$out/description" "$out/sim_script" "$out/replay_script"
+mkdir -p "$out/level_file" "$out/description" "$out/compiled_records" "$out/sim_script" "$out/replay_script"
 # level_file: the first byte picks the file, in the order of fuzz/FuzzDescription.h.
 index=0
 for file in Form1 PnlBeginner PnlBrickWorld PnlLev3 PnlBlueWorld PnlVeskWorld PnlLev5 PnlStart; do
@@ -16,5 +16,7 @@ for file in "$root"/levels/*.yaml; do
   printf '=== %s\n' "$(basename "$file")"
   cat "$file"
 done > "$out/description/levels"
+# compiled_records: no patch, the game's own bytes.
+: > "$out/compiled_records/unchanged"
 cp "$root"/tests/scripts/*.vsim "$out/sim_script/"
 cp "$root"/tests/scripts/*.vsim "$out/replay_script/"

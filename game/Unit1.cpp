@@ -1,7 +1,10 @@
 // Creation of the main window, its handler tables, keyboard and game clock.
 #include "game/Unit1.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -20,12 +23,13 @@ using KeyMethod = void (TForm1::*)(TObject*, std::uint16_t&, std::uint32_t);
 #define VESK_NOTIFY_HANDLER(Name)
 #define VESK_BEFORE_FIGHT_HANDLER(Name)
 #define VESK_KEY_HANDLER(Name)
+// Each table is keyed by views of the names' literals.
 #define HANDLER(Name) {#Name, &TForm1::Name},
 
-const std::map<std::string, NotifyMethod, std::less<>>& NotifyHandlers() {
+const std::unordered_map<std::string_view, NotifyMethod>& NotifyHandlers() {
 #undef VESK_NOTIFY_HANDLER
 #define VESK_NOTIFY_HANDLER(Name) HANDLER(Name)
-  static const std::map<std::string, NotifyMethod, std::less<>> handlers{
+  static const std::unordered_map<std::string_view, NotifyMethod> handlers{
 #include "game/Handlers.inc"
   };
 #undef VESK_NOTIFY_HANDLER
@@ -33,10 +37,10 @@ const std::map<std::string, NotifyMethod, std::less<>>& NotifyHandlers() {
   return handlers;
 }
 
-const std::map<std::string, BeforeFightMethod, std::less<>>& BeforeFightHandlers() {
+const std::unordered_map<std::string_view, BeforeFightMethod>& BeforeFightHandlers() {
 #undef VESK_BEFORE_FIGHT_HANDLER
 #define VESK_BEFORE_FIGHT_HANDLER(Name) HANDLER(Name)
-  static const std::map<std::string, BeforeFightMethod, std::less<>> handlers{
+  static const std::unordered_map<std::string_view, BeforeFightMethod> handlers{
 #include "game/Handlers.inc"
   };
 #undef VESK_BEFORE_FIGHT_HANDLER
@@ -44,10 +48,10 @@ const std::map<std::string, BeforeFightMethod, std::less<>>& BeforeFightHandlers
   return handlers;
 }
 
-const std::map<std::string, KeyMethod, std::less<>>& KeyHandlers() {
+const std::unordered_map<std::string_view, KeyMethod>& KeyHandlers() {
 #undef VESK_KEY_HANDLER
 #define VESK_KEY_HANDLER(Name) HANDLER(Name)
-  static const std::map<std::string, KeyMethod, std::less<>> handlers{
+  static const std::unordered_map<std::string_view, KeyMethod> handlers{
 #include "game/Handlers.inc"
   };
   return handlers;
@@ -67,13 +71,27 @@ Class* As(TComponent& object) {
   return dynamic_cast<Class*>(&object);
 }
 
-// Keyed by views of the names' literals: nothing is copied to build it.
-const std::unordered_map<std::string_view, FieldSetter>& FieldSetters() {
-  static const std::unordered_map<std::string_view, FieldSetter> setters{
+// The window's fields in the order of game/Fields.inc, which is the index
+// the build gives the records of their objects.
+struct Field {
+  std::string_view name;
+  FieldSetter set;
+};
+
+constexpr Field kFields[] = {
 #define VESK_FIELD(Class, Name) {#Name, [](TForm1& form, TComponent& object) { form.Name.Reset(As<Class>(object)); }},
 #include "game/Fields.inc"
 #undef VESK_FIELD
-  };
+};
+
+// For records read from text. Keyed by views of the names' literals:
+// nothing is copied to build it.
+const std::unordered_map<std::string_view, FieldSetter>& FieldSetters() {
+  static const std::unordered_map<std::string_view, FieldSetter> setters = [] {
+    std::unordered_map<std::string_view, FieldSetter> byName;
+    for (const Field& field : kFields) byName.emplace(field.name, field.set);
+    return byName;
+  }();
   return setters;
 }
 
@@ -113,7 +131,7 @@ bool TForm1::FindNotifyHandler(std::string_view name, TNotifyEvent& event) {
   // The handler keeps a pointer to the table's entry: two words, which the
   // event holds without a heap block, so raising it allocates nothing.
   const NotifyMethod* method = &it->second;
-  event = TNotifyEvent(std::string(name), [this, method](TObject* sender) { (this->**method)(sender); });
+  event.Bind(name, [this, method](TObject* sender) { (this->**method)(sender); });
   return true;
 }
 
@@ -121,8 +139,7 @@ bool TForm1::FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& ev
   auto it = BeforeFightHandlers().find(name);
   if (it == BeforeFightHandlers().end()) return false;
   const BeforeFightMethod* method = &it->second;
-  event = TBeforeFightEvent(std::string(name),
-                            [this, method](TObject* opponent, bool& abort) { (this->**method)(opponent, abort); });
+  event.Bind(name, [this, method](TObject* opponent, bool& abort) { (this->**method)(opponent, abort); });
   return true;
 }
 
@@ -130,13 +147,20 @@ bool TForm1::FindKeyHandler(std::string_view name, TKeyEvent& event) {
   auto it = KeyHandlers().find(name);
   if (it == KeyHandlers().end()) return false;
   const KeyMethod* method = &it->second;
-  event = TKeyEvent(std::string(name), [this, method](TObject* sender, std::uint16_t& key, std::uint32_t shift) {
+  event.Bind(name, [this, method](TObject* sender, std::uint16_t& key, std::uint32_t shift) {
     (this->**method)(sender, key, shift);
   });
   return true;
 }
 
-void TForm1::ObjectCreated(TComponent& object) {
+void TForm1::ObjectCreated(TComponent& object, std::int32_t field) {
+  if (field == kNoField) return;
+  // An index the build found is taken when it names this very object; any
+  // other is looked up by name, as for records read from text.
+  if (field >= 0 && static_cast<std::size_t>(field) < std::size(kFields) && kFields[field].name == object.Name()) {
+    kFields[field].set(*this, object);
+    return;
+  }
   const auto& setters = FieldSetters();
   auto it = setters.find(std::string_view(object.Name()));
   if (it != setters.end()) it->second(*this, object);

@@ -177,7 +177,7 @@ class TForm1 : public TForm, public IDescriptionBinder {
   bool FindNotifyHandler(std::string_view name, TNotifyEvent& event) override;
   bool FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& event) override;
   bool FindKeyHandler(std::string_view name, TKeyEvent& event) override;
-  void ObjectCreated(TComponent& object) override;
+  void ObjectCreated(TComponent& object, std::int32_t field) override;
 
   // Every level panel, in the order of the description.
   std::vector<TPanel*> LevelPanels() const;

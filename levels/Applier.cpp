@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,7 @@ class Applier {
         ApplyProperties(form_);
         form_.SetName(std::string(current_->name));
         made_[0] = &form_;
-        binder_.ObjectCreated(form_);
+        binder_.ObjectCreated(form_, current_->field);
         continue;
       }
       TComponent* component = (*Factory(current_->className))(&form_);
@@ -64,7 +65,7 @@ class Applier {
         control->SetParent(box);
       }
       made_[i] = component;
-      binder_.ObjectCreated(*component);
+      binder_.ObjectCreated(*component, current_->field);
       ApplyProperties(*component);
     }
     CheckLayout();
@@ -142,8 +143,7 @@ class Applier {
         slot.name = property.name;
       }
       const PropertyInfo* info = slot.info;
-      if (!info || info->kind != property.kind)
-        Fail(property.line, "unknown property '" + std::string(property.name) + "' for " + object.ClassName());
+      if (!info || info->kind != property.kind) UnknownProperty(object, property);
       Fill(*info, property);
       info->write(object, value_);
     }
@@ -169,13 +169,7 @@ class Applier {
         value.list.assign(property.styles.begin(), property.styles.end());
         break;
       case PropKind::Picture:
-        // Neighbours mostly show the same picture.
-        if (property.text.data() != lastPictureId_.data() || property.text.size() != lastPictureId_.size()) {
-          lastPicture_ = resources_.Picture(property.text);
-          lastPictureId_ = property.text;
-        }
-        value.picture = lastPicture_;
-        if (!value.picture) Fail(property.line, "unknown picture '" + std::string(property.text) + "'");
+        value.picture = Picture(property);
         break;
       case PropKind::StatusPanels:
         value.panels.clear();
@@ -183,7 +177,7 @@ class Applier {
           value.panels.push_back(TStatusPanel{std::string(panel.text), panel.width});
         break;
       case PropKind::Rect:
-        if (property.numbers.size() != 4) Fail(property.line, "rect is [Left, Top, Width, Height]");
+        if (property.numbers.size() != 4) NoRect(property);
         value.numbers.assign(property.numbers.begin(), property.numbers.end());
         break;
       case PropKind::NotifyEvent:
@@ -196,6 +190,36 @@ class Applier {
         if (!binder_.FindKeyHandler(property.text, value.key)) UnknownHandler(info, property);
         break;
     }
+  }
+
+  // Compiled records and records read from text both hold each text once,
+  // so a picture's id is mostly told by where its characters are; the
+  // description shows a few dozen pictures, each many times, and neighbours
+  // mostly the same one.
+  const TPicture* Picture(const PropertyRecord& property) {
+    const std::string_view id = property.text;
+    if (id.data() != lastPictureId_.data() || id.size() != lastPictureId_.size()) {
+      const auto [at, added] = pictures_.try_emplace(id.data(), id.size(), nullptr);
+      if (added || at->second.first != id.size()) {
+        at->second = {id.size(), resources_.Picture(id)};
+        if (!at->second.second) UnknownPicture(property);
+      }
+      lastPicture_ = at->second.second;
+      lastPictureId_ = id;
+    }
+    return lastPicture_;
+  }
+
+  [[noreturn]] void UnknownProperty(const TComponent& object, const PropertyRecord& property) const {
+    Fail(property.line, "unknown property '" + std::string(property.name) + "' for " + object.ClassName());
+  }
+
+  [[noreturn]] void UnknownPicture(const PropertyRecord& property) const {
+    Fail(property.line, "unknown picture '" + std::string(property.text) + "'");
+  }
+
+  [[noreturn]] void NoRect(const PropertyRecord& property) const {
+    Fail(property.line, "rect is [Left, Top, Width, Height]");
   }
 
   [[noreturn]] void UnknownHandler(const PropertyInfo& info, const PropertyRecord& property) const {
@@ -215,6 +239,7 @@ class Applier {
   std::vector<std::pair<std::string_view, const ClassRegistry::Factory*>> factories_;
   std::vector<std::pair<const PropertyTable*, std::vector<Found>>> found_;
   PropValue value_;
+  std::unordered_map<const char*, std::pair<std::size_t, const TPicture*>> pictures_;  // by id: size, picture
   std::string_view lastPictureId_;
   const TPicture* lastPicture_ = nullptr;
 };

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -12,11 +15,11 @@ namespace {
 // record has a fixed size, so the size of the whole is known from the counts
 // at the head: one check of it replaces a check per field, and a record is
 // read as a row of words.
-constexpr std::string_view kMagic = "VeskRecords2";
+constexpr std::string_view kMagic = "VeskRecords3";
 constexpr std::size_t kWord = 4;
 constexpr std::size_t kCounts = 7;         // texts, pool bytes, objects, properties, numbers, styles, panels
 constexpr std::size_t kTextWords = 2;      // offset, size
-constexpr std::size_t kObjectWords = 6;    // class, name, parent, file, line, properties
+constexpr std::size_t kObjectWords = 7;    // class, name, parent, field, file, line, properties
 constexpr std::size_t kPropertyWords = 9;  // name, kind, line, integer (low, high), text, numbers, styles, panels
 constexpr std::size_t kPanelWords = 2;     // text, width
 
@@ -71,6 +74,7 @@ std::string EncodeRecords(std::span<const ObjectRecord> objects) {
     records.U32(texts.Index(object.className));
     records.U32(texts.Index(object.name));
     records.I32(object.parent);
+    records.I32(object.field);
     records.U32(texts.Index(object.file));
     records.I32(object.line);
     records.U32(static_cast<std::uint32_t>(object.properties.size()));
@@ -133,12 +137,40 @@ std::optional<CompiledRecords> DecodeRecords(std::string_view bytes) {
 
   const char* pool = reinterpret_cast<const char*>(at);
   at += poolSize;
-  std::vector<std::string_view> texts(textCount);
+
+  // One block for everything decoded, each part at a multiple of its
+  // alignment: the records, then the lists their spans view, the table of
+  // texts used while decoding, and the numbers last. Every size here is
+  // bounded by the bytes' own size, checked above.
+  static_assert(alignof(ObjectRecord) <= alignof(std::max_align_t) && alignof(PropertyRecord) <= alignof(ObjectRecord));
+  static_assert(sizeof(ObjectRecord) % alignof(PropertyRecord) == 0 &&
+                sizeof(PropertyRecord) % alignof(std::string_view) == 0);
+  static_assert(sizeof(std::string_view) % alignof(StatusPanelRecord) == 0 &&
+                sizeof(StatusPanelRecord) % alignof(std::string_view) == 0);
+  static_assert(sizeof(std::string_view) % alignof(std::int32_t) == 0);
+  const std::size_t propertiesAt = std::size_t{objectCount} * sizeof(ObjectRecord);
+  const std::size_t stylesAt = propertiesAt + std::size_t{propertyCount} * sizeof(PropertyRecord);
+  const std::size_t panelsAt = stylesAt + std::size_t{styleCount} * sizeof(std::string_view);
+  const std::size_t textsAt = panelsAt + std::size_t{panelCount} * sizeof(StatusPanelRecord);
+  const std::size_t numbersAt = textsAt + std::size_t{textCount} * sizeof(std::string_view);
+  const std::size_t blockSize = numbersAt + std::size_t{numberCount} * sizeof(std::int32_t);
+  CompiledRecords records;
+  records.storage.reset(new std::byte[blockSize == 0 ? 1 : blockSize]);
+  std::byte* const block = records.storage.get();
+  auto* const objects = reinterpret_cast<ObjectRecord*>(block);
+  auto* const properties = reinterpret_cast<PropertyRecord*>(block + propertiesAt);
+  auto* const styles = reinterpret_cast<std::string_view*>(block + stylesAt);
+  auto* const panels = reinterpret_cast<StatusPanelRecord*>(block + panelsAt);
+  auto* const texts = reinterpret_cast<std::string_view*>(block + textsAt);
+  auto* const numbers = reinterpret_cast<std::int32_t*>(block + numbersAt);
+
   for (std::uint32_t i = 0; i < textCount; ++i, at += kTextWords * kWord) {
     const std::uint32_t offset = Word(at), size = Word(at + kWord);
     if (offset > poolSize || size > poolSize - offset) return std::nullopt;
-    texts[i] = std::string_view(pool + offset, size);
+    std::construct_at(texts + i, pool + offset, size);
   }
+  // An index beyond the table reads as the empty text and the bytes are
+  // refused at the end.
   bool ok = true;
   auto text = [&](std::uint32_t index) {
     if (index >= textCount) {
@@ -148,61 +180,59 @@ std::optional<CompiledRecords> DecodeRecords(std::string_view bytes) {
     return texts[index];
   };
 
-  CompiledRecords records;
-  // Every list is sized first, so that the spans into them stay valid.
-  records.objects.resize(objectCount);
-  records.properties.resize(propertyCount);
-  records.numbers.resize(numberCount);
-  records.styles.resize(styleCount);
-  records.panels.resize(panelCount);
   const unsigned char* objectAt = at;
   const unsigned char* propertyAt = objectAt + std::size_t{objectCount} * kObjectWords * kWord;
   const unsigned char* numberAt = propertyAt + std::size_t{propertyCount} * kPropertyWords * kWord;
   const unsigned char* styleAt = numberAt + std::size_t{numberCount} * kWord;
   const unsigned char* panelAt = styleAt + std::size_t{styleCount} * kWord;
   for (std::uint32_t n = 0; n < numberCount; ++n)
-    records.numbers[n] = static_cast<std::int32_t>(Word(numberAt + n * kWord));
-  for (std::uint32_t s = 0; s < styleCount; ++s) records.styles[s] = text(Word(styleAt + s * kWord));
+    std::construct_at(numbers + n, static_cast<std::int32_t>(Word(numberAt + n * kWord)));
+  for (std::uint32_t s = 0; s < styleCount; ++s) std::construct_at(styles + s, text(Word(styleAt + s * kWord)));
   for (std::uint32_t s = 0; s < panelCount; ++s, panelAt += kPanelWords * kWord)
-    records.panels[s] = {text(Word(panelAt)), static_cast<std::int32_t>(Word(panelAt + kWord))};
+    std::construct_at(panels + s,
+                      StatusPanelRecord{text(Word(panelAt)), static_cast<std::int32_t>(Word(panelAt + kWord))});
 
-  std::size_t property = 0, number = 0, style = 0, panel = 0;
-  for (ObjectRecord& object : records.objects) {
-    object.className = text(Word(objectAt));
-    object.name = text(Word(objectAt + kWord));
-    object.parent = static_cast<std::int32_t>(Word(objectAt + 2 * kWord));
-    object.file = text(Word(objectAt + 3 * kWord));
-    object.line = static_cast<std::int32_t>(Word(objectAt + 4 * kWord));
-    const std::uint32_t count = Word(objectAt + 5 * kWord);
-    objectAt += kObjectWords * kWord;
+  // The properties follow each other in the order of their objects, and so
+  // do their numbers, styles and panels.
+  std::size_t number = 0, style = 0, panel = 0;
+  for (std::uint32_t p = 0; p < propertyCount; ++p, propertyAt += kPropertyWords * kWord) {
+    const std::uint32_t kind = Word(propertyAt + kWord);
+    const std::uint32_t numberSize = Word(propertyAt + 6 * kWord);
+    const std::uint32_t styleSize = Word(propertyAt + 7 * kWord);
+    const std::uint32_t panelSize = Word(propertyAt + 8 * kWord);
+    if (kind > kLastKind || numberSize > numberCount - number || styleSize > styleCount - style ||
+        panelSize > panelCount - panel)
+      return std::nullopt;
+    std::construct_at(
+        properties + p,
+        PropertyRecord{text(Word(propertyAt)), static_cast<PropKind>(kind),
+                       static_cast<std::int32_t>(Word(propertyAt + 2 * kWord)),
+                       static_cast<std::int64_t>(std::uint64_t{Word(propertyAt + 3 * kWord)} |
+                                                 std::uint64_t{Word(propertyAt + 4 * kWord)} << 32),
+                       text(Word(propertyAt + 5 * kWord)), std::span<const std::int32_t>(numbers + number, numberSize),
+                       std::span<const std::string_view>(styles + style, styleSize),
+                       std::span<const StatusPanelRecord>(panels + panel, panelSize)});
+    number += numberSize;
+    style += styleSize;
+    panel += panelSize;
+  }
+
+  std::size_t property = 0;
+  for (std::uint32_t o = 0; o < objectCount; ++o, objectAt += kObjectWords * kWord) {
+    const std::uint32_t count = Word(objectAt + 6 * kWord);
     if (count > propertyCount - property) return std::nullopt;
-    object.properties = std::span<const PropertyRecord>(records.properties.data() + property, count);
-    for (const std::size_t end = property + count; property < end; ++property, propertyAt += kPropertyWords * kWord) {
-      PropertyRecord& record = records.properties[property];
-      record.name = text(Word(propertyAt));
-      const std::uint32_t kind = Word(propertyAt + kWord);
-      if (kind > kLastKind) return std::nullopt;
-      record.kind = static_cast<PropKind>(kind);
-      record.line = static_cast<std::int32_t>(Word(propertyAt + 2 * kWord));
-      record.integer = static_cast<std::int64_t>(std::uint64_t{Word(propertyAt + 3 * kWord)} |
-                                                 std::uint64_t{Word(propertyAt + 4 * kWord)} << 32);
-      record.text = text(Word(propertyAt + 5 * kWord));
-      const std::uint32_t numbers = Word(propertyAt + 6 * kWord);
-      const std::uint32_t styles = Word(propertyAt + 7 * kWord);
-      const std::uint32_t panels = Word(propertyAt + 8 * kWord);
-      if (numbers > numberCount - number || styles > styleCount - style || panels > panelCount - panel)
-        return std::nullopt;
-      record.numbers = std::span<const std::int32_t>(records.numbers.data() + number, numbers);
-      record.styles = std::span<const std::string_view>(records.styles.data() + style, styles);
-      record.panels = std::span<const StatusPanelRecord>(records.panels.data() + panel, panels);
-      number += numbers;
-      style += styles;
-      panel += panels;
-    }
+    std::construct_at(objects + o, ObjectRecord{text(Word(objectAt)), text(Word(objectAt + kWord)),
+                                                static_cast<std::int32_t>(Word(objectAt + 2 * kWord)),
+                                                static_cast<std::int32_t>(Word(objectAt + 3 * kWord)),
+                                                text(Word(objectAt + 4 * kWord)),
+                                                static_cast<std::int32_t>(Word(objectAt + 5 * kWord)),
+                                                std::span<const PropertyRecord>(properties + property, count)});
+    property += count;
   }
   // Every property, number, style and panel belongs to exactly one record.
   if (!ok || property != propertyCount || number != numberCount || style != styleCount || panel != panelCount)
     return std::nullopt;
+  records.objects = std::span<const ObjectRecord>(objects, objectCount);
   return std::optional<CompiledRecords>(std::move(records));
 }
 

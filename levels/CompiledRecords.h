@@ -5,18 +5,21 @@
 // where one C++ initializer per record does not.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "levels/Description.h"
 
 namespace vesk {
 
 // Records decoded from bytes; their texts point into the bytes, which must
-// outlive them.
+// outlive them. Every record, and every list of numbers, styles and panels
+// a record's spans view, lies in one block of storage: one allocation, and
+// moving keeps every span valid.
 struct CompiledRecords {
   CompiledRecords() = default;
   CompiledRecords(CompiledRecords&&) = default;
@@ -24,11 +27,8 @@ struct CompiledRecords {
   CompiledRecords(const CompiledRecords&) = delete;  // the spans would point into the original
   CompiledRecords& operator=(const CompiledRecords&) = delete;
 
-  std::vector<ObjectRecord> objects;
-  std::vector<PropertyRecord> properties;
-  std::vector<std::int32_t> numbers;
-  std::vector<std::string_view> styles;
-  std::vector<StatusPanelRecord> panels;
+  std::span<const ObjectRecord> objects;
+  std::unique_ptr<std::byte[]> storage;  // what `objects` and their spans view
 };
 
 std::string EncodeRecords(std::span<const ObjectRecord> objects);

@@ -34,12 +34,20 @@ struct PropertyRecord {
   std::span<const StatusPanelRecord> panels;
 };
 
+// Which of the window's fields (game/Fields.inc) an object fills, by its
+// place in that list: found by the build for compiled records, so that
+// start-up looks up no names for it; records read from text leave it to the
+// window to find by name.
+inline constexpr std::int32_t kNoField = -1;
+inline constexpr std::int32_t kFieldByName = -2;
+
 // One object, in creation order. The first record is the window itself and
 // has no class; every other object names the record of its parent.
 struct ObjectRecord {
   std::string_view className;
   std::string_view name;
-  int parent = -1;  // index of the parent's record, -1 for the window
+  int parent = -1;                    // index of the parent's record, -1 for the window
+  std::int32_t field = kFieldByName;  // a field's index, kNoField or kFieldByName
   std::string_view file;
   int line = 0;
   std::span<const PropertyRecord> properties;

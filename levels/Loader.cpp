@@ -44,7 +44,7 @@ class Reader {
     ReadKeys(window, prototype, {"name"}, &name, properties);
     object_ = name;
     Name(name, window);
-    out_.objects.push_back({{}, Keep(name), -1, Keep(file_), line_, out_.Keep(std::move(properties))});
+    out_.objects.push_back({{}, Keep(name), -1, kFieldByName, Keep(file_), line_, out_.Keep(std::move(properties))});
 
     const Node objects = RequireList(root, "objects", "the file needs an 'objects:' list");
     for (const Node& entry : objects) {
@@ -85,7 +85,8 @@ class Reader {
     if (written != name) Fail(header, "the panel must be named " + name);
     Name(name, header);
     const int panel = static_cast<int>(out_.objects.size());
-    out_.objects.push_back({"TPanel", Keep(name), 0, Keep(file_), line_, out_.Keep(std::move(properties))});
+    out_.objects.push_back(
+        {"TPanel", Keep(name), 0, kFieldByName, Keep(file_), line_, out_.Keep(std::move(properties))});
 
     const Node objects = RequireList(root, "objects", "the file needs an 'objects:' list");
     std::map<std::string, int, std::less<>> boxes;
@@ -136,8 +137,8 @@ class Reader {
     std::set<std::string> skip{"class", "name"};
     if (mayNameParent) skip.insert("parent");
     ReadKeys(entry, prototype, skip, nullptr, properties);
-    out_.objects.push_back(
-        {Keep(className), Keep(name), parent, Keep(file_), LineOf(entry, line_), out_.Keep(std::move(properties))});
+    out_.objects.push_back({Keep(className), Keep(name), parent, kFieldByName, Keep(file_), LineOf(entry, line_),
+                            out_.Keep(std::move(properties))});
     return static_cast<int>(out_.objects.size()) - 1;
   }
 
@@ -381,7 +382,7 @@ class RehearsalBinder : public IDescriptionBinder {
     event = TKeyEvent(std::string(name), [](TObject*, std::uint16_t&, std::uint32_t) {});
     return true;
   }
-  void ObjectCreated(TComponent&) override {}
+  void ObjectCreated(TComponent&, std::int32_t) override {}
 
  private:
   const HandlerExists& handlers_;

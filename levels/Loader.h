@@ -13,6 +13,7 @@
 // the load and is returned with its file, line and object.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -41,8 +42,9 @@ class IDescriptionBinder {
   virtual bool FindNotifyHandler(std::string_view name, TNotifyEvent& event) = 0;
   virtual bool FindBeforeFightHandler(std::string_view name, TBeforeFightEvent& event) = 0;
   virtual bool FindKeyHandler(std::string_view name, TKeyEvent& event) = 0;
-  // Called for every named object once it has been created and placed.
-  virtual void ObjectCreated(TComponent& object) = 0;
+  // Called for every named object once it has been created and placed;
+  // `field` is its record's (see ObjectRecord::field).
+  virtual void ObjectCreated(TComponent& object, std::int32_t field) = 0;
 };
 
 // Reads "Form1.yaml" and the panels it includes from `resources` into

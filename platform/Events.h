@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vesk {
@@ -19,6 +20,14 @@ class TEvent {
 
   TEvent() = default;
   TEvent(std::string handlerName, Function function) : name_(std::move(handlerName)), function_(std::move(function)) {}
+
+  // Binds another handler in place: the name's storage is reused, so an
+  // event that is bound over and over allocates nothing for it.
+  template <class F>
+  void Bind(std::string_view handlerName, F&& function) {
+    name_.assign(handlerName);
+    function_ = std::forward<F>(function);
+  }
 
   explicit operator bool() const { return static_cast<bool>(function_); }
   const std::string& HandlerName() const { return name_; }

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "HeadlessWindow.h"
 #include "game/Unit1.h"
+#include "levels/Loader.h"
 #include "levels/Resources.h"
 #include "platform/headless/Headless.h"
 
@@ -101,6 +103,64 @@ TEST_F(GameTest, CreationShowsOnlyTheStartPanelAndDrawsEverySecretNumberFromTheS
   platform.SetSeed(FixedSeed + 1);
   Start();
   EXPECT_NE(secrets(), first);
+}
+
+// The window's fields in the order of their list, which is the index the
+// compiled records carry.
+const std::vector<std::string> FieldNames{
+#define VESK_FIELD(Class, Name) #Name,
+#include "game/Fields.inc"
+#undef VESK_FIELD
+};
+
+// The fields that do not hold the object of their own name.
+std::vector<std::string> UnboundFields(const TForm1& form) {
+  std::vector<std::string> unbound;
+#define VESK_FIELD(Class, Field) \
+  if (!form.Field || form.Field->Name() != #Field) unbound.push_back(#Field);
+#include "game/Fields.inc"
+#undef VESK_FIELD
+  return unbound;
+}
+
+TEST_F(GameTest, EveryFieldHoldsItsObjectFromCompiledRecordsTextOrStaleIndices) {
+  // The build gives each record the index of the field it fills, and no
+  // index to every other record.
+  const std::span<const ObjectRecord> compiled = Resources::Embedded().Records();
+  std::vector<std::string> indexed;
+  for (const ObjectRecord& record : compiled) {
+    ASSERT_GE(record.field, kNoField) << record.name;
+    ASSERT_LT(record.field, static_cast<std::int32_t>(FieldNames.size())) << record.name;
+    if (record.field == kNoField) continue;
+    EXPECT_EQ(FieldNames[static_cast<std::size_t>(record.field)], record.name);
+    indexed.emplace_back(record.name);
+  }
+  EXPECT_EQ(indexed.size(), FieldNames.size());
+
+  // Records read from text carry no index; records whose indices name
+  // other fields (bytes older than the list) are bound by name instead.
+  Resources fromText = Resources::Embedded();
+  Description description;
+  const std::optional<LoadError> error = ReadDescription(fromText, description);
+  ASSERT_FALSE(error) << error->ToString();
+  for (const ObjectRecord& record : description.objects) ASSERT_EQ(record.field, kFieldByName) << record.name;
+  fromText.SetRecords(std::move(description));
+  std::vector<ObjectRecord> shifted(compiled.begin(), compiled.end());
+  for (ObjectRecord& record : shifted)
+    if (record.field >= 0) record.field = (record.field + 1) % static_cast<std::int32_t>(FieldNames.size());
+  Resources stale = Resources::Embedded();
+  stale.SetRecords(shifted);
+
+  const struct {
+    const char* what;
+    const Resources& resources;
+  } cases[] = {{"compiled", Resources::Embedded()}, {"read from text", fromText}, {"stale indices", stale}};
+  for (const auto& c : cases) {
+    Start(c.resources);
+    ASSERT_TRUE(form) << c.what;
+    EXPECT_THAT(UnboundFields(*form), IsEmpty()) << c.what;
+    EXPECT_THAT(VisiblePanels(), ElementsAre("PnlStart")) << c.what;
+  }
 }
 
 TEST_F(GameTest, TheHeroSeesTheWholeStartPanelWhileTheSecondHeroSeesOnlyItself) {

@@ -16,6 +16,7 @@
 
 #include "kit/Vesk.h"
 #include "kit/VeskBadguy.h"
+#include "kit/VeskItem.h"
 #include "kit/VeskSpikes.h"
 #include "kit/VeskWall.h"
 #include "levels/CompiledRecords.h"
@@ -79,7 +80,7 @@ class StubBinder : public IDescriptionBinder {
     event = TKeyEvent(std::string(name), [](TObject*, std::uint16_t&, std::uint32_t) {});
     return true;
   }
-  void ObjectCreated(TComponent& object) override { created.push_back(object.Name()); }
+  void ObjectCreated(TComponent& object, std::int32_t) override { created.push_back(object.Name()); }
 
   Names calls;
   Names created;
@@ -609,6 +610,44 @@ TEST_F(LoaderTest, RecordsSurviveEncodingWithEveryKindOfValue) {
     spoiled[at] = static_cast<char>(0xFF);
     const std::optional<CompiledRecords> result = DecodeRecords(spoiled);
     if (result) EXPECT_EQ(result->objects.size(), read.objects.size()) << "spoiled at " << at;
+  }
+}
+
+TEST_F(LoaderTest, EveryObjectShowsThePictureItNamesWhenPicturesAlternate) {
+  const std::vector<unsigned char> wide = TinyBitmap(5, 1);
+  ASSERT_TRUE(resources.AddBitmap("PicWide", wide.data(), wide.size()));
+  resources.AddText("Form1.yaml", kForm);
+  resources.AddText("PnlTest.yaml", R"(panel: {name: PnlTest, Align: alClient}
+objects:
+  - {class: TVeskItem, name: Item1, Picture: PicTiny}
+  - {class: TVeskItem, name: Item2, Picture: PicWide}
+  - {class: TVeskItem, name: Item3, Picture: PicTiny}
+  - {class: TVeskItem, name: Item4, Picture: PicTiny}
+  - {class: TVeskItem, name: Item5, Picture: PicWide}
+  - {class: TVeskItem, name: Item6, Picture: PicNothing}
+)");
+  Description read;
+  const std::optional<LoadError> error = ReadDescription(resources, read);
+  ASSERT_FALSE(error) << error->ToString();
+  const std::string bytes = EncodeRecords(read.objects);
+  const std::optional<CompiledRecords> compiled = DecodeRecords(bytes);
+  ASSERT_TRUE(compiled);
+  const struct {
+    const char* what;
+    std::span<const ObjectRecord> records;
+  } cases[] = {{"read from text", read.objects}, {"compiled", compiled->objects}};
+  for (const auto& c : cases) {
+    auto* window = new TForm(nullptr);
+    const std::optional<LoadError> unknown = ApplyDescription(*window, c.records, resources, binder);
+    ASSERT_TRUE(unknown) << c.what;
+    EXPECT_EQ(unknown->ToString(), "levels/PnlTest.yaml:8: Item6: unknown picture 'PicNothing'") << c.what;
+    const char* const shown[] = {"PicTiny", "PicWide", "PicTiny", "PicTiny", "PicWide"};
+    for (int i = 0; i < 5; ++i) {
+      auto* item = dynamic_cast<TVeskItem*>(window->Components(i + 2));
+      ASSERT_NE(item, nullptr) << c.what;
+      EXPECT_EQ(item->Picture(), resources.Picture(shown[i])) << c.what << " " << item->Name();
+    }
+    window->Destroy();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Arith.h"
 #include "platform/Classes.h"
 #include "platform/Controls.h"
+#include "platform/Events.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
 #include "platform/StringList.h"
@@ -46,6 +47,24 @@ TEST(RectsTouch, OverlapOfOnePixelOrMoreOnly) {
     EXPECT_EQ(RectsTouch(c.a, c.b), c.touch) << c.what;
     EXPECT_EQ(RectsTouch(c.b, c.a), c.touch) << c.what << " (swapped)";
   }
+}
+
+TEST(Events, BindingAgainReplacesTheNameAndTheHandlerWhateverTheirLengths) {
+  std::vector<std::string> calls;
+  TNotifyEvent event;
+  EXPECT_FALSE(event);
+  const std::string longName = "AHandlerNameLongerThanAnyShortStringBuffer";
+  const struct {
+    std::string name;
+    const char* call;
+  } bindings[] = {{"Short", "short"}, {longName, "long"}, {"B", "one letter"}, {"", "unnamed"}};
+  for (const auto& binding : bindings) {
+    event.Bind(binding.name, [&calls, call = binding.call](TObject*) { calls.push_back(call); });
+    EXPECT_EQ(event.HandlerName(), binding.name);
+    const TNotifyEvent copy = event;
+    copy(nullptr);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"short", "long", "one letter", "unnamed"}));
 }
 
 TEST(Controls, BoundsRectEndsJustOutsideTheControl) {
