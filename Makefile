@@ -14,7 +14,7 @@ PACKAGE_TOOLS = dpkg-dev file lintian
 
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_PACKAGES  = clang-14 libclang-rt-14-dev llvm-14
-FUZZ_TARGETS   = level_file description compiled_records sim_script $(if $(wildcard tools/sim/ReplayScript.h),replay_script)
+FUZZ_TARGETS   = level_file description compiled_records sim_script replay_script
 FUZZ_SECONDS  ?= 1200
 SOAK_STEPS    ?= 1000000
 

@@ -20,8 +20,8 @@
 #include "levels/Resources.h"
 #include "platform/headless/Headless.h"
 #include "platform/qt/QtBackend.h"
-#include "tools/sim/ObjectLines.h"
-#include "tools/sim/Recorder.h"
+#include "script/ObjectLines.h"
+#include "script/Recorder.h"
 
 namespace vesk {
 namespace {

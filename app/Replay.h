@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/sim/ReplayScript.h"
+#include "script/ReplayScript.h"
 
 class QCommandLineParser;
 

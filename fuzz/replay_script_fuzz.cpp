@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "tools/sim/ReplayScript.h"
+#include "script/ReplayScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

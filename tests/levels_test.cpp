@@ -16,7 +16,7 @@
 #include "levels/Resources.h"
 #include "platform/Properties.h"
 #include "platform/headless/Headless.h"
-#include "tools/sim/ObjectLines.h"
+#include "script/ObjectLines.h"
 
 namespace vesk {
 namespace {

@@ -26,8 +26,8 @@
 #include "levels/Resources.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
-#include "tools/sim/ObjectLines.h"
-#include "tools/sim/Recorder.h"
+#include "script/ObjectLines.h"
+#include "script/Recorder.h"
 #include "tools/sim/Simulator.h"
 
 namespace vesk {

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "tools/sim/Recorder.h"
-#include "tools/sim/ReplayScript.h"
+#include "script/Recorder.h"
+#include "script/ReplayScript.h"
 #include "tools/sim/Simulator.h"
 
 namespace vesk {

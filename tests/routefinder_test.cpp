@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tools/routefinder/GameSession.h"
-#include "tools/sim/ObjectLines.h"
+#include "script/ObjectLines.h"
 #include "tools/sim/Simulator.h"
 
 namespace vesk {

@@ -10,7 +10,7 @@
 
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
-#include "tools/sim/Recorder.h"
+#include "platform/Recording.h"
 
 namespace vesk {
 namespace {
@@ -34,11 +34,11 @@ class QtBackend::Box {
     backend_.FormActivation(false);
     backend_.ArmClock();
   }
-  ~Box() { Close(Recorder::Answer::Closed); }
+  ~Box() { Close(IRecordingSink::Answer::Closed); }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
 
-  void Close(Recorder::Answer answer, const std::string& text = std::string()) {
+  void Close(IRecordingSink::Answer answer, const std::string& text = std::string()) {
     if (closed_) return;
     closed_ = true;
     // The timers that came due while it was open fire before it closes.
@@ -161,7 +161,7 @@ void QtBackend::ShowMessage(const std::string& text) {
   } else {
     box.exec();
   }
-  open.Close(Recorder::Answer::Closed);
+  open.Close(IRecordingSink::Answer::Closed);
 }
 
 bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
@@ -183,9 +183,9 @@ bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt
   }
   if (answer) {
     value = *answer;
-    open.Close(Recorder::Answer::Reply, *answer);
+    open.Close(IRecordingSink::Answer::Reply, *answer);
   } else {
-    open.Close(Recorder::Answer::Cancel);
+    open.Close(IRecordingSink::Answer::Cancel);
   }
   return answer.has_value();
 }
@@ -205,7 +205,7 @@ bool QtBackend::Confirm(const std::string& question) {
   } else {
     yes = box.exec() == QMessageBox::Yes;
   }
-  open.Close(yes ? Recorder::Answer::Yes : Recorder::Answer::No);
+  open.Close(yes ? IRecordingSink::Answer::Yes : IRecordingSink::Answer::No);
   return yes;
 }
 

@@ -37,7 +37,7 @@ class QMessageBox;
 
 namespace vesk {
 
-class Recorder;
+class IRecordingSink;
 class SceneWidget;
 
 // What the window reports; the backend turns it into calls on the model.
@@ -124,7 +124,7 @@ class QtBackend final : public IDialogs,
   void WindowActivationChanged(bool active) override;
 
   // Hears everything the game sees, from now on (null to stop).
-  void SetRecorder(Recorder* recorder) { recorder_ = recorder; }
+  void SetRecorder(IRecordingSink* recorder) { recorder_ = recorder; }
 
   // A script takes over: the player's keys, clicks and activation changes
   // no longer reach the game, the timers' clock moves only by AdvanceTo,
@@ -173,7 +173,7 @@ class QtBackend final : public IDialogs,
   bool releaseKeysAfterEntry_ = false;
   bool dirty_ = true;
   bool closing_ = false;
-  Recorder* recorder_ = nullptr;
+  IRecordingSink* recorder_ = nullptr;
   IScriptedPlay* script_ = nullptr;
 };
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <variant>
 
-#include "tools/sim/ObjectLines.h"
-#include "tools/sim/ReplayScript.h"
+#include "script/ObjectLines.h"
+#include "script/ReplayScript.h"
 
 namespace vesk::route {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Random.h"
-#include "tools/sim/ObjectLines.h"
-#include "tools/sim/ScriptText.h"
+#include "script/ObjectLines.h"
+#include "script/ScriptText.h"
 
 namespace vesk {
 namespace {

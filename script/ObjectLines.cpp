@@ -1,4 +1,4 @@
-#include "tools/sim/ObjectLines.h"
+#include "script/ObjectLines.h"
 
 #include <algorithm>
 #include <sstream>

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "tools/sim/ScriptText.h"
+#include "script/ScriptText.h"
 
 namespace vesk {
 

@@ -1,8 +1,8 @@
-#include "tools/sim/Recorder.h"
+#include "script/Recorder.h"
 
 #include <algorithm>
 
-#include "tools/sim/ReplayScript.h"
+#include "script/ReplayScript.h"
 
 namespace vesk {
 

@@ -1,4 +1,4 @@
-#include "tools/sim/ScriptText.h"
+#include "script/ScriptText.h"
 
 #include <array>
 #include <utility>

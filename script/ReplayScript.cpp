@@ -1,4 +1,4 @@
-#include "tools/sim/ReplayScript.h"
+#include "script/ReplayScript.h"
 
 namespace vesk {
 namespace {

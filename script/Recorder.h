@@ -16,39 +16,40 @@
 #include <string>
 #include <vector>
 
+#include "platform/Recording.h"
+
 namespace vesk {
 
-class Recorder {
+class Recorder final : public IRecordingSink {
  public:
-  using Time = std::int64_t;
-
-  // How a box was closed.
-  enum class Answer { Closed, Reply, Cancel, Yes, No };
+  using Time = IRecordingSink::Time;
+  using Answer = IRecordingSink::Answer;
 
   // Writes the first line, `# vesk-sim --seed N`.
   Recorder(std::ostream& out, std::int64_t seed);
-  ~Recorder();
+  ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
   // Input the game handled at `now` (no box open).
-  void KeyDown(Time now, int key);
-  void Click(Time now, const std::string& name);
-  void Activation(Time now, bool active);
+  void KeyDown(Time now, int key) override;
+  void Click(Time now, const std::string& name) override;
+  void Activation(Time now, bool active) override;
 
   // A timer fires at `now`; `down` and `pressed` are the keys down now and
   // those pressed since their last poll, as the next poll will see them.
-  void TimerFires(Time now, const std::set<int>& down, const std::set<int>& pressed);
+  void TimerFires(Time now, const std::set<int>& down, const std::set<int>& pressed) override;
   // The game asked the state of `key`: a tap of it has been seen.
-  void KeyPolled(int key);
+  void KeyPolled(int key) override;
 
   // A box opened at `now`; it closed at `now` with `answer` (`text` for a reply).
-  void BoxOpened(Time now);
-  void BoxClosed(Time now, Answer answer, const std::string& text = std::string());
+  void BoxOpened(Time now) override;
+  void BoxClosed(Time now, Answer answer, const std::string& text) override;
+  void BoxClosed(Time now, Answer answer) { BoxClosed(now, answer, std::string()); }
   bool BoxOpen() const { return !openBoxes_.empty(); }
 
   // Writes the command in progress, once no box is open.
-  void Flush();
+  void Flush() override;
   // False once writing failed.
   bool Good() const { return out_.good(); }
 
