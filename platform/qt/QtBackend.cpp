@@ -8,9 +8,10 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/Recording.h"
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
-#include "platform/Recording.h"
+#include "platform/qt/WindowControls.h"
 
 namespace vesk {
 namespace {
@@ -80,9 +81,10 @@ SceneWidget& QtBackend::Attach(TForm& form) {
   form_.Reset(&form);
   closing_ = false;
   window_ = std::make_unique<SceneWidget>(form, *this);
-  // move() places the frame, so the title bar is what stays on the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    window_->move(WindowPosition(window_->frameGeometry().size(), screen->availableGeometry()));
+  controls_ = std::make_unique<WindowControls>(*window_, *this);
+  // At the default scale, centred; move() places the frame, so the title
+  // bar is what stays on the screen.
+  controls_->Restore(WindowPlacement());
 
   // The window's timers run from now on, each from the start of its interval.
   scheduler_ = Scheduler();
@@ -109,6 +111,7 @@ void QtBackend::Detach() {
   QObject::disconnect(applicationState_);
   clock_.stop();
   scheduler_.Clear();
+  controls_.reset();
   if (window_) {
     window_->hide();
     window_.reset();
@@ -116,6 +119,7 @@ void QtBackend::Detach() {
   form_.Reset(nullptr);
   down_.clear();
   pressed_.clear();
+  paused_ = false;
 }
 
 void QtBackend::Flush() {
@@ -236,7 +240,7 @@ std::int16_t QtBackend::GetAsyncKeyState(int virtualKey) {
 }
 
 void QtBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
-  if (Scripted()) return;
+  if (Scripted() || paused_) return;
   // The timers due before the key came fire first, with the keys as they were.
   CatchUp();
   if (key != 0) {
@@ -256,7 +260,7 @@ void QtBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
 }
 
 void QtBackend::KeyUp(std::uint16_t key, bool autoRepeat) {
-  if (Scripted()) return;
+  if (Scripted() || paused_) return;
   CatchUp();
   // A repeat comes as a release and a press; only the real release counts.
   if (key != 0 && !autoRepeat) down_.erase(key);
@@ -272,7 +276,7 @@ void QtBackend::KeyUp(std::uint16_t key, bool autoRepeat) {
 // ---- Mouse and activation ---------------------------------------------------------
 
 void QtBackend::LabelClicked(TLabel& label) {
-  if (Scripted() || closing_) return;
+  if (Scripted() || closing_ || paused_) return;
   Ref<TLabel> target(&label);
   CatchUp();
   if (!target) return;
@@ -322,6 +326,7 @@ std::int64_t QtBackend::SeedSeconds() {
 }
 
 std::int64_t QtBackend::Elapsed() const {
+  if (paused_) return pausedAt_;
   if (!elapsed_.isValid()) return scheduler_.Now();
   return std::max<std::int64_t>(0, offset_ + elapsed_.elapsed());
 }
@@ -339,7 +344,7 @@ void QtBackend::CatchUp() {
 
 void QtBackend::ArmClock() {
   const std::optional<Scheduler::Time> due = scheduler_.NextDue();
-  if (Scripted() || closing_ || !form_ || !due) {
+  if (Scripted() || closing_ || paused_ || !form_ || !due) {
     clock_.stop();
     return;
   }
@@ -355,6 +360,26 @@ void QtBackend::TimerChanged(TTimer& timer) {
 void QtBackend::TimerDestroyed(TTimer& timer) {
   scheduler_.Removed(timer);
   ArmClock();
+}
+
+void QtBackend::SetPaused(bool paused) {
+  if (paused == paused_ || Scripted() || closing_ || !form_) return;
+  if (paused) {
+    // What was due up to this instant happens first; then time stands still.
+    CatchUp();
+    pausedAt_ = scheduler_.Now();
+    paused_ = true;
+    // Releases while paused never reach the game; a key still held shows
+    // itself again by its next repeat.
+    down_.clear();
+    pressed_.clear();
+  } else {
+    paused_ = false;
+    // Real time runs on from where the pause left the clock.
+    offset_ = elapsed_.isValid() ? pausedAt_ - elapsed_.elapsed() : 0;
+  }
+  ArmClock();
+  if (window_) window_->SetPaused(paused_);
 }
 
 // ---- Scripted play ---------------------------------------------------------------------

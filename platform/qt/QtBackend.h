@@ -39,6 +39,7 @@ namespace vesk {
 
 class IRecordingSink;
 class SceneWidget;
+class WindowControls;
 
 // What the window reports; the backend turns it into calls on the model.
 class ISceneInput {
@@ -88,6 +89,8 @@ class QtBackend final : public IDialogs,
   // Closes and drops the window; the form may be destroyed afterwards.
   void Detach();
   SceneWidget* Window() const { return window_.get(); }
+  // The window's own keys (scale, fullscreen, pause, help, quit).
+  WindowControls* Controls() const { return controls_.get(); }
 
   // IDialogs
   void ShowMessage(const std::string& text) override;
@@ -139,6 +142,12 @@ class QtBackend final : public IDialogs,
   void ReleaseAllKeys() { down_.clear(); }
   void TapKey(int key) { pressed_.insert(key); }
 
+  // The player's pause: every clock of the game stands still (no game time
+  // passes, so a recording writes nothing for it), and keys and clicks do
+  // not reach the game until it goes on. Not while a script plays.
+  void SetPaused(bool paused);
+  bool Paused() const { return paused_; }
+
   // Runs one entry from Qt into the game: inside a deletion scope, then
   // releases what was destroyed and repaints when something changed.
   template <class Entry>
@@ -156,6 +165,7 @@ class QtBackend final : public IDialogs,
   void EntryDone();
 
   std::unique_ptr<SceneWidget> window_;
+  std::unique_ptr<WindowControls> controls_;
   Ref<TForm> form_;
   QMetaObject::Connection applicationState_;
   bool applicationActive_ = false;
@@ -173,6 +183,8 @@ class QtBackend final : public IDialogs,
   bool releaseKeysAfterEntry_ = false;
   bool dirty_ = true;
   bool closing_ = false;
+  bool paused_ = false;
+  std::int64_t pausedAt_ = 0;  // the timers' clock while paused
   IRecordingSink* recorder_ = nullptr;
   IScriptedPlay* script_ = nullptr;
 };

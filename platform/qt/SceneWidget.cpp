@@ -597,7 +597,8 @@ class ScenePainter {
 
 // ---- The widget ----------------------------------------------------------------
 
-SceneWidget::SceneWidget(TForm& form, ISceneInput& input) : form_(&form), input_(input) {
+SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
+    : form_(&form), input_(input), scale_(QSize(form.ClientWidth(), form.ClientHeight())) {
   setWindowTitle(QString::fromStdString(form.Caption));
   setFixedSize(form.ClientWidth(), form.ClientHeight());
   setFocusPolicy(Qt::StrongFocus);
@@ -939,9 +940,7 @@ void SceneWidget::paintEvent(QPaintEvent*) {
     if (frame.isNull()) {
       painter.fillRect(rect(), palette().color(QPalette::Window));
     } else {
-      // Nearest neighbour: a 2x screen shows every scene pixel as a 2 x 2 block.
-      painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-      painter.drawImage(rect(), frame);
+      scale_.Present(painter, frame, DeviceSize(), devicePixelRatioF(), paused_);
     }
   }
   const Clock::time_point end = paintObserver_ ? Clock::now() : Clock::time_point();
@@ -956,7 +955,7 @@ void SceneWidget::keyReleaseEvent(QKeyEvent* event) { input_.KeyUp(VirtualKeyOf(
 void SceneWidget::mousePressEvent(QMouseEvent* event) {
   const TForm* form = form_.get();
   if (event->button() != Qt::LeftButton || !form) return;
-  pressedLabel_.Reset(ClickableLabelAt(*form, event->position().toPoint()));
+  pressedLabel_.Reset(ClickableLabelAt(*form, ScenePoint(event->position())));
 }
 
 void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -965,11 +964,32 @@ void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
   TLabel* pressed = pressedLabel_.get();
   pressedLabel_.Reset(nullptr);
   // A click is a press and a release on the same label.
-  if (pressed && ClickableLabelAt(*form, event->position().toPoint()) == pressed) input_.LabelClicked(*pressed);
-  if (form_) UpdateCursor(event->position().toPoint());
+  if (pressed && ClickableLabelAt(*form, ScenePoint(event->position())) == pressed) input_.LabelClicked(*pressed);
+  if (form_) UpdateCursor(ScenePoint(event->position()));
 }
 
-void SceneWidget::mouseMoveEvent(QMouseEvent* event) { UpdateCursor(event->position().toPoint()); }
+void SceneWidget::mouseMoveEvent(QMouseEvent* event) { UpdateCursor(ScenePoint(event->position())); }
+
+QSize SceneWidget::DeviceSize() const {
+  const double ratio = devicePixelRatioF();
+  return {static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))};
+}
+
+QPoint SceneWidget::ScenePoint(QPointF widgetPoint) const {
+  return scale_.ToScene(widgetPoint, DeviceSize(), devicePixelRatioF());
+}
+
+void SceneWidget::ApplyScale() {
+  if (scale_.Filling()) return;
+  setFixedSize(scale_.WindowSize(devicePixelRatioF()));
+  update();
+}
+
+void SceneWidget::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  update();
+}
 
 void SceneWidget::UpdateCursor(QPoint point) {
   const TForm* form = form_.get();

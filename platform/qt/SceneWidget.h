@@ -23,6 +23,7 @@
 
 #include "platform/Classes.h"
 #include "platform/Controls.h"
+#include "platform/qt/WindowScale.h"
 
 class QKeyEvent;
 
@@ -62,6 +63,19 @@ class SceneWidget final : public QWidget {
   // Run once from the event loop after the first paint, for what that frame
   // does not need (it is posted before anything a paint observer posts).
   void AfterFirstPaint(std::function<void()> task) { afterFirstPaint_ = std::move(task); }
+
+  // How the frame is put on the screen (whole scale, fullscreen).
+  WindowScale& Scale() { return scale_; }
+  const WindowScale& Scale() const { return scale_; }
+  // Resizes the window to the scene at the scale, unless it fills the screen.
+  void ApplyScale();
+  // The scene dimmed with "Paused" over it.
+  void SetPaused(bool paused);
+  bool Paused() const { return paused_; }
+  // The widget's size in device pixels.
+  QSize DeviceSize() const;
+  // The scene point under a point of the widget, (-1, -1) off the scene.
+  QPoint ScenePoint(QPointF widgetPoint) const;
 
  protected:
   bool event(QEvent* event) override;
@@ -121,6 +135,8 @@ class SceneWidget final : public QWidget {
   std::vector<char> matched_;
   PaintObserver paintObserver_;
   std::function<void()> afterFirstPaint_;
+  WindowScale scale_;
+  bool paused_ = false;
 
   friend class ScenePainter;
 };

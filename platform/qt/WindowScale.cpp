@@ -1,0 +1,106 @@
+#include "platform/qt/WindowScale.h"
+
+#include <QFont>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+namespace {
+
+// Around a scene that does not fill the window.
+const QColor kBorder(0, 0, 0);
+// Over the scene while the game is paused.
+const QColor kDim(0, 0, 0, 140);
+const QColor kPausedText(255, 255, 255);
+
+int FloorDiv(int value, int divisor) { return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor); }
+
+}  // namespace
+
+int LargestFittingScale(QSize scene, QSize room) {
+  if (scene.width() <= 0 || scene.height() <= 0) return 1;
+  return std::max(1, std::min(room.width() / scene.width(), room.height() / scene.height()));
+}
+
+int DefaultScale(QSize scene, QSize available, double desktopScale) {
+  const long rounded = std::lround(std::isfinite(desktopScale) ? std::clamp(desktopScale, 1.0, 64.0) : 1.0);
+  return std::max(1, std::min(static_cast<int>(rounded), LargestFittingScale(scene, available)));
+}
+
+int LogicalLength(int device, double ratio) {
+  if (!(ratio > 0)) return device;
+  // Qt's device length of a logical length is qRound(length * ratio).
+  const auto deviceOf = [ratio](int logical) { return static_cast<int>(std::floor(logical * ratio + 0.5)); };
+  const int guess = static_cast<int>(std::floor(device / ratio));
+  for (int logical = std::max(0, guess - 1); logical <= guess + 2; ++logical)
+    if (deviceOf(logical) == device) return logical;
+  int logical = std::max(0, guess - 1);
+  while (deviceOf(logical) < device) ++logical;
+  return logical;
+}
+
+QSize WindowScale::WindowSize(double ratio) const {
+  return {LogicalLength(scene_.width() * scale_, ratio), LogicalLength(scene_.height() * scale_, ratio)};
+}
+
+int WindowScale::ShownScale(QSize widgetDevice) const {
+  return filling_ ? LargestFittingScale(scene_, widgetDevice) : scale_;
+}
+
+QRect WindowScale::SceneRect(QSize widgetDevice) const {
+  const int k = ShownScale(widgetDevice);
+  const QSize size = scene_ * k;
+  if (!filling_) return QRect(QPoint(0, 0), size);
+  return QRect(QPoint(std::max(0, (widgetDevice.width() - size.width()) / 2),
+                      std::max(0, (widgetDevice.height() - size.height()) / 2)),
+               size);
+}
+
+QPoint WindowScale::ToScene(QPointF widgetPoint, QSize widgetDevice, double ratio) const {
+  const QRect rect = SceneRect(widgetDevice);
+  const int k = ShownScale(widgetDevice);
+  const int x = static_cast<int>(std::floor(widgetPoint.x() * ratio)) - rect.left();
+  const int y = static_cast<int>(std::floor(widgetPoint.y() * ratio)) - rect.top();
+  if (x < 0 || y < 0 || x >= rect.width() || y >= rect.height()) return {-1, -1};
+  return {FloorDiv(x, k), FloorDiv(y, k)};
+}
+
+QRegion WindowScale::ToWidget(const QRegion& scene, QSize widgetDevice, double ratio) const {
+  const QRect rect = SceneRect(widgetDevice);
+  const int k = ShownScale(widgetDevice);
+  QRegion widget;
+  for (const QRect& part : scene) {
+    const double left = (rect.left() + part.left() * k) / ratio;
+    const double top = (rect.top() + part.top() * k) / ratio;
+    const double right = (rect.left() + (part.right() + 1) * k) / ratio;
+    const double bottom = (rect.top() + (part.bottom() + 1) * k) / ratio;
+    const int x = static_cast<int>(std::floor(left)), y = static_cast<int>(std::floor(top));
+    widget += QRect(x, y, static_cast<int>(std::ceil(right)) - x, static_cast<int>(std::ceil(bottom)) - y);
+  }
+  return widget;
+}
+
+void WindowScale::Present(QPainter& painter, const QImage& frame, QSize widgetDevice, double ratio, bool paused) const {
+  painter.save();
+  // Device pixels from here on, so that each scene pixel covers exactly k x k of them.
+  painter.scale(1 / ratio, 1 / ratio);
+  const QRect rect = SceneRect(widgetDevice);
+  const QRegion border = QRegion(QRect(QPoint(0, 0), widgetDevice)) - rect;
+  for (const QRect& part : border) painter.fillRect(part, kBorder);
+  // Nearest neighbour: every scene pixel is a block of whole device pixels.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(rect, frame);
+  if (paused) {
+    painter.fillRect(rect, kDim);
+    QFont font;
+    font.setPixelSize(48 * ShownScale(widgetDevice));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(kPausedText);
+    painter.drawText(rect, Qt::AlignCenter, QStringLiteral("Paused"));
+  }
+  painter.restore();
+}
+
+}  // namespace vesk
