@@ -53,6 +53,13 @@ CommandLine::CommandLine()
       QStringLiteral("FILE")));
   parser_.addOption(QCommandLineOption(
       QStringLiteral("speed"), QStringLiteral("Replay at X times real time (default 1)."), QStringLiteral("X")));
+  parser_.addOption(QCommandLineOption(QStringLiteral("passwords"),
+                                       QStringLiteral("List the passwords the game has told you, and exit.")));
+  parser_.addOption(QCommandLineOption(QStringLiteral("scores"), QStringLiteral("Print the high scores, and exit.")));
+  // For the tests: a replayed game that ends enters the score table too.
+  QCommandLineOption replayScores(QStringLiteral("replay-enters-scores"));
+  replayScores.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser_.addOption(replayScores);
   for (const QtOption& option : kQtOptions) {
     QCommandLineOption qtOption(QString::fromLatin1(option.name), QString(),
                                 option.takesValue ? QStringLiteral("value") : QString());

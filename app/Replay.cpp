@@ -426,9 +426,9 @@ class ReplaySession::Player final : public IScriptedPlay {
   std::size_t next_ = 0;
   int line_ = 0;
   std::deque<Answer> answers_;
-  QElapsedTimer pace_;                 // real time since the replay began
-  std::int64_t paceReal_ = 0;          // ... when the pace last started afresh
-  Scheduler::Time paceVirtual_ = 0;    // the timers' clock at that moment
+  QElapsedTimer pace_;               // real time since the replay began
+  std::int64_t paceReal_ = 0;        // ... when the pace last started afresh
+  Scheduler::Time paceVirtual_ = 0;  // the timers' clock at that moment
   bool stopped_ = false;
   int exitCode_ = 0;
   QMetaObject::Connection closed_;

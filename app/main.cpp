@@ -1,5 +1,6 @@
 // The entry point: the application object, the main window, the loop.
 #include <QApplication>
+#include <QDate>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,16 @@
 #include "app/BenchMode.h"
 #include "app/CommandLine.h"
 #include "app/Replay.h"
+#include "app/Scores.h"
+#include "app/Settings.h"
 #include "game/Unit1.h"
 #include "levels/Resources.h"
 #include "platform/Services.h"
+#include "platform/qt/Gamepad.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
+#include "platform/qt/WindowControls.h"
 
 namespace {
 
@@ -46,6 +51,26 @@ class GameApplication final : public QApplication {
   }
 };
 
+// Keeps what the game tells the player: the passwords, and the score of a
+// game that ends. A replay is not the player's game, so it keeps nothing
+// (unless a test asks for its score).
+void KeepWhatTheGameTells(vesk::QtBackend& backend, const vesk::TForm1& form, vesk::Settings& settings,
+                          vesk::ScoreTable& scores, bool replayEntersScores) {
+  backend.SetMessageObserver([&backend, &form, &settings, &scores, replayEntersScores](const std::string& text) {
+    if (!backend.Scripted())
+      if (const std::optional<std::string> password = vesk::ToldPassword(text))
+        settings.AddPassword(QString::fromStdString(*password));
+    if (backend.Scripted() && !replayEntersScores) return;
+    if (const std::optional<std::int32_t> score = vesk::EndingScore(text)) {
+      const std::string date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+      if (scores.Enter({*score, vesk::LevelReached(form), date})) scores.Save(std::cerr);
+    }
+  });
+  backend.SetCompletions([&settings](const std::string& caption) {
+    return caption == "Enter password" ? settings.Passwords() : QStringList();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -55,6 +80,16 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = commandLine.Parse(vesk::ArgumentList(argc, argv), std::cout, std::cerr)) {
     return *status;
   }
+  if (commandLine.Parser().isSet(QStringLiteral("passwords"))) {
+    vesk::Settings settings(std::cerr);
+    for (const QString& password : settings.Passwords()) std::cout << password.toStdString() << '\n';
+    return 0;
+  }
+  if (commandLine.Parser().isSet(QStringLiteral("scores"))) {
+    std::cout << vesk::ScoreTable::Load(std::cerr).Text();
+    return 0;
+  }
+  const bool replayEntersScores = commandLine.Parser().isSet(QStringLiteral("replay-enters-scores"));
   // --seed, --record, --replay and --speed: read, and their files opened
   // and checked, before anything is shown.
   vesk::ReplayOptions replay;
@@ -98,6 +133,13 @@ int main(int argc, char* argv[]) {
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);
+  vesk::Settings settings(std::cerr);
+  vesk::ScoreTable scores = vesk::ScoreTable::Load(std::cerr);
+  KeepWhatTheGameTells(backend, *form, settings, scores, replayEntersScores);
+  vesk::WindowControls& controls = *backend.Controls();
+  controls.Restore(settings.Placement());
+  controls.SetScoreText([&scores] { return QString::fromStdString(scores.Text()); });
+  vesk::Gamepad gamepad;
   // Decoding every size of the icon can wait until the first frame is shown.
   window.AfterFirstPaint([] { QApplication::setWindowIcon(vesk::GameIcon()); });
   if (!bench.WindowBuilt(backend, *form, window)) return 2;
@@ -111,6 +153,10 @@ int main(int argc, char* argv[]) {
     app.exec();
     exitCode = session.ExitCode();
   }
+  settings.SetPlacement(controls.Placement());
+  settings.Save();
+  backend.SetMessageObserver(nullptr);
+  backend.SetCompletions(nullptr);
 
   // The window goes first, then the game's objects, then the backend.
   backend.Detach();

@@ -1,7 +1,9 @@
 #include "platform/qt/QtBackend.h"
 
+#include <QCompleter>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
@@ -157,6 +159,7 @@ void QtBackend::ShowMessage(const std::string& text) {
   Flush();
   QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, window_.get());
   Box open(*this);
+  if (messageObserver_) messageObserver_(text);
   if (script_) {
     box.setWindowModality(Qt::ApplicationModal);
     box.show();
@@ -175,6 +178,15 @@ bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt
   box.setWindowTitle(ToQString(caption));
   box.setLabelText(ToQString(prompt));
   box.setTextValue(ToQString(value));
+  if (completions_ && !script_) {
+    const QStringList words = completions_(caption);
+    auto* edit = box.findChild<QLineEdit*>();
+    if (edit && !words.isEmpty()) {
+      auto* completer = new QCompleter(words, &box);
+      completer->setCaseSensitivity(Qt::CaseInsensitive);
+      edit->setCompleter(completer);
+    }
+  }
   Box open(*this);
   std::optional<std::string> answer;
   if (script_) {

@@ -19,8 +19,10 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -129,6 +131,14 @@ class QtBackend final : public IDialogs,
   // Hears everything the game sees, from now on (null to stop).
   void SetRecorder(IRecordingSink* recorder) { recorder_ = recorder; }
 
+  // Told the text of every message box of the game as it opens.
+  using MessageObserver = std::function<void(const std::string& text)>;
+  void SetMessageObserver(MessageObserver observer) { messageObserver_ = std::move(observer); }
+  // The completions an input box with this caption offers while the player
+  // types (none: no completer); its caption, prompt and value stay the game's.
+  using Completions = std::function<QStringList(const std::string& caption)>;
+  void SetCompletions(Completions completions) { completions_ = std::move(completions); }
+
   // A script takes over: the player's keys, clicks and activation changes
   // no longer reach the game, the timers' clock moves only by AdvanceTo,
   // the key state only by the calls below, and `play` answers the boxes.
@@ -187,6 +197,8 @@ class QtBackend final : public IDialogs,
   std::int64_t pausedAt_ = 0;  // the timers' clock while paused
   IRecordingSink* recorder_ = nullptr;
   IScriptedPlay* script_ = nullptr;
+  MessageObserver messageObserver_;
+  Completions completions_;
 };
 
 template <class Entry>

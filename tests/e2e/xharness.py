@@ -226,7 +226,8 @@ class Session:
 
     TOOLS = ("Xvfb", "xdotool", "xwd", "xwininfo", "xmessage", "xev")
 
-    def __init__(self):
+    def __init__(self, screen="1024x768"):
+        self.screen = screen
         missing = [tool for tool in self.TOOLS if shutil.which(tool) is None]
         if missing:
             raise Skip("no X server for the window tests: %s not installed" % ", ".join(missing))
@@ -258,7 +259,7 @@ class Session:
         # number to the pipe once it accepts connections.
         try:
             self.server = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen + "x24", "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,),
                 stdout=log,
                 stderr=log,
@@ -295,6 +296,10 @@ class Session:
         for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI"):
             env.pop(name, None)
         env.setdefault("XDG_RUNTIME_DIR", self.folder)
+        # The game remembers settings, passwords and scores: here, not in
+        # the home folder of whoever runs the tests.
+        env["XDG_CONFIG_HOME"] = os.path.join(self.folder, "config")
+        env["XDG_DATA_HOME"] = os.path.join(self.folder, "data")
         env.update(extra)
         return env
 
