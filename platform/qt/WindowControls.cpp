@@ -131,6 +131,8 @@ void WindowControls::SetFullScreen(bool fullScreen) {
     window_.Scale().SetFilling(true);
     window_.setMinimumSize(0, 0);
     window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The whole screen also where no window manager sees to it.
+    if (const QScreen* screen = Screen()) window_.setGeometry(screen->geometry());
     if (window_.isVisible())
       window_.showFullScreen();
     else
