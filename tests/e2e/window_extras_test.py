@@ -178,7 +178,11 @@ def settled(check):
 
 
 def wait_geometry(session, window, condition, what):
-    return wait_for(what, lambda: condition(session.geometry(window)))
+    def met():
+        geometry = session.geometry(window)
+        return geometry if condition(geometry) else None
+
+    return wait_for(what, met)
 
 
 def start_pictures(tools, session, script):
