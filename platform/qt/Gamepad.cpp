@@ -19,7 +19,10 @@ constexpr int kPollWithPad = 8;
 constexpr int kPollWithoutPad = 250;
 
 void SendKey(Qt::Key key, bool down) {
-  QWidget* target = QApplication::focusWidget();
+  // The open box first: it holds the player's attention, whatever has the focus.
+  QWidget* target = QApplication::activeModalWidget();
+  if (target && target->focusWidget()) target = target->focusWidget();
+  if (!target) target = QApplication::focusWidget();
   if (!target) target = QApplication::activeWindow();
   if (!target) return;
   const QString text = key == Qt::Key_Return   ? QStringLiteral("\r")

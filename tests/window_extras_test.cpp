@@ -1,0 +1,570 @@
+// What the window offers around the game, on Qt's offscreen platform: the
+// whole-number scale, pause, the window's own keys, the password box's
+// completions, gamepads (SDL's virtual joystick), and what is kept of a
+// player between runs (settings, passwords, the score table).
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCompleter>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cmath>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OffscreenApplication.h"
+#include "app/Scores.h"
+#include "app/Settings.h"
+#include "game/Unit1.h"
+#include "levels/Resources.h"
+#include "platform/qt/Gamepad.h"
+#include "platform/qt/QtBackend.h"
+#include "platform/qt/SceneWidget.h"
+#include "platform/qt/WindowControls.h"
+#include "platform/qt/WindowScale.h"
+#include "script/ObjectLines.h"
+#include "script/Recorder.h"
+#include "tools/sim/Simulator.h"
+
+namespace vesk {
+namespace {
+
+const QSize kScene(693, 700);
+
+void RunLoop(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// ---- The scale ---------------------------------------------------------------------
+
+TEST(WindowScale, TheDefaultIsTheLargestThatFitsUpToTheRoundedDesktopScale) {
+  const struct {
+    QSize available;
+    double desktop;
+    int scale;
+  } cases[] = {
+      {{1920, 1080}, 1, 1}, {{1920, 1080}, 1.25, 1}, {{1920, 1080}, 1.5, 1},  {{1920, 1080}, 2, 1},
+      {{1920, 1080}, 3, 1}, {{3840, 2160}, 1, 1},    {{3840, 2160}, 1.25, 1}, {{3840, 2160}, 1.5, 2},
+      {{3840, 2160}, 2, 2}, {{3840, 2160}, 3, 3},    {{3840, 2160}, 4, 3},    {{600, 400}, 2, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DefaultScale(kScene, c.available, c.desktop), c.scale) << c.available.width() << " at " << c.desktop;
+  EXPECT_EQ(LargestFittingScale(kScene, {2079, 2100}), 3);
+  EXPECT_EQ(LargestFittingScale(kScene, {2078, 2100}), 2);
+}
+
+TEST(WindowScale, LogicalLengthsGiveTheDeviceLengthOrTheLeastThatCoversIt) {
+  const struct {
+    int device;
+    double ratio;
+    int logical;
+  } cases[] = {{693, 1, 693},    {693, 1.5, 462}, {700, 1.5, 467}, {1400, 1.5, 933}, {700, 1.25, 560},
+               {693, 1.25, 554}, {693, 2, 347},   {2100, 3, 700},  {700, 3, 234}};
+  for (const auto& c : cases) {
+    const int logical = LogicalLength(c.device, c.ratio);
+    EXPECT_EQ(logical, c.logical) << c.device << " at " << c.ratio;
+    EXPECT_GE(std::floor(logical * c.ratio + 0.5), c.device);
+  }
+}
+
+TEST(WindowScale, PointsMapBackToTheScenePixelUnderThem) {
+  WindowScale scale(kScene);
+  scale.SetScale(2);
+  const QSize window(1386, 1400);
+  EXPECT_EQ(scale.ToScene({0, 0}, window, 1), QPoint(0, 0));
+  EXPECT_EQ(scale.ToScene({201.5, 39.9}, window, 1), QPoint(100, 19));
+  EXPECT_EQ(scale.ToScene({134.4, 26.6}, window, 1.5), QPoint(100, 19));  // device 201.6, 39.9
+  EXPECT_EQ(scale.ToScene({1386, 10}, window, 1), QPoint(-1, -1));
+  // Fullscreen on 1920 x 1080: k = 1, centred.
+  scale.SetFilling(true);
+  const QSize screen(1920, 1080);
+  EXPECT_EQ(scale.SceneRect(screen), QRect(613, 190, 693, 700));
+  EXPECT_EQ(scale.ToScene({613, 190}, screen, 1), QPoint(0, 0));
+  EXPECT_EQ(scale.ToScene({612, 500}, screen, 1), QPoint(-1, -1));
+  EXPECT_EQ(scale.ToWidget(QRegion(1, 2, 3, 4), screen, 1), QRegion(614, 192, 3, 4));
+}
+
+TEST(WindowScale, TheFrameIsShownAsWholeBlocksOnAPlainBorder) {
+  QImage frame(5, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) frame.setPixel(x, y, qRgb(x * 50, y * 60, 7));
+  WindowScale scale(frame.size());
+  for (const int k : {1, 2, 3}) {
+    scale.SetScale(k);
+    QImage shown(frame.size() * k + QSize(1, 1), QImage::Format_RGB32);
+    shown.fill(Qt::red);
+    {
+      QPainter painter(&shown);
+      scale.Present(painter, frame, shown.size(), 1, false);
+    }
+    EXPECT_EQ(shown.copy(0, 0, 5 * k, 4 * k),
+              frame.scaled(frame.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation))
+        << k;
+    EXPECT_EQ(shown.pixel(5 * k, 0), qRgb(0, 0, 0));  // the border, not the red below
+  }
+}
+
+// ---- The whole window ---------------------------------------------------------------
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend.Install();
+    std::optional<LoadError> error;
+    form = TForm1::Create(Resources::Embedded(), error);
+    ASSERT_TRUE(form) << (error ? error->ToString() : std::string());
+    window = &backend.Attach(*form);
+    backend.WindowActivationChanged(true);
+  }
+  void TearDown() override {
+    backend.Detach();
+    form.reset();
+  }
+
+  // Level 3 by its password, as the player gets there: the box answered,
+  // the congratulation closed. Its ghost walks once a second.
+  void ToLevel3() {
+    QTimer::singleShot(0, [] {
+      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      box->setTextValue(QStringLiteral("DancingUnderSky"));
+      QTimer::singleShot(0, [] {
+        if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget())) message->accept();
+      });
+      box->accept();
+    });
+    backend.LabelClicked(*form->PasswordLabel);
+    ASSERT_TRUE(form->PnlLev3->Visible());
+    ASSERT_TRUE(form->GhostTimer->Enabled());
+  }
+
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(window, &release);
+  }
+
+  QtBackend backend;
+  Form1Ptr form;
+  SceneWidget* window = nullptr;
+};
+
+TEST_F(Window, PauseStopsEveryClockAndTheKeysUntilItGoesOn) {
+  ToLevel3();
+  const int ghost = form->Ghost->Left(), hero = form->Vesk->Left();
+  Press(Qt::Key_P);
+  ASSERT_TRUE(backend.Paused());
+  EXPECT_TRUE(window->Paused());
+  const std::int64_t at = backend.Elapsed();
+  Press(Qt::Key_Right);
+  backend.KeyDown(VK_RIGHT, false);
+  RunLoop(1300);
+  EXPECT_EQ(form->Ghost->Left(), ghost);
+  EXPECT_EQ(form->Vesk->Left(), hero);
+  EXPECT_EQ(backend.Elapsed(), at);
+  EXPECT_FALSE(backend.ClockTimer().isActive());
+  EXPECT_EQ(backend.GetAsyncKeyState(VK_RIGHT), 0);
+
+  // Space goes on, from where the clocks stood.
+  Press(Qt::Key_Space);
+  EXPECT_FALSE(backend.Paused());
+  EXPECT_LT(backend.Elapsed() - at, 100);
+  RunLoop(1300);
+  EXPECT_NE(form->Ghost->Left(), ghost);
+  // The Pause key pauses too, and goes on.
+  Press(Qt::Key_Pause);
+  EXPECT_TRUE(backend.Paused());
+  Press(Qt::Key_Pause);
+  EXPECT_FALSE(backend.Paused());
+}
+
+TEST_F(Window, APausedGameIsDrawnDimmedAndThenAsBefore) {
+  window->resize(window->size());
+  const QImage before = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  backend.SetPaused(true);
+  const QImage paused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_NE(paused, before);
+  // Dimmed: the cream of the start panel is darker.
+  EXPECT_LT(qRed(paused.pixel(20, 600)), qRed(before.pixel(20, 600)));
+  backend.SetPaused(false);
+  EXPECT_EQ(window->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+}
+
+// The pause takes no game time: the recording has no wait for it, and
+// vesk-sim plays it to what the window shows.
+TEST_F(Window, ARecordingWithAPausePlaysInVeskSimToTheSameState) {
+  std::ostringstream recording;
+  Recorder recorder(recording, backend.SeedSeconds());
+  backend.SetRecorder(&recorder);
+  ToLevel3();
+  RunLoop(250);
+  backend.KeyDown(VK_DOWN, false);
+  backend.SetPaused(true);
+  RunLoop(1200);
+  backend.SetPaused(false);
+  RunLoop(250);
+  backend.KeyDown(VK_RIGHT, false);
+  backend.KeyUp(VK_RIGHT, false);
+  RunLoop(150);
+  const std::int64_t gameTime = backend.Elapsed();
+  backend.SetRecorder(nullptr);
+  recorder.Flush();
+  const std::string text = recording.str();
+
+  std::int64_t waited = 0;
+  const std::regex wait(R"(\nwait (\d+))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), wait); it != std::sregex_iterator(); ++it)
+    waited += std::stoll((*it)[1].str());
+  EXPECT_LT(waited, 1200) << text;
+  EXPECT_LE(waited, gameTime) << text;
+
+  std::vector<std::string> shown = {ObjectLine(*form->Vesk), ObjectLine(*form->Ghost)};
+  std::istringstream script(text + "print Vesk Ghost\n");
+  std::ostringstream out, err;
+  {
+    Simulator simulator(script, out, err, backend.SeedSeconds());
+    ASSERT_EQ(simulator.Run(), Simulator::Ok) << err.str() << text;
+  }
+  backend.Install();
+  std::vector<std::string> printed;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Vesk ", 0) == 0 || line.rfind("Ghost ", 0) == 0) printed.push_back(line);
+  EXPECT_EQ(printed, shown) << text;
+}
+
+TEST_F(Window, TheWindowsOwnKeysNeverReachTheGame) {
+  int keys = 0;
+  form->OnKeyDown = TKeyEvent("Count", [&keys](TObject*, std::uint16_t&, unsigned) { ++keys; });
+  Press(Qt::Key_F11);
+  EXPECT_TRUE(window->Scale().Filling());
+  Press(Qt::Key_Escape);
+  EXPECT_FALSE(window->Scale().Filling());
+  Press(Qt::Key_F11);
+  Press(Qt::Key_F11);
+  EXPECT_FALSE(window->Scale().Filling());
+  Press(Qt::Key_Minus, Qt::ControlModifier);
+  Press(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_EQ(window->Scale().Scale(), 1);
+  Press(Qt::Key_P);
+  Press(Qt::Key_P);
+  EXPECT_EQ(keys, 0);
+  // Escape outside fullscreen, and Space outside a pause, are the game's.
+  Press(Qt::Key_Escape);
+  Press(Qt::Key_Space);
+  EXPECT_EQ(keys, 2);
+
+  // F1 opens the help box, which names every key.
+  QString help;
+  QTimer::singleShot(0, [&help] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      help = box->text();
+      box->accept();
+    }
+  });
+  Press(Qt::Key_F1);
+  for (const char* named :
+       {"Arrow keys", "W, A, S, D", "Mouse", "P or Pause", "F11", "Ctrl+Plus", "Ctrl+0", "Ctrl+Q", "F2", "Space"})
+    EXPECT_TRUE(help.contains(QLatin1String(named))) << named << " not in " << help.toStdString();
+
+  window->show();
+  Press(Qt::Key_Q, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Window, ThePasswordBoxOffersThePasswordsToldAndStaysAsItWas) {
+  std::vector<std::string> messages;
+  backend.SetMessageObserver([&messages](const std::string& text) { messages.push_back(text); });
+  backend.SetCompletions([](const std::string& caption) {
+    return caption == "Enter password" ? QStringList{QStringLiteral("NearlyHadIt")} : QStringList();
+  });
+  QString caption, prompt, value;
+  QStringList offered;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!box) return;
+    caption = box->windowTitle();
+    prompt = box->labelText();
+    value = box->textValue();
+    if (auto* edit = box->findChild<QLineEdit*>(); edit && edit->completer())
+      if (auto* model = qobject_cast<QStringListModel*>(edit->completer()->model())) offered = model->stringList();
+    box->reject();
+  });
+  backend.LabelClicked(*form->PasswordLabel);
+  EXPECT_EQ(caption, QStringLiteral("Enter password"));
+  EXPECT_EQ(prompt, QStringLiteral("Enter password for certain level"));
+  EXPECT_EQ(value, QString());
+  EXPECT_EQ(offered, QStringList{QStringLiteral("NearlyHadIt")});
+
+  QTimer::singleShot(0, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  backend.LabelClicked(*form->TwoPIntLab);
+  EXPECT_EQ(messages, std::vector<std::string>{"Sorry this is not implemented yet."});
+}
+
+// ---- Gamepads --------------------------------------------------------------------------
+
+class Pad : public Window {
+ protected:
+  void SetUp() override {
+    Window::SetUp();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    joystick = SDL_JoystickOpen(device);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    pad.emplace();
+    ASSERT_TRUE(pad->Available());
+    pad->Poll();
+    ASSERT_EQ(pad->PadCount(), 1);
+    window->show();
+    window->activateWindow();
+    window->setFocus();
+    QApplication::setActiveWindow(window);
+  }
+  void TearDown() override {
+    pad.reset();
+    if (joystick) SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    Window::TearDown();
+  }
+
+  void Button(SDL_GameControllerButton button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
+    pad->Poll();
+  }
+  void Axis(SDL_GameControllerAxis axis, int value) {
+    SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
+    pad->Poll();
+  }
+
+  int device = -1;
+  SDL_Joystick* joystick = nullptr;
+  std::optional<Gamepad> pad;
+};
+
+// The D-pad, the stick and the keyboard give the same recording and the same steps.
+TEST_F(Pad, MovesTheHeroExactlyAsTheArrowKeysDo) {
+  ASSERT_EQ(QApplication::focusWidget(), window);
+  const auto played = [&](const std::function<void()>& play) {
+    std::ostringstream recording;
+    Recorder recorder(recording, 1);
+    backend.SetRecorder(&recorder);
+    const int left = form->Vesk->Left(), top = form->Vesk->Top();
+    play();
+    backend.SetRecorder(nullptr);
+    recorder.Flush();
+    std::string text = std::regex_replace(recording.str(), std::regex(R"(\nwait \d+)"), "");
+    return text + " moved " + std::to_string(form->Vesk->Left() - left) + "," + std::to_string(form->Vesk->Top() - top);
+  };
+  const auto held = [&](int key) { return (backend.GetAsyncKeyState(key) & 0x8000) != 0; };
+  const std::string keys = played([&] {
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Right);
+  });
+  const std::string dpad = played([&] {
+    Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    EXPECT_TRUE(held(VK_UP));
+    Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    EXPECT_FALSE(held(VK_UP));
+    Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  });
+  const std::string stick = played([&] {
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+    EXPECT_TRUE(held(VK_DOWN));
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, Gamepad::kDeadZone - 1);  // back inside the dead zone
+    EXPECT_FALSE(held(VK_DOWN));
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  });
+  const auto expected = [](const char* first, const char* second, const char* moved) {
+    return std::string("# vesk-sim --seed 1\nkey ") + first + "\nkey " + second + "\n moved " + moved;
+  };
+  EXPECT_EQ(keys, expected("Down", "Right", "10,10"));
+  EXPECT_EQ(dpad, expected("Up", "Left", "-10,-10"));
+  EXPECT_EQ(stick, expected("Down", "Right", "10,10"));
+}
+
+TEST_F(Pad, AAnswersTheBoxAsEnterDoesAndAPulledOutPadLetsGo) {
+  bool leftOpen = false;
+  QTimer::singleShot(0, [&] {
+    Button(SDL_CONTROLLER_BUTTON_A, true);
+    Button(SDL_CONTROLLER_BUTTON_A, false);
+  });
+  // Should A not answer, the box is closed from here, and the test fails.
+  QTimer::singleShot(3000, [&leftOpen] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      leftOpen = true;
+      box->close();
+    }
+  });
+  backend.Enter([&] { backend.ShowMessage("A closes me"); });
+  EXPECT_FALSE(leftOpen);
+
+  // B is Escape: it cancels the password box.
+  QTimer::singleShot(0, [&] {
+    Button(SDL_CONTROLLER_BUTTON_B, true);
+    Button(SDL_CONTROLLER_BUTTON_B, false);
+  });
+  QTimer::singleShot(3000, [] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->accept();
+  });
+  std::string value;
+  EXPECT_FALSE(backend.InputQuery("Enter password", "Enter password for certain level", value));
+
+  // The window has the focus again (offscreen, nobody gives it back).
+  QApplication::setActiveWindow(window);
+  window->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), window);
+  Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  EXPECT_TRUE(backend.GetAsyncKeyState(VK_RIGHT) & 0x8000);
+  SDL_JoystickClose(joystick);
+  joystick = nullptr;
+  SDL_JoystickDetachVirtual(device);
+  pad->Poll();
+  EXPECT_EQ(pad->PadCount(), 0);
+  EXPECT_FALSE(backend.GetAsyncKeyState(VK_RIGHT) & 0x8000);
+}
+
+// ---- What is kept between runs -------------------------------------------------------
+
+TEST(Keeping, PasswordsAreTheQuotedWordsOfMessagesThatSpeakOfOne) {
+  const struct {
+    const char* message;
+    const char* password;
+  } cases[] = {
+      {"Good job you beat level 1, to get to level 2, use the password \"letmeintwo2GO\"", "letmeintwo2GO"},
+      {"Congrats! you beat level 2. The level 3, password will be \"DancingUnderSky\"", "DancingUnderSky"},
+      {"Excellent. 4th level is next. Time to think!\n the password  is \"NearlyHadIt\"", "NearlyHadIt"},
+      {"It takes skill and wit to beat this level. Excellent Job!\nThe password for level 5 is \"LastBattleNow\"",
+       "LastBattleNow"},
+      {"So I lied about a password to level 5. Looks like you'll just have to get there on your own :)", nullptr},
+      {"Good Job you got it!", nullptr},
+      {"Final Score of 100", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> told = ToldPassword(c.message);
+    EXPECT_EQ(told.has_value(), c.password != nullptr) << c.message;
+    if (told && c.password) {
+      EXPECT_EQ(*told, c.password);
+    }
+  }
+}
+
+TEST(Keeping, GamesEndAtTheFinalScoreOrAtGameOver) {
+  EXPECT_EQ(EndingScore("Final Score of 14185"), 14185);
+  EXPECT_EQ(EndingScore("Game Over! Total score of -3"), -3);
+  EXPECT_EQ(EndingScore("You beat the game. So you get Triple points!!"), std::nullopt);
+  EXPECT_EQ(EndingScore("Final Score of 12x"), std::nullopt);
+}
+
+TEST(Keeping, TheTableKeepsTheTenBestAndReadsWhatItWrites) {
+  ScoreTable table;
+  for (int i = 0; i < 12; ++i) table.Enter({i * 10, "Level 1", "2026-12-0" + std::to_string(i % 9 + 1)});
+  ASSERT_EQ(table.Entries().size(), ScoreTable::kSize);
+  EXPECT_EQ(table.Entries().front().score, 110);
+  EXPECT_EQ(table.Entries().back().score, 20);
+  EXPECT_FALSE(table.Enter({5, "Start", "2026-12-21"}));
+  // An equal score ranks below the older one.
+  EXPECT_TRUE(table.Enter({110, "Level 5", "2026-12-21"}));
+  EXPECT_EQ(table.Entries()[1].level, "Level 5");
+  const std::string text = ScoreTable::Format(table.Entries());
+  EXPECT_EQ(ScoreTable::Parse(text), table.Entries());
+  for (const char* bad :
+       {"", "not a table\n", "veskgame scores 1\n12\tLevel 1\n", "veskgame scores 1\nx\tL\t2026-01-01\n",
+        "veskgame scores 1\n1\tL\t2026-1-1\n", "veskgame scores 1\n1\tL\t2026-01-01\n2\tL\t2026-01-01\n"})
+    EXPECT_EQ(ScoreTable::Parse(bad), std::nullopt) << bad;
+}
+
+TEST(Keeping, ACorruptTableIsSetAsideWithOneLine) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("scores"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("veskgame scores 1\nbroken\n");
+  }
+  std::ostringstream err;
+  ScoreTable table = ScoreTable::Load(err, path);
+  EXPECT_TRUE(table.Entries().empty());
+  const std::string said = err.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("scores.corrupt-*")}).size(), 1);
+  table.Enter({42, "Level 2", "2026-12-21"});
+  ASSERT_TRUE(table.Save(err));
+  EXPECT_EQ(ScoreTable::Load(err, path).Entries(), table.Entries());
+}
+
+TEST(Keeping, SettingsComeBackAndCorruptOnesGiveTheDefaults) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("veskgame/veskgame.conf"));
+  std::ostringstream err;
+  {
+    Settings settings(err, path);
+    EXPECT_FALSE(settings.Placement().placed);
+    WindowPlacement placement;
+    placement.placed = true;
+    placement.position = QPoint(120, 90);
+    placement.scale = 2;
+    settings.SetPlacement(placement);
+    settings.AddPassword(QStringLiteral("NearlyHadIt"));
+    settings.AddPassword(QStringLiteral("NearlyHadIt"));
+    settings.AddPassword(QStringLiteral("with, a comma"));
+    ASSERT_TRUE(settings.Save());
+  }
+  {
+    Settings settings(err, path);
+    EXPECT_TRUE(settings.Placement().placed);
+    EXPECT_EQ(settings.Placement().position, QPoint(120, 90));
+    EXPECT_EQ(settings.Placement().scale, 2);
+    EXPECT_FALSE(settings.Placement().fullScreen);
+    EXPECT_EQ(settings.Passwords(), (QStringList{QStringLiteral("NearlyHadIt"), QStringLiteral("with, a comma")}));
+  }
+  EXPECT_EQ(err.str(), "");
+  for (const char* corrupt : {"[window\nscale=2\n", "[window]\nscale=banana\n", "[window]\nscale=0\n",
+                              "[window]\nx=10\n", "[window]\nfullscreen=maybe\n"}) {
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(corrupt);
+    }
+    std::ostringstream lines;
+    Settings settings(lines, path);
+    EXPECT_FALSE(settings.Placement().placed) << corrupt;
+    EXPECT_EQ(settings.Placement().scale, 0) << corrupt;
+    EXPECT_TRUE(settings.Passwords().isEmpty()) << corrupt;
+    const std::string said = lines.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << corrupt << said;
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".corrupt"))) << corrupt;
+  }
+}
+
+}  // namespace
+}  // namespace vesk
