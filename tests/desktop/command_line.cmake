@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # The game's command line, run with no display at all: each case is
 # arguments | exit status | standard output | standard error ("" = nothing),
 # outputs as regular expressions over the whole text.
-set(help_out "^Usage: veskgame \\[options\\]\n.*  -h, --help +Show this help and exit\\.\n  -v, --version +Show the version and exit\\.\n  --seed <N> +.*  --record <FILE> +.*  --replay <FILE> +.*  --speed <X> +Replay at X times real time \\(default 1\\)\\.\n$")
+set(help_out "^Usage: veskgame \\[options\\]\n.*  -h, --help +Show this help and exit\\.\n  -v, --version +Show the version and exit\\.\n  --seed <N> +.*  --record <FILE> +.*  --replay <FILE> +.*  --speed <X> +Replay at X times real time \\(default 1\\)\\.\n  --passwords +List the passwords the game has told you, and exit\\.\n  --scores +Print the high scores, and exit\\.\n$")
 set(cases
     "--version|0|^VeskGame 0\\.9\n$|"
     "-v|0|^VeskGame 0\\.9\n$|"
@@ -13,7 +13,10 @@ set(cases
     "--bogus|2||^veskgame: Unknown option 'bogus'\\.\nTry 'veskgame --help' for more information\\.\n$"
     "-x|2||^veskgame: Unknown option 'x'\\.\nTry 'veskgame --help' for more information\\.\n$"
     "--version=1|2||^veskgame: Unexpected value after '--version'\\.\nTry 'veskgame --help' for more information\\.\n$"
-    "level3|2||^veskgame: unexpected argument 'level3'\\.\nTry 'veskgame --help' for more information\\.\n$")
+    "level3|2||^veskgame: unexpected argument 'level3'\\.\nTry 'veskgame --help' for more information\\.\n$"
+    # A player who has played nothing yet (the folders below do not exist).
+    "--passwords|0||"
+    "--scores|0|^No scores yet\\.\n$|")
 set(failures 0)
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
@@ -23,7 +26,7 @@ foreach(case IN LISTS cases)
   list(GET fields 3 want_err)
   string(REPLACE "," ";" arguments "${arguments}")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
-                          ${GAME} ${arguments}
+                          XDG_CONFIG_HOME=${WORK}/no-config XDG_DATA_HOME=${WORK}/no-data ${GAME} ${arguments}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
   set(problem "")
   if(NOT status STREQUAL want_status)

@@ -258,6 +258,12 @@ def settings(tools, args):
         # The first run: a password told, the window moved and made larger, Ctrl+Q.
         first = session.start([tools.veskgame], "first")
         window = session.wait_window("^VeskGame", first)
+        # The desktop entry names the window's class, so the desktop finds its icon and name.
+        entry = open(os.path.join(args.dist, "io.github.veskgame.veskgame.desktop")).read()
+        wanted = re.search(r"^StartupWMClass=(.*)$", entry, re.M).group(1)
+        wm_class = session.x("xprop", "-id", str(window), "WM_CLASS").decode()
+        if re.findall(r'"([^"]*)"', wm_class)[-1:] != [wanted]:
+            raise Failure("the window's class is %s, the desktop entry says %s" % (wm_class.strip(), wanted))
         session.x("xdotool", "windowmove", "--sync", str(window), "120", "90")
         session.key("ctrl+plus")
         wait_geometry(session, window, lambda g: g[2] >= SCENE[0] * 2, "the window at 2")
@@ -345,6 +351,7 @@ def main():
     parser.add_argument("--levels", required=True)
     parser.add_argument("--script")
     parser.add_argument("--expected")
+    parser.add_argument("--dist", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist"))
     args = parser.parse_args()
     tools = Tools(args)
     run_test(lambda: {"scaling": scaling, "settings": settings, "scores": scores}[args.case](tools, args))
