@@ -10,6 +10,8 @@ CASE is one of:
             status bars the window showed
   password  the same for a password to level 3, where the ghost walks
             by its own clock
+  pause     level 3 paused: nothing moves, the recording replays to the
+            same picture and status
   replay    --replay of a script at high speed must reach the picture that
             vesk-snapshot draws of the same script
   ignored   the player's keys and clicks during a replay change nothing,
@@ -25,6 +27,7 @@ import os
 import re
 import shutil
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -514,9 +517,62 @@ def command_line(tools, session):
         raise Failure("\n".join(problems))
 
 
+def pause_game(tools, session):
+    """Level 3 paused: the ghost and the hero stand still, held keys do
+    nothing, and the recording, which has no time for the pause, replays to
+    the picture and the status bars the window shows."""
+    start = tools.objects(SEED, "", LAYOUT)
+    player = start_game(tools, session, SEED, "pause")
+    player.click(client_point(start, "PasswordLabel", "PnlStart"))
+    player.wait_box(PASSWORD_TITLE)
+    player.answer("DancingUnderSky")
+    player.wait_box(MESSAGE_TITLE)
+    player.close_box("Return")
+    last = []
+
+    def ghost_moved():
+        now = session.grab(player.window)
+        if not last:
+            last.append(now)
+            return False
+        return bool(now.differences(last[0]))
+
+    wait_for("the ghost to move", ghost_moved)
+    player.say("pauses")
+    session.key("p")
+    shown = []
+
+    def steady():
+        # Two grabs in a row alike: the dimmed scene is drawn and nothing moves.
+        shown.append(session.grab(player.window))
+        return len(shown) > 1 and not shown[-1].differences(shown[-2])
+
+    wait_for("the paused scene", steady)
+    paused = shown[-1]
+    if not paused.differences(last[0]):
+        raise Failure("the paused scene is not dimmed")
+    recorded = player.recorded()
+    # The ghost walks once a second; a held key would step on every tick.
+    session.key_down("Right")
+    time.sleep(2.5)
+    session.key_up("Right")
+    session.key("Down")
+    differences = session.grab(player.window).differences(paused)
+    if differences:
+        raise Failure("something moved while paused: %s" % describe_differences(differences))
+    player.say("goes on")
+    session.key("p")
+    last.clear()
+    wait_for("the ghost to move again", ghost_moved)
+    if re.search(r"Right|Down", player.recorded()[len(recorded) :]):
+        raise Failure("keys given while paused are in the recording:\n%s" % player.recorded())
+    compare_at_rest(tools, session, player, start, "pause")
+    compare_status(tools, session, player)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["beginner", "password", "replay", "ignored", "cli"])
+    parser.add_argument("case", choices=["beginner", "password", "pause", "replay", "ignored", "cli"])
     parser.add_argument("--veskgame", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -532,6 +588,8 @@ def main():
                 beginner_game(tools, session)
             elif args.case == "password":
                 password_game(tools, session)
+            elif args.case == "pause":
+                pause_game(tools, session)
             elif args.case == "replay":
                 replay(tools, session, args.script, args.speed)
             elif args.case == "ignored":
