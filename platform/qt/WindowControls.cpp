@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
-#include <QWindow>
+#include <QTimer>
 
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
@@ -204,6 +204,15 @@ WindowPlacement WindowControls::Placement() const {
 
 bool WindowControls::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &window_) return false;
+  if (event->type() == QEvent::Show && !shown_) {
+    shown_ = true;
+    // Only now is the window's frame known: a scale chosen without it may
+    // not leave room for the title bar.
+    QTimer::singleShot(0, this, [this] {
+      if (window_.Scale().Scale() > LargestScaleNow()) SetScale(LargestScaleNow());
+    });
+    return false;
+  }
   if (event->type() == QEvent::WindowStateChange) {
     // The window manager's own fullscreen shows the scene as F11 does.
     const bool fullScreen = window_.isFullScreen();

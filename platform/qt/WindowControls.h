@@ -70,6 +70,7 @@ class WindowControls final : public QObject {
   std::function<QString()> scoreText_;
   QPoint normalPosition_;  // of the frame, before fullscreen
   bool havePosition_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace vesk
