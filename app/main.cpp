@@ -139,9 +139,13 @@ int main(int argc, char* argv[]) {
   vesk::WindowControls& controls = *backend.Controls();
   controls.Restore(settings.Placement());
   controls.SetScoreText([&scores] { return QString::fromStdString(scores.Text()); });
-  vesk::Gamepad gamepad;
-  // Decoding every size of the icon can wait until the first frame is shown.
-  window.AfterFirstPaint([] { QApplication::setWindowIcon(vesk::GameIcon()); });
+  // Decoding every size of the icon, and looking for gamepads, can wait
+  // until the first frame is shown.
+  std::optional<vesk::Gamepad> gamepad;
+  window.AfterFirstPaint([&gamepad] {
+    QApplication::setWindowIcon(vesk::GameIcon());
+    gamepad.emplace();
+  });
   if (!bench.WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
   {

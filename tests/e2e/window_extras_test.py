@@ -22,14 +22,13 @@ import argparse
 import math
 import os
 import re
-import struct
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from gametools import Tools, client_point  # noqa: E402
-from xharness import TIMEOUT, Failure, Session, run_test, wait_for  # noqa: E402
+from xharness import TIMEOUT, Failure, Session, read_xwd_rows, run_test, wait_for  # noqa: E402
 
 SCENE = (693, 700)
 FACTORS = ["1", "1.25", "1.5", "2", "3"]
@@ -43,32 +42,6 @@ def say(what):
 # ---- Pictures as rows of bytes (a 3840x2160 grab is too large for tuples)
 
 
-def xwd_rows(data):
-    """The rows of an XWD dump, each as the bytes R, G, B of every pixel."""
-    fields = struct.unpack(">25I", data[:100])
-    header_size, version, pixmap_format, depth, width, height = fields[:6]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    masks = fields[14:17]
-    colours = fields[19]
-    if version != 7 or pixmap_format != 2 or bits_per_pixel != 32 or depth != 24:
-        raise Failure("XWD dump of format %d, depth %d not read" % (pixmap_format, depth))
-    offsets = []
-    for mask in masks:
-        shift = {0xFF0000: 16, 0xFF00: 8, 0xFF: 0}.get(mask)
-        if shift is None:
-            raise Failure("XWD colour mask %x not read" % mask)
-        offsets.append(shift // 8 if byte_order == 0 else 3 - shift // 8)
-    start = header_size + colours * 12
-    rows = []
-    for y in range(height):
-        line = data[start + y * bytes_per_line : start + y * bytes_per_line + width * 4]
-        rgb = bytearray(width * 3)
-        for channel, offset in enumerate(offsets):
-            rgb[channel::3] = line[offset::4]
-        rows.append(bytes(rgb))
-    return width, height, rows
-
-
 def scaled_rows(picture, k):
     """vesk-snapshot's picture scaled by k, nearest neighbour, as byte rows."""
     rows = []
@@ -79,7 +52,7 @@ def scaled_rows(picture, k):
 
 
 def grab_rows(session, window):
-    return xwd_rows(session.grab_dump(window))
+    return read_xwd_rows(session.grab_dump(window))
 
 
 # The rectangles of the start panel's labels (client pixels): their text may

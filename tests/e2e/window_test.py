@@ -312,21 +312,34 @@ def beginner_game(tools, session):
     compare_status(tools, session, player)
 
 
+class SceneWatch:
+    """Tells when the window shows something else than at the first look.
+    Nothing else moves while no key is held: any change is the ghost."""
+
+    def __init__(self, session, window):
+        self.session = session
+        self.window = window
+        self.first = None
+
+    def reset(self):
+        self.first = None
+
+    def moved(self):
+        now = self.session.grab(self.window)
+        if self.first is None:
+            self.first = now
+            return False
+        return bool(now.differences(self.first))
+
+
 def password_game(tools, session):
     """A password to level 3, where the ghost walks by its own clock, also
     while another window has the focus."""
     start = tools.objects(SEED, "", LAYOUT + ["Ghost"])
     player = start_game(tools, session, SEED, "password")
     ghost = start["Ghost"]
-    last = []
-
-    def ghost_moved():
-        # Nothing else moves while no key is held: any change is the ghost.
-        now = session.grab(player.window)
-        if not last:
-            last.append(now)
-            return False
-        return bool(now.differences(last[0]))
+    watch = SceneWatch(session, player.window)
+    ghost_moved = watch.moved
 
     player.click(client_point(start, "PasswordLabel", "PnlStart"))
     player.wait_box(PASSWORD_TITLE)
@@ -339,7 +352,7 @@ def password_game(tools, session):
     session.key("Right")
 
     def ghost_moves_again():
-        last.clear()
+        watch.reset()
         wait_for("the ghost to move while the game is in the background", ghost_moved)
 
     focus_away_and_back(session, player, ghost_moves_again)
@@ -528,16 +541,8 @@ def pause_game(tools, session):
     player.answer("DancingUnderSky")
     player.wait_box(MESSAGE_TITLE)
     player.close_box("Return")
-    last = []
-
-    def ghost_moved():
-        now = session.grab(player.window)
-        if not last:
-            last.append(now)
-            return False
-        return bool(now.differences(last[0]))
-
-    wait_for("the ghost to move", ghost_moved)
+    watch = SceneWatch(session, player.window)
+    wait_for("the ghost to move", watch.moved)
     player.say("pauses")
     session.key("p")
     shown = []
@@ -549,7 +554,7 @@ def pause_game(tools, session):
 
     wait_for("the paused scene", steady)
     paused = shown[-1]
-    if not paused.differences(last[0]):
+    if not paused.differences(watch.first):
         raise Failure("the paused scene is not dimmed")
     recorded = player.recorded()
     # The ghost walks once a second; a held key would step on every tick.
@@ -562,8 +567,8 @@ def pause_game(tools, session):
         raise Failure("something moved while paused: %s" % describe_differences(differences))
     player.say("goes on")
     session.key("p")
-    last.clear()
-    wait_for("the ghost to move again", ghost_moved)
+    watch.reset()
+    wait_for("the ghost to move again", watch.moved)
     if re.search(r"Right|Down", player.recorded()[len(recorded) :]):
         raise Failure("keys given while paused are in the recording:\n%s" % player.recorded())
     compare_at_rest(tools, session, player, start, "pause")

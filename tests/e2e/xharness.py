@@ -179,8 +179,10 @@ def read_png(path):
     return Picture(width, height, rows)
 
 
-def read_xwd(data):
-    """Reads a ZPixmap XWD dump of a TrueColor window (what xwd writes)."""
+def _xwd_layout(data):
+    """Where an XWD dump of a TrueColor window keeps its pixels: width,
+    height, the offset of the first row, the bytes a row, and the byte of a
+    pixel that holds each of red, green and blue."""
     fields = struct.unpack(">25I", data[:100])
     header_size, version, pixmap_format, depth, width, height = fields[:6]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
@@ -190,25 +192,33 @@ def read_xwd(data):
         raise Failure(
             "XWD dump of format %d, depth %d, %d bits per pixel not read" % (pixmap_format, depth, bits_per_pixel)
         )
-    shifts = []
+    offsets = []
     for mask in masks:
-        shift = 0
-        while mask and not (mask >> shift) & 1:
-            shift += 1
-        shifts.append(shift)
-    start = header_size + colours * 12
-    order = "<" if byte_order == 0 else ">"
+        shift = {0xFF0000: 16, 0xFF00: 8, 0xFF: 0}.get(mask)
+        if shift is None:
+            raise Failure("XWD colour mask %x not read" % mask)
+        offsets.append(shift // 8 if byte_order == 0 else 3 - shift // 8)
+    return width, height, header_size + colours * 12, bytes_per_line, offsets
+
+
+def read_xwd_rows(data):
+    """The rows of an XWD dump, each as the bytes R, G, B of every pixel:
+    far quicker than tuples for a grab of a large screen."""
+    width, height, start, bytes_per_line, offsets = _xwd_layout(data)
     rows = []
     for y in range(height):
         line = data[start + y * bytes_per_line : start + y * bytes_per_line + width * 4]
-        values = struct.unpack("%s%dI" % (order, width), line)
-        rows.append(
-            [
-                ((v & masks[0]) >> shifts[0], (v & masks[1]) >> shifts[1], (v & masks[2]) >> shifts[2])
-                for v in values
-            ]
-        )
-    return Picture(width, height, rows)
+        rgb = bytearray(width * 3)
+        for channel, offset in enumerate(offsets):
+            rgb[channel::3] = line[offset::4]
+        rows.append(bytes(rgb))
+    return width, height, rows
+
+
+def read_xwd(data):
+    """Reads a ZPixmap XWD dump of a TrueColor window (what xwd writes)."""
+    width, height, rows = read_xwd_rows(data)
+    return Picture(width, height, [[tuple(row[x : x + 3]) for x in range(0, width * 3, 3)] for row in rows])
 
 
 def describe_differences(found, limit=5):
