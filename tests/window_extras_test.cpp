@@ -283,6 +283,19 @@ TEST_F(Window, TheWindowsOwnKeysNeverReachTheGame) {
        {"Arrow keys", "W, A, S, D", "Mouse", "P or Pause", "F11", "Ctrl+Plus", "Ctrl+0", "Ctrl+Q", "F2", "Space"})
     EXPECT_TRUE(help.contains(QLatin1String(named))) << named << " not in " << help.toStdString();
 
+  // F2 shows the score table it is given.
+  QString scores;
+  backend.Controls()->SetScoreText([] { return QStringLiteral(" 1  100  Level 1  2026-12-21"); });
+  QTimer::singleShot(0, [&scores] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      scores = box->text();
+      box->accept();
+    }
+  });
+  Press(Qt::Key_F2);
+  EXPECT_EQ(scores, QStringLiteral(" 1  100  Level 1  2026-12-21"));
+  EXPECT_EQ(keys, 2);
+
   window->show();
   Press(Qt::Key_Q, Qt::ControlModifier);
   QCoreApplication::processEvents();
