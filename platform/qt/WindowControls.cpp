@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
@@ -206,6 +208,13 @@ bool WindowControls::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &window_) return false;
   if (event->type() == QEvent::Show && !shown_) {
     shown_ = true;
+    // On a screen of another scale the same k is another logical size.
+    if (QWindow* handle = window_.windowHandle())
+      connect(handle, &QWindow::screenChanged, this, [this] {
+        if (window_.Scale().Filling()) return;
+        window_.Scale().SetScale(std::min(window_.Scale().Scale(), LargestScaleNow()));
+        window_.ApplyScale();
+      });
     // Only now is the window's frame known: a scale chosen without it may
     // not leave room for the title bar.
     QTimer::singleShot(0, this, [this] {
