@@ -465,6 +465,28 @@ TEST_F(Pad, AAnswersTheBoxAsEnterDoesAndAPulledOutPadLetsGo) {
   EXPECT_FALSE(backend.GetAsyncKeyState(VK_RIGHT) & 0x8000);
 }
 
+// A pad's step that opens a box: the box's loop reads the pad on, so A answers it.
+TEST_F(Pad, ABoxThatAPadsStepOpensIsAnsweredByThePad) {
+  int boxes = 0;
+  form->OnKeyDown = TKeyEvent("Box", [&](TObject*, std::uint16_t& key, unsigned) {
+    if (key == VK_RIGHT && boxes++ == 0) backend.ShowMessage("opened by the pad");
+  });
+  bool leftOpen = false;
+  // The pad's own timer reads these while the box is open.
+  QTimer::singleShot(100, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1); });
+  QTimer::singleShot(200, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0); });
+  QTimer::singleShot(3000, [&leftOpen] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      leftOpen = true;
+      box->close();
+    }
+  });
+  Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_FALSE(leftOpen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // ---- What is kept between runs -------------------------------------------------------
 
 TEST(Keeping, PasswordsAreTheQuotedWordsOfMessagesThatSpeakOfOne) {

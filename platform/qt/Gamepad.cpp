@@ -122,6 +122,15 @@ void Gamepad::Poll() {
     }
   }
   Rearm();
+  SendPending();
+}
+
+void Gamepad::SendPending() {
+  while (!pending_.empty()) {
+    const auto [key, down] = pending_.front();
+    pending_.pop_front();
+    SendKey(static_cast<Qt::Key>(key), down);
+  }
 }
 
 void Gamepad::Rearm() {
@@ -170,10 +179,10 @@ void Gamepad::Button(int instance, int button, bool down) {
       break;
     case SDL_CONTROLLER_BUTTON_A:
     case SDL_CONTROLLER_BUTTON_START:
-      SendKey(Qt::Key_Return, down);
+      pending_.emplace_back(Qt::Key_Return, down);
       return;
     case SDL_CONTROLLER_BUTTON_B:
-      SendKey(Qt::Key_Escape, down);
+      pending_.emplace_back(Qt::Key_Escape, down);
       return;
     default:
       return;
@@ -206,7 +215,7 @@ void Gamepad::Follow() {
   for (int i = 0; i < 4; ++i) {
     const unsigned bit = 1u << i;
     if ((wanted & bit) == (held_ & bit)) continue;
-    SendKey(kArrowKeys[i], (wanted & bit) != 0);
+    pending_.emplace_back(kArrowKeys[i], (wanted & bit) != 0);
   }
   held_ = wanted;
 }

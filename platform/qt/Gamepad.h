@@ -10,8 +10,10 @@
 #pragma once
 
 #include <QTimer>
+#include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace vesk {
 
@@ -47,10 +49,15 @@ class Gamepad final {
   // of all pads together.
   void Follow();
   void Rearm();
+  // Sends the keys in the order the pads gave them. A key may open a box,
+  // whose loop polls the pads again: that poll sends on from the queue, so
+  // the box can be answered and no key overtakes an earlier one.
+  void SendPending();
 
   std::unique_ptr<Sdl> sdl_;
-  std::map<int, Pad> pads_;  // by SDL's instance id
-  unsigned held_ = 0;        // arrow keys held by the pads
+  std::map<int, Pad> pads_;                   // by SDL's instance id
+  unsigned held_ = 0;                         // arrow keys held by the pads
+  std::deque<std::pair<int, bool>> pending_;  // Qt key, pressed
   QTimer poll_;
 };
 
