@@ -22,6 +22,7 @@
 #include "platform/qt/QtBackend.h"
 #include "script/ObjectLines.h"
 #include "script/Recorder.h"
+#include "script/ReplayPace.h"
 
 namespace vesk {
 namespace {
@@ -70,7 +71,8 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOpt
     if (options.replayPath.empty()) return Fail("--speed goes with --replay", 2);
     char* end = nullptr;
     const double factor = std::strtod(speed->c_str(), &end);
-    if (speed->empty() || *end != '\0' || !std::isfinite(factor) || factor < 0.01 || factor > 1000)
+    if (speed->empty() || *end != '\0' || !std::isfinite(factor) || factor < ReplayPace::kSlowest ||
+        factor > ReplayPace::kFastest)
       return Fail("--speed takes a number from 0.01 to 1000, not '" + *speed + "'", 2);
     options.speed = factor;
   }
@@ -136,7 +138,7 @@ bool CheckReplayNames(const ReplayOptions& options) {
 class ReplaySession::Player final : public IScriptedPlay {
  public:
   Player(const ReplayOptions& options, QtBackend& backend, TForm1& form)
-      : script_(options.script), path_(options.replayPath), speed_(options.speed), backend_(backend), form_(&form) {
+      : script_(options.script), path_(options.replayPath), backend_(backend), form_(&form), pace_(options.speed) {
     closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { stopped_ = true; });
   }
   ~Player() override { QObject::disconnect(closed_); }
@@ -145,8 +147,7 @@ class ReplaySession::Player final : public IScriptedPlay {
 
   // Returns the exit code: 0, 2 for a malformed command, 3 for a box without answer.
   int Run() {
-    backend_.BeginScript(*this);
-    pace_.start();
+    real_.start();
     Repace();
     while (!stopped_ && next_ < script_.commands.size()) {
       const ReplayCommand& command = script_.commands[next_++];
@@ -215,11 +216,6 @@ class ReplaySession::Player final : public IScriptedPlay {
   };
   struct Stop {};
 
-  // A box stays on the screen at least this long in real time, divided by the speed.
-  static constexpr double kShowMilliseconds = 400;
-  // How far in real time the replay may fall behind its pace and still catch up.
-  static constexpr double kMostBehind = 250;
-
   static QElapsedTimer Shown() {
     QElapsedTimer timer;
     timer.start();
@@ -235,7 +231,8 @@ class ReplaySession::Player final : public IScriptedPlay {
     throw Stop{};
   }
 
-  // Lets the event loop run for `milliseconds` of real time.
+  // Lets the event loop run for `milliseconds` of real time, or until the
+  // window closes.
   void RealPause(std::int64_t milliseconds) {
     if (stopped_ || milliseconds <= 0) return;
     QEventLoop loop;
@@ -250,42 +247,25 @@ class ReplaySession::Player final : public IScriptedPlay {
   }
 
   void ShowFor(const QElapsedTimer& shown) {
-    const auto least = static_cast<std::int64_t>(std::ceil(kShowMilliseconds / speed_));
-    RealPause(least - shown.elapsed());
+    RealPause(pace_.LeastShowing() - shown.elapsed());
     Repace();
   }
 
-  // Runs the timers' clock on by `milliseconds` at the replay's speed. The pace
-  // is kept over the whole replay, not per wait: the time the commands take is
-  // made up in the next wait, so many short waits do not add up to a slower
-  // game. A box's showing, or a stall longer than kMostBehind, starts the pace
-  // afresh instead of being made up at once.
+  // Runs the timers' clock on by `milliseconds` at the replay's pace.
   void RunClock(std::int64_t milliseconds) {
     const Scheduler& timers = backend_.TimerScheduler();
     const Scheduler::Time target = Scheduler::After(timers.Now(), milliseconds);
     while (!stopped_ && !backend_.Closing() && timers.Now() < target) {
-      if (static_cast<double>(timers.Now() - paceVirtual_) / speed_ + kMostBehind <
-          static_cast<double>(pace_.elapsed() - paceReal_))
-        Repace();
-      const double reached =
-          static_cast<double>(paceVirtual_) + static_cast<double>(pace_.elapsed() - paceReal_) * speed_;
-      const Scheduler::Time now =
-          reached >= static_cast<double>(target) ? target : static_cast<Scheduler::Time>(reached);
-      if (now > timers.Now()) backend_.AdvanceTo(now);
+      const ReplayPace::Step step = pace_.Next(real_.elapsed(), timers.Now(), target, timers.NextDue());
+      if (step.advanceTo > timers.Now()) backend_.AdvanceTo(step.advanceTo);
       if (timers.Now() >= target) break;
-      // Sleep until the next timer is due, or the wait is over.
-      const Scheduler::Time wake = std::min(target, timers.NextDue().value_or(target));
-      const double realAt = static_cast<double>(paceReal_) + static_cast<double>(wake - paceVirtual_) / speed_;
-      RealPause(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(realAt)) - pace_.elapsed()));
+      RealPause(step.sleep);
     }
     // Ahead of the pace or behind it, the window gets to draw what happened.
     if (!stopped_) QCoreApplication::processEvents();
   }
 
-  void Repace() {
-    paceReal_ = pace_.elapsed();
-    paceVirtual_ = backend_.TimerScheduler().Now();
-  }
+  void Repace() { pace_.Restart(real_.elapsed(), backend_.TimerScheduler().Now()); }
 
   TComponent* Named(const std::string& name) {
     if (name == form_->Name()) return form_;
@@ -315,6 +295,7 @@ class ReplaySession::Player final : public IScriptedPlay {
 
   // The oldest queued answer; with none queued, the script is read on for one.
   std::optional<Answer> NextAnswer() {
+    if (stopped_) return std::nullopt;
     if (answers_.empty() && next_ < script_.commands.size()) {
       const ReplayCommand& c = script_.commands[next_++];
       line_ = c.line;
@@ -420,15 +401,13 @@ class ReplaySession::Player final : public IScriptedPlay {
 
   const ReplayScript& script_;
   const std::string path_;
-  const double speed_;
   QtBackend& backend_;
   TForm1* form_;
   std::size_t next_ = 0;
   int line_ = 0;
   std::deque<Answer> answers_;
-  QElapsedTimer pace_;                 // real time since the replay began
-  std::int64_t paceReal_ = 0;          // ... when the pace last started afresh
-  Scheduler::Time paceVirtual_ = 0;    // the timers' clock at that moment
+  QElapsedTimer real_;  // real time since the replay began
+  ReplayPace pace_;
   bool stopped_ = false;
   int exitCode_ = 0;
   QMetaObject::Connection closed_;
@@ -452,6 +431,9 @@ void ReplaySession::Start() {
   }
   if (!options_.replayPath.empty()) {
     player_ = std::make_unique<Player>(options_, backend_, form_);
+    // The script's time 0 is the window's: nothing the window system does
+    // before the first command (activation, the first ticks) reaches the game.
+    backend_.BeginScript(*player_, true);
     QTimer::singleShot(0, qApp, [this] { exitCode_ = player_->Run(); });
   }
 }

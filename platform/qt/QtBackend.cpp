@@ -8,9 +8,9 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/Recording.h"
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
-#include "platform/Recording.h"
 
 namespace vesk {
 namespace {
@@ -154,7 +154,7 @@ void QtBackend::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, window_.get());
   Box open(*this);
   if (script_) {
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::NonModal);  // the window can still be closed
     box.show();
     script_->Message(box);
     box.hide();
@@ -174,7 +174,7 @@ bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt
   Box open(*this);
   std::optional<std::string> answer;
   if (script_) {
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::NonModal);  // the window can still be closed
     box.show();
     answer = script_->Input(box);
     box.hide();
@@ -198,7 +198,7 @@ bool QtBackend::Confirm(const std::string& question) {
   Box open(*this);
   bool yes = false;
   if (script_) {
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::NonModal);  // the window can still be closed
     box.show();
     yes = script_->Confirm(box);
     box.hide();
@@ -359,8 +359,8 @@ void QtBackend::TimerDestroyed(TTimer& timer) {
 
 // ---- Scripted play ---------------------------------------------------------------------
 
-void QtBackend::BeginScript(IScriptedPlay& play) {
-  CatchUp();
+void QtBackend::BeginScript(IScriptedPlay& play, bool fromStart) {
+  if (!fromStart) CatchUp();
   script_ = &play;
   down_.clear();
   pressed_.clear();
