@@ -53,6 +53,9 @@ CommandLine::CommandLine()
       QStringLiteral("FILE")));
   parser_.addOption(QCommandLineOption(
       QStringLiteral("speed"), QStringLiteral("Replay at X times real time (default 1)."), QStringLiteral("X")));
+  parser_.addOption(QCommandLineOption(
+      QStringLiteral("any-version"),
+      QStringLiteral("Replay a recording even when another version of the game, with another description, made it.")));
   for (const QtOption& option : kQtOptions) {
     QCommandLineOption qtOption(QString::fromLatin1(option.name), QString(),
                                 option.takesValue ? QStringLiteral("value") : QString());

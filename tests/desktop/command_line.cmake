@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # The game's command line, run with no display at all: each case is
 # arguments | exit status | standard output | standard error ("" = nothing),
 # outputs as regular expressions over the whole text.
-set(help_out "^Usage: veskgame \\[options\\]\n.*  -h, --help +Show this help and exit\\.\n  -v, --version +Show the version and exit\\.\n  --seed <N> +.*  --record <FILE> +.*  --replay <FILE> +.*  --speed <X> +Replay at X times real time \\(default 1\\)\\.\n$")
+set(help_out "^Usage: veskgame \\[options\\]\n.*  -h, --help +Show this help and exit\\.\n  -v, --version +Show the version and exit\\.\n  --seed <N> +.*  --record <FILE> +.*  --replay <FILE> +.*  --speed <X> +Replay at X times real time \\(default 1\\)\\.\n  --any-version +Replay a recording even when .*\n$")
 set(cases
     "--version|0|^VeskGame 0\\.9\n$|"
     "-v|0|^VeskGame 0\\.9\n$|"
