@@ -37,9 +37,9 @@ std::optional<std::int64_t> SeedOfLine(const std::vector<std::string>& words) {
 
 namespace {
 
-void AppendEscaped(std::string& out, unsigned char byte) {
+void AppendEscaped(std::string& out, unsigned char byte, bool backslash = true) {
   static const char digits[] = "0123456789ABCDEF";
-  if (byte == '\\') {
+  if (byte == '\\' && backslash) {
     out += "\\\\";
   } else if (byte == '\n') {
     out += "\\n";
@@ -78,7 +78,7 @@ std::string ShownMessage(std::string_view message) {
       out += byte;
       continue;
     }
-    if (run < kLongestQuote) AppendEscaped(out, static_cast<unsigned char>(byte));
+    if (run < kLongestQuote) AppendEscaped(out, static_cast<unsigned char>(byte), false);
     if (++run == kLongestQuote + 1) out += "...";
   }
   return out;

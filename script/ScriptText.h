@@ -39,7 +39,9 @@ std::optional<std::int64_t> SeedOfLine(const std::vector<std::string>& words);
 constexpr std::size_t kLongestQuote = 60;
 std::string Shown(std::string_view text);
 // Every run of non-blank bytes longer than kLongestQuote shortened so,
-// and the rest escaped: for messages that quote text without saying where.
+// and control and non-ASCII bytes escaped (a backslash is left as it is,
+// the message may hold escapes already): for messages that quote text
+// without saying where.
 std::string ShownMessage(std::string_view message);
 
 // The eight keys the game's clock asks, in the order it asks them.
