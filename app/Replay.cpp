@@ -501,10 +501,15 @@ void ReplaySession::RecordingFailed() {
   const std::string message = "The recording into " + options_.recordPath +
                               " stopped: " + options_.recordFile->Error() + ". The file holds the game up to there.";
   std::cerr << "veskgame: " << message << "\n";
-  // Shown from the event loop, not from inside the game's entry that wrote.
+  // Shown from the event loop, not from inside the game's entry that wrote;
+  // not modal, so the game goes on and its window can be closed.
   QWidget* window = backend_.Window();
   QTimer::singleShot(0, window ? static_cast<QObject*>(window) : qApp, [window, message] {
-    QMessageBox::warning(window, QStringLiteral("VeskGame"), QString::fromStdString(message));
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("VeskGame"), QString::fromStdString(message),
+                                QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
   });
 }
 
