@@ -562,6 +562,9 @@ def command_line(tools, session):
         return path
 
     line_three = r"(\bline 3\b|:3\b)"
+    made_elsewhere = os.path.join(folder, "elsewhere.vsim")
+    with open(made_elsewhere, "w", encoding="utf-8") as out:
+        out.write("# vesk-sim --seed 1\n# veskgame 0.1 description 0000000000000000\nwait 100\n")
     cases = [
         # (what, options, what the error line must name, the exit status or None for any but 0)
         ("--record into a missing folder", ["--record", os.path.join(folder, "missing", "game.vsim")], "missing", None),
@@ -569,8 +572,7 @@ def command_line(tools, session):
         ("--replay of a missing file", ["--replay", os.path.join(folder, "none.vsim")], "none\\.vsim", None),
         ("--replay of an unknown key", ["--replay", script("key", "hold Sideways")], line_three, None),
         ("--replay of an unknown command", ["--replay", script("command", "jump 3")], line_three, None),
-        ("--replay of another description's recording",
-         ["--replay", script("maker", "# veskgame 0.1 description 0000000000000000")], "another description", 2),
+        ("--replay of another description's recording", ["--replay", made_elsewhere], "another description", 2),
     ]
     # Commands no player can give.
     for command in ("set Vesk.Left 100", "place 100 100", "step Right", "step2 Left", "fire VeskTrigger14"):
