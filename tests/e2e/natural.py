@@ -11,7 +11,9 @@ import subprocess
 
 from xharness import TIMEOUT, Failure
 
-KEYS = ["Left", "Right", "Up", "Down"]
+# Mostly to the right, where the start panel's and the levels' spikes and
+# enemies wait, so that boxes open on the way.
+KEYS = ["Right", "Right", "Right", "Down", "Left", "Up"]
 PASSWORDS = ["DancingUnderSky"]
 TICK = 91
 
@@ -41,7 +43,7 @@ def draw(rng, seed, length):
     return lines
 
 
-def made_against(sim, seed, lines, rng):
+def made_against(sim, _seed, lines, rng):
     """The script with the answers its boxes need, as vesk-sim plays it."""
     for _ in range(60):
         result = subprocess.run(
@@ -58,7 +60,7 @@ def made_against(sim, seed, lines, rng):
     raise Failure("a natural script kept finding boxes without answers:\n%s" % "\n".join(lines))
 
 
-def scripts(sim, count, length=12, seed=16):
+def scripts(sim, count, length=16, seed=16):
     """`count` natural scripts as texts, the same on every run."""
     rng = random.Random(seed)
     made = []
@@ -67,3 +69,8 @@ def scripts(sim, count, length=12, seed=16):
         lines = made_against(sim, game_seed, draw(rng, game_seed, length), rng)
         made.append("\n".join(lines) + "\n")
     return made
+
+
+def answered(sim, lines, seed=16):
+    """The lines with the answers their boxes need, as a script's text."""
+    return "\n".join(made_against(sim, None, lines, random.Random(seed))) + "\n"

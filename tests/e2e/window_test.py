@@ -498,6 +498,9 @@ def natural_replays(tools, session):
     longer than a quarter of a second, and one during which another X
     client takes the focus and gives it back."""
     texts = natural.scripts(tools.sim, NATURAL_COUNT)
+    # Into the spikes only if the script's time 0 is not the game clock's phase 0.
+    texts.append("# vesk-sim --seed 9\nclick SinglePlayerLabel\nhold Right\nwait 500\nrelease all\nhold Down\n"
+                 "wait 500\nrelease all\ntap Left\nwait 91\n")
     # A box open for 600 ms: the password box of the start panel.
     texts.append("# vesk-sim --seed 5\nboxwait 600\nreply letmein\nclick PasswordLabel\nboxwait 700\ncancel\n"
                  "hold Right\nwait 300\nrelease all\n")
@@ -514,7 +517,7 @@ def natural_replays(tools, session):
     # The focus goes to another client in the middle, and comes back.
     lines = texts[0].rstrip("\n").split("\n")
     middle = len(lines) // 2
-    focused = "\n".join(lines[:middle] + ["echo half way", "wait 700"] + lines[middle:]) + "\n"
+    focused = natural.answered(tools.sim, lines[:middle] + ["echo half way", "wait 700"] + lines[middle:])
 
     def focus_away(game, window):
         away = session.start(["xmessage", "-geometry", "+0+0", "elsewhere"], "away")
