@@ -43,8 +43,9 @@ def draw(rng, seed, length):
     return lines
 
 
-def made_against(sim, _seed, lines, rng):
-    """The script with the answers its boxes need, as vesk-sim plays it."""
+def made_against(sim, lines, rng):
+    """The script with the answers its boxes need, as vesk-sim plays it
+    (with the seed of its first line)."""
     for _ in range(60):
         result = subprocess.run(
             [sim], input=("\n".join(lines) + "\n").encode(), capture_output=True, timeout=TIMEOUT
@@ -66,11 +67,11 @@ def scripts(sim, count, length=16, seed=16):
     made = []
     for index in range(count):
         game_seed = rng.randint(1, 99)
-        lines = made_against(sim, game_seed, draw(rng, game_seed, length), rng)
+        lines = made_against(sim, draw(rng, game_seed, length), rng)
         made.append("\n".join(lines) + "\n")
     return made
 
 
 def answered(sim, lines, seed=16):
     """The lines with the answers their boxes need, as a script's text."""
-    return "\n".join(made_against(sim, None, lines, random.Random(seed))) + "\n"
+    return "\n".join(made_against(sim, lines, random.Random(seed))) + "\n"

@@ -11,6 +11,7 @@ set(CASES
     "FIFO named .yaml|fifo|1|^vesk-levels: @DIR@/Pipe.yaml is a FIFO, not a file\n$"
     "picture linking to itself|picture-link|1|^vesk-levels: @DIR@/pictures/PicLoop.bmp is a loop of symbolic links\n$"
     "pictures folder linking to itself|pictures-link|1|^vesk-levels: the pictures' folder @DIR@/pictures is a loop of symbolic links\n$"
+    "yaml that fails to read|unreadable|1|^vesk-levels: cannot read @DIR@/Mem.yaml\n$"
     "byte-order mark before panel|bom|0|^$")
 
 set(failures 0)
@@ -38,6 +39,9 @@ foreach(case IN LISTS CASES)
   elseif(spoil STREQUAL "pictures-link")
     file(REMOVE_RECURSE ${dir}/pictures)
     file(CREATE_LINK pictures ${dir}/pictures SYMBOLIC)
+  elseif(spoil STREQUAL "unreadable")
+    # A plain file to every question, whose first read fails (EIO).
+    file(CREATE_LINK /proc/self/mem ${dir}/Mem.yaml SYMBOLIC)
   elseif(spoil STREQUAL "bom")
     file(READ ${dir}/PnlLev5.yaml text)
     string(FIND "${text}" "panel:" at)

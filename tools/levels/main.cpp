@@ -67,9 +67,15 @@ bool IsEvent(PropKind kind) {
 
 std::string ReadFile(const fs::path& path, bool& ok) {
   std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ok = in.is_open() && !in.bad();
-  return text;
+  ok = in.is_open();
+  try {
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+  } catch (const std::ios_base::failure&) {
+    // A read error of the file (the stream's buffer reports it so).
+    ok = false;
+    return std::string();
+  }
 }
 
 // Why `path` is no file to read, or nothing when it is one. Every question
