@@ -493,6 +493,11 @@ void ReplaySession::Start() {
   }
 }
 
+int ReplaySession::ExitCode() {
+  if (recorder_ && recorder_->Good()) recorder_->Flush();
+  return exitCode_;
+}
+
 void ReplaySession::RecordingFailed() {
   if (exitCode_ == 1) return;
   exitCode_ = 1;

@@ -48,9 +48,10 @@ class ReplaySession {
 
   // Starts recording at once, or the replay from the event loop.
   void Start();
-  // The exit code the game ends with (1: the recording failed; 2: the
+  // Once the loop is over: writes the last command of a recording, then
+  // gives the exit code the game ends with (1: the recording failed; 2: the
   // script turned out malformed; 3: the replay found a box it had no answer for).
-  int ExitCode() const { return exitCode_; }
+  int ExitCode();
 
  private:
   class Player;

@@ -1,6 +1,7 @@
 # vesk-levels over copies of the level folder where a path is no plain
 # file: each must be named for what it is, with exit status 1 and one line.
-# A byte-order mark at the start of a file is no part of its text.
+# A byte-order mark at the start of a file is no part of its text, and an
+# error quotes at most 60 bytes of a long word.
 #
 #   cmake -DTOOL=vesk-levels -DLEVELS=levels/ -DWORK=scratch/ -P check_paths.cmake
 
@@ -12,7 +13,8 @@ set(CASES
     "picture linking to itself|picture-link|1|^vesk-levels: @DIR@/pictures/PicLoop.bmp is a loop of symbolic links\n$"
     "pictures folder linking to itself|pictures-link|1|^vesk-levels: the pictures' folder @DIR@/pictures is a loop of symbolic links\n$"
     "yaml that fails to read|unreadable|1|^vesk-levels: cannot read @DIR@/Mem.yaml\n$"
-    "byte-order mark before panel|bom|0|^$")
+    "byte-order mark before panel|bom|0|^$"
+    "a number of 100000 digits|long-number|1|^@DIR@/PnlLev5.yaml:67: BadWall1: '99999999999999999999999999999999999999999999999999999999999\\.\\.\\. is no 32-bit integer\n$")
 
 set(failures 0)
 set(index 0)
@@ -42,6 +44,10 @@ foreach(case IN LISTS CASES)
   elseif(spoil STREQUAL "unreadable")
     # A plain file to every question, whose first read fails (EIO).
     file(CREATE_LINK /proc/self/mem ${dir}/Mem.yaml SYMBOLIC)
+  elseif(spoil STREQUAL "long-number")
+    # The error quotes a little of it, not all.
+    string(REPEAT 9 100000 digits)
+    file(APPEND ${dir}/PnlLev5.yaml "  - {class: TVeskWall, name: BadWall1, rect: [1, 2, 3, ${digits}]}\n")
   elseif(spoil STREQUAL "bom")
     file(READ ${dir}/PnlLev5.yaml text)
     string(FIND "${text}" "panel:" at)
