@@ -23,7 +23,8 @@ ScriptReader::Status ScriptReader::Next(std::string& line) {
     stopped_ = true;
     if (in_.eof() && count == 0) return Status::End;
     ++number_;
-    return Status::TooLong;
+    // getline fails on a full buffer; any other failure is the stream's.
+    return count == static_cast<std::streamsize>(kLongestLine) ? Status::TooLong : Status::Failed;
   }
   ++number_;
   // gcount counts the line feed that getline took out.
