@@ -58,7 +58,7 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOpt
   };
   if (auto seed = value("seed")) {
     options.seed = Integer(*seed);
-    if (!options.seed) return Fail("--seed takes an integer, not '" + *seed + "'", 2);
+    if (!options.seed) return Fail("--seed takes an integer, not '" + Shown(*seed) + "'", 2);
   }
   if (auto path = value("record")) {
     if (path->empty()) return Fail("--record takes a file", 2);
@@ -77,7 +77,7 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOpt
     const double factor = std::strtod(speed->c_str(), &end);
     if (speed->empty() || *end != '\0' || !std::isfinite(factor) || factor < ReplayPace::kSlowest ||
         factor > ReplayPace::kFastest)
-      return Fail("--speed takes a number from 0.01 to 1000, not '" + *speed + "'", 2);
+      return Fail("--speed takes a number from 0.01 to 1000, not '" + Shown(*speed) + "'", 2);
     options.speed = factor;
   }
 
