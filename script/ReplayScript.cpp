@@ -30,18 +30,20 @@ void Check(ReplayCommand& c, const std::string& line) {
   auto none = [&] {
     if (args != 0) throw Malformed{name + " takes nothing"};
   };
-  if (name == "set" || name == "place" || name == "step" || name == "step2" || name == "fire") {
-    throw Malformed{name + " is no player's command: a replay cannot " +
-                    (name == "fire" ? std::string("fire a trigger") : std::string("move or change objects itself"))};
-  } else if (name == "key") {
-    if (args != 1) throw Malformed{"key takes one key"};
-    ReadKeys(c);
+  // The commonest commands of a recording first: a long script is read
+  // through before it plays.
+  if (name == "wait" || name == "boxwait") {
+    ReadMilliseconds(c);
   } else if (name == "hold" || name == "tap" || name == "release") {
     if (args == 0) throw Malformed{name + " takes keys"};
     if (name == "release" && args == 1 && c.words[0] == "all") return;
     ReadKeys(c);
-  } else if (name == "wait" || name == "boxwait") {
-    ReadMilliseconds(c);
+  } else if (name == "key") {
+    if (args != 1) throw Malformed{"key takes one key"};
+    ReadKeys(c);
+  } else if (name == "set" || name == "place" || name == "step" || name == "step2" || name == "fire") {
+    throw Malformed{name + " is no player's command: a replay cannot " +
+                    (name == "fire" ? std::string("fire a trigger") : std::string("move or change objects itself"))};
   } else if (name == "click" || name == "reply-secret") {
     if (args != 1) throw Malformed{name + " takes one name"};
   } else if (name == "print") {
