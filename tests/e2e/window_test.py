@@ -17,7 +17,8 @@ CASE is one of:
   cli       --record into a path that cannot be written, or into a file
             another game records into, and --replay of a missing or
             malformed script fail at once, with one line of error;
-            --record onto a full device says so and the game goes on
+            --record onto a full device, or a disk that fills, says so
+            and the game goes on
   natural   natural scripts made against vesk-sim, replayed at speeds 1,
             4 and 20 (one with a long box, one with a focus change),
             print exactly what vesk-sim prints
@@ -632,6 +633,42 @@ def command_line(tools, session):
     wait_for("the games to end", lambda: full.poll() is not None and first.poll() is not None)
     if full.returncode != 1 or len(session.errors("full").strip().splitlines()) != 1:
         problems.append("--record /dev/full: exit %s, %r" % (full.returncode, session.errors("full")))
+    # A disk that fills while the game records: the file may grow to 300
+    # bytes (the first lines fit, the keys' do not all).
+    filling = os.path.join(folder, "filling.vsim")
+    game = session.start(
+        ["sh", "-c", 'trap "" XFSZ; exec prlimit --fsize=300 -- "$@"', "sh", tools.veskgame, "--seed", "1",
+         "--record", filling],
+        "filling",
+    )
+    window = session.wait_window(exact(tools.caption()), game)
+    if session.focused() != window:
+        session.focus(window)
+    for _ in range(40):
+        session.key("Right", "Left")
+        if "stopped" in session.errors("filling"):
+            break
+    wait_for("the full disk to be told", lambda: "stopped" in session.errors("filling"))
+    # In one box, once, however the game goes on.
+    boxes = lambda: [w for w in session.windows_named(exact(MESSAGE_TITLE)) if w != window]  # noqa: E731
+    wait_for("the box that tells it", boxes)
+    session.focus(window)
+    session.key("Right", "Left", "Right")
+    if len(boxes()) != 1:
+        problems.append("a disk filling up: %d boxes tell it" % len(boxes()))
+    if game.poll() is not None:
+        problems.append("the game ended when the disk filled")
+    for shown in session.windows_named(exact(tools.caption())):
+        session.close(shown)
+    wait_for("the game to end", lambda: game.poll() is not None)
+    text = open(filling, encoding="utf-8").read()
+    errors = session.errors("filling").strip().splitlines()
+    if game.returncode != 1 or len(errors) != 1 or "File too large" not in errors[0]:
+        problems.append("a disk filling up: exit %s, %r" % (game.returncode, errors))
+    if not text.endswith("\n") or len(text) > 300 or text.count("\n") < 3:
+        problems.append("a disk filling up left a file that is no whole script: %r" % text)
+    elif tools.simulate(1, text) is None:
+        problems.append("vesk-sim does not play what the filling disk kept")
     if problems:
         raise Failure("\n".join(problems))
 
