@@ -577,6 +577,11 @@ def command_line(tools, session):
         ("--replay of an unknown key", ["--replay", script("key", "hold Sideways")], line_three, None),
         ("--replay of an unknown command", ["--replay", script("command", "jump 3")], line_three, None),
         ("--replay of another description's recording", ["--replay", made_elsewhere], "another description", 2),
+        ("--replay of a NUL byte", ["--replay", script("nul", "key Left\0")], r"line 3: unknown key Left\\0$", 2),
+        ("--replay of a long line", ["--replay", script("long", "echo " + "x" * 70000)],
+         r"line 3: the line is longer than 65536 bytes$", 2),
+        ("--replay of a long word", ["--replay", script("word", "hold " + "K" * 5000)],
+         r"line 3: unknown key K{60}\.\.\.$", 2),
     ]
     # Commands no player can give.
     for command in ("set Vesk.Left 100", "place 100 100", "step Right", "step2 Left", "fire VeskTrigger14"):
