@@ -60,6 +60,9 @@ CommandLine::CommandLine()
   QCommandLineOption replayScores(QStringLiteral("replay-enters-scores"));
   replayScores.setFlags(QCommandLineOption::HiddenFromHelp);
   parser_.addOption(replayScores);
+  parser_.addOption(QCommandLineOption(
+      QStringLiteral("any-version"),
+      QStringLiteral("Replay a recording even when another version of the game, with another description, made it.")));
   for (const QtOption& option : kQtOptions) {
     QCommandLineOption qtOption(QString::fromLatin1(option.name), QString(),
                                 option.takesValue ? QStringLiteral("value") : QString());

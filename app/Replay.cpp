@@ -11,17 +11,22 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
 #include "levels/Resources.h"
 #include "platform/headless/Headless.h"
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/SceneWidget.h"
 #include "script/ObjectLines.h"
+#include "script/Provenance.h"
 #include "script/Recorder.h"
+#include "script/ReplayPace.h"
+#include "script/ReplayScript.h"
+#include "script/ScriptText.h"
 
 namespace vesk {
 namespace {
@@ -53,7 +58,7 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOpt
   };
   if (auto seed = value("seed")) {
     options.seed = Integer(*seed);
-    if (!options.seed) return Fail("--seed takes an integer, not '" + *seed + "'", 2);
+    if (!options.seed) return Fail("--seed takes an integer, not '" + Shown(*seed) + "'", 2);
   }
   if (auto path = value("record")) {
     if (path->empty()) return Fail("--record takes a file", 2);
@@ -70,36 +75,47 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOpt
     if (options.replayPath.empty()) return Fail("--speed goes with --replay", 2);
     char* end = nullptr;
     const double factor = std::strtod(speed->c_str(), &end);
-    if (speed->empty() || *end != '\0' || !std::isfinite(factor) || factor < 0.01 || factor > 1000)
-      return Fail("--speed takes a number from 0.01 to 1000, not '" + *speed + "'", 2);
+    if (speed->empty() || *end != '\0' || !std::isfinite(factor) || factor < ReplayPace::kSlowest ||
+        factor > ReplayPace::kFastest)
+      return Fail("--speed takes a number from 0.01 to 1000, not '" + Shown(*speed) + "'", 2);
     options.speed = factor;
   }
 
-  if (!options.replayPath.empty()) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(options.replayPath, error))
-      return Fail("cannot read " + options.replayPath + ": no such file, or not a plain file", 2);
-    std::ifstream file(options.replayPath, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) return Fail("cannot read " + options.replayPath, 2);
-    auto read = ReadReplayScript(text.str());
-    if (auto* error = std::get_if<ReplayScriptError>(&read))
-      return Fail(options.replayPath + ": line " + std::to_string(error->line) + ": " + error->reason, 2);
-    options.script = std::get<ReplayScript>(std::move(read));
-    // The script's own seed, unless one is given.
-    if (!options.seed) options.seed = options.script.seed;
-  }
+  options.anyVersion = parser.isSet(QStringLiteral("any-version"));
+  if (options.anyVersion && options.replayPath.empty()) return Fail("--any-version goes with --replay", 2);
+
   if (!options.recordPath.empty()) {
-    options.recordFile = std::make_shared<std::ofstream>(options.recordPath, std::ios::binary | std::ios::trunc);
-    if (!*options.recordFile) return Fail("cannot write " + options.recordPath + ": " + std::strerror(errno), 1);
+    auto opened = RecordFile::Open(options.recordPath);
+    if (auto* problem = std::get_if<std::string>(&opened))
+      return Fail("cannot record into " + options.recordPath + ": " + *problem, 1);
+    options.recordFile = std::move(std::get<std::unique_ptr<RecordFile>>(opened));
   }
 
   return std::nullopt;
 }
 
-bool CheckReplayNames(const ReplayOptions& options) {
+namespace {
+
+// Opens the script to replay; says why it cannot be read.
+std::string OpenReplay(const std::string& path, std::ifstream& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return "no such file, or not a plain file";
+  errno = 0;
+  file.open(path, std::ios::binary);
+  if (!file) return errno ? std::strerror(errno) : "cannot be opened";
+  return "";
+}
+
+}  // namespace
+
+bool CheckReplayScript(ReplayOptions& options) {
   if (options.replayPath.empty()) return true;
+  const std::string& path = options.replayPath;
+  std::ifstream file;
+  if (const std::string problem = OpenReplay(path, file); !problem.empty()) {
+    Fail("cannot read " + path + ": " + problem, 2);
+    return false;
+  }
   // The description's names, read by the game's own loader, off the screen.
   std::set<std::string> names;
   {
@@ -108,21 +124,37 @@ bool CheckReplayNames(const ReplayOptions& options) {
     platform.Install();
     std::optional<LoadError> error;
     Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
-    if (!form) return true;  // the window reports it as it starts
-    names.insert(form->Name());
-    for (int i = 0; i < form->ComponentCount(); ++i) names.insert(form->Components(i)->Name());
+    if (form) {
+      names.insert(form->Name());
+      for (int i = 0; i < form->ComponentCount(); ++i) names.insert(form->Components(i)->Name());
+    }
   }
-  for (const ReplayCommand& c : options.script.commands) {
-    if (c.command != "click" && c.command != "print" && c.command != "reply-secret") continue;
-    for (const std::string& name : c.words) {
+  ReplayReader reader(file);
+  for (;;) {
+    auto next = reader.Next();
+    if (const auto* error = std::get_if<ReplayScriptError>(&next)) {
+      Fail(path + ": line " + std::to_string(error->line) + ": " + error->reason, 2);
+      return false;
+    }
+    const std::optional<ReplayCommand>& c = std::get<std::optional<ReplayCommand>>(next);
+    if (!c) break;
+    if (names.empty() || (c->command != "click" && c->command != "print" && c->command != "reply-secret")) continue;
+    for (const std::string& name : c->words) {
       if (!names.count(name)) {
-        Fail(options.replayPath + ": line " + std::to_string(c.line) + ": no object named " + name +
-                 " in the description",
+        Fail(path + ": line " + std::to_string(c->line) + ": no object named " + Shown(name) + " in the description",
              2);
         return false;
       }
     }
   }
+  if (const auto& maker = reader.Maker(); maker && maker->digest != DescriptionDigest() && !options.anyVersion) {
+    Fail(path + ": made by veskgame " + Shown(maker->version) + " with another description (" + Shown(maker->digest) +
+             ", this game's is " + DescriptionDigest() + "); --any-version replays it anyway",
+         2);
+    return false;
+  }
+  // The script's own seed, unless one is given.
+  if (!options.seed) options.seed = reader.Seed();
   return true;
 }
 
@@ -136,7 +168,12 @@ bool CheckReplayNames(const ReplayOptions& options) {
 class ReplaySession::Player final : public IScriptedPlay {
  public:
   Player(const ReplayOptions& options, QtBackend& backend, TForm1& form)
-      : script_(options.script), path_(options.replayPath), speed_(options.speed), backend_(backend), form_(&form) {
+      : path_(options.replayPath),
+        file_(options.replayPath, std::ios::binary),
+        reader_(file_),
+        backend_(backend),
+        form_(&form),
+        pace_(options.speed) {
     closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { stopped_ = true; });
   }
   ~Player() override { QObject::disconnect(closed_); }
@@ -145,14 +182,13 @@ class ReplaySession::Player final : public IScriptedPlay {
 
   // Returns the exit code: 0, 2 for a malformed command, 3 for a box without answer.
   int Run() {
-    backend_.BeginScript(*this);
-    pace_.start();
+    real_.start();
     Repace();
-    while (!stopped_ && next_ < script_.commands.size()) {
-      const ReplayCommand& command = script_.commands[next_++];
-      line_ = command.line;
+    while (!stopped_) {
+      const std::optional<ReplayCommand> command = NextCommand();
+      if (!command) break;
       try {
-        Execute(command);
+        Execute(*command);
       } catch (const Stop&) {
         break;
       } catch (const std::exception& error) {
@@ -215,11 +251,6 @@ class ReplaySession::Player final : public IScriptedPlay {
   };
   struct Stop {};
 
-  // A box stays on the screen at least this long in real time, divided by the speed.
-  static constexpr double kShowMilliseconds = 400;
-  // How far in real time the replay may fall behind its pace and still catch up.
-  static constexpr double kMostBehind = 250;
-
   static QElapsedTimer Shown() {
     QElapsedTimer timer;
     timer.start();
@@ -235,7 +266,8 @@ class ReplaySession::Player final : public IScriptedPlay {
     throw Stop{};
   }
 
-  // Lets the event loop run for `milliseconds` of real time.
+  // Lets the event loop run for `milliseconds` of real time, or until the
+  // window closes.
   void RealPause(std::int64_t milliseconds) {
     if (stopped_ || milliseconds <= 0) return;
     QEventLoop loop;
@@ -250,42 +282,25 @@ class ReplaySession::Player final : public IScriptedPlay {
   }
 
   void ShowFor(const QElapsedTimer& shown) {
-    const auto least = static_cast<std::int64_t>(std::ceil(kShowMilliseconds / speed_));
-    RealPause(least - shown.elapsed());
+    RealPause(pace_.LeastShowing() - shown.elapsed());
     Repace();
   }
 
-  // Runs the timers' clock on by `milliseconds` at the replay's speed. The pace
-  // is kept over the whole replay, not per wait: the time the commands take is
-  // made up in the next wait, so many short waits do not add up to a slower
-  // game. A box's showing, or a stall longer than kMostBehind, starts the pace
-  // afresh instead of being made up at once.
+  // Runs the timers' clock on by `milliseconds` at the replay's pace.
   void RunClock(std::int64_t milliseconds) {
     const Scheduler& timers = backend_.TimerScheduler();
     const Scheduler::Time target = Scheduler::After(timers.Now(), milliseconds);
     while (!stopped_ && !backend_.Closing() && timers.Now() < target) {
-      if (static_cast<double>(timers.Now() - paceVirtual_) / speed_ + kMostBehind <
-          static_cast<double>(pace_.elapsed() - paceReal_))
-        Repace();
-      const double reached =
-          static_cast<double>(paceVirtual_) + static_cast<double>(pace_.elapsed() - paceReal_) * speed_;
-      const Scheduler::Time now =
-          reached >= static_cast<double>(target) ? target : static_cast<Scheduler::Time>(reached);
-      if (now > timers.Now()) backend_.AdvanceTo(now);
+      const ReplayPace::Step step = pace_.Next(real_.elapsed(), timers.Now(), target, timers.NextDue());
+      if (step.advanceTo > timers.Now()) backend_.AdvanceTo(step.advanceTo);
       if (timers.Now() >= target) break;
-      // Sleep until the next timer is due, or the wait is over.
-      const Scheduler::Time wake = std::min(target, timers.NextDue().value_or(target));
-      const double realAt = static_cast<double>(paceReal_) + static_cast<double>(wake - paceVirtual_) / speed_;
-      RealPause(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(realAt)) - pace_.elapsed()));
+      RealPause(step.sleep);
     }
     // Ahead of the pace or behind it, the window gets to draw what happened.
     if (!stopped_) QCoreApplication::processEvents();
   }
 
-  void Repace() {
-    paceReal_ = pace_.elapsed();
-    paceVirtual_ = backend_.TimerScheduler().Now();
-  }
+  void Repace() { pace_.Restart(real_.elapsed(), backend_.TimerScheduler().Now()); }
 
   TComponent* Named(const std::string& name) {
     if (name == form_->Name()) return form_;
@@ -314,11 +329,26 @@ class ReplaySession::Player final : public IScriptedPlay {
   }
 
   // The oldest queued answer; with none queued, the script is read on for one.
+  // The next command of the script, read as it is played; none at its end,
+  // or when it cannot be read on (it was checked whole before the start).
+  std::optional<ReplayCommand> NextCommand() {
+    auto next = reader_.Next();
+    if (const auto* error = std::get_if<ReplayScriptError>(&next)) {
+      line_ = error->line;
+      std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << error->reason << "\n";
+      exitCode_ = 2;
+      stopped_ = true;
+      return std::nullopt;
+    }
+    std::optional<ReplayCommand> command = std::get<std::optional<ReplayCommand>>(std::move(next));
+    if (command) line_ = command->line;
+    return command;
+  }
+
   std::optional<Answer> NextAnswer() {
-    if (answers_.empty() && next_ < script_.commands.size()) {
-      const ReplayCommand& c = script_.commands[next_++];
-      line_ = c.line;
-      Queue(c);
+    if (stopped_) return std::nullopt;
+    if (answers_.empty()) {
+      if (const std::optional<ReplayCommand> c = NextCommand()) Queue(*c);
     }
     if (answers_.empty()) return std::nullopt;
     Answer answer = answers_.front();
@@ -418,17 +448,15 @@ class ReplaySession::Player final : public IScriptedPlay {
     }
   }
 
-  const ReplayScript& script_;
   const std::string path_;
-  const double speed_;
+  std::ifstream file_;
+  ReplayReader reader_;
   QtBackend& backend_;
   TForm1* form_;
-  std::size_t next_ = 0;
   int line_ = 0;
   std::deque<Answer> answers_;
-  QElapsedTimer pace_;               // real time since the replay began
-  std::int64_t paceReal_ = 0;        // ... when the pace last started afresh
-  Scheduler::Time paceVirtual_ = 0;  // the timers' clock at that moment
+  QElapsedTimer real_;  // real time since the replay began
+  ReplayPace pace_;
   bool stopped_ = false;
   int exitCode_ = 0;
   QMetaObject::Connection closed_;
@@ -442,18 +470,52 @@ ReplaySession::ReplaySession(ReplayOptions options, QtBackend& backend, TForm1& 
 ReplaySession::~ReplaySession() {
   backend_.SetRecorder(nullptr);
   recorder_.reset();
-  if (options_.recordFile) options_.recordFile->flush();
+  recordStream_.reset();
 }
 
 void ReplaySession::Start() {
   if (options_.recordFile) {
-    recorder_ = std::make_unique<Recorder>(*options_.recordFile, backend_.SeedSeconds());
-    backend_.SetRecorder(recorder_.get());
+    recordStream_ = std::make_unique<std::ostream>(options_.recordFile.get());
+    recorder_ = std::make_unique<Recorder>(*recordStream_, backend_.SeedSeconds(),
+                                           MakerLine(GameVersion(), DescriptionDigest()));
+    recorder_->OnFailure = [this] { RecordingFailed(); };
+    if (recorder_->Good())
+      backend_.SetRecorder(recorder_.get());
+    else
+      RecordingFailed();
   }
   if (!options_.replayPath.empty()) {
     player_ = std::make_unique<Player>(options_, backend_, form_);
+    // The script's time 0 is the window's: nothing the window system does
+    // before the first command (activation, the first ticks) reaches the game.
+    backend_.BeginScript(*player_, true);
     QTimer::singleShot(0, qApp, [this] { exitCode_ = player_->Run(); });
   }
+}
+
+int ReplaySession::ExitCode() {
+  if (recorder_ && recorder_->Good()) recorder_->Flush();
+  return exitCode_;
+}
+
+void ReplaySession::RecordingFailed() {
+  if (exitCode_ == 1) return;
+  exitCode_ = 1;
+  // Called from inside the recorder: it writes nothing more, and is let go here.
+  backend_.SetRecorder(nullptr);
+  const std::string message = "The recording into " + options_.recordPath +
+                              " stopped: " + options_.recordFile->Error() + ". The file holds the game up to there.";
+  std::cerr << "veskgame: " << message << "\n";
+  // Shown from the event loop, not from inside the game's entry that wrote;
+  // not modal, so the game goes on and its window can be closed.
+  QWidget* window = backend_.Window();
+  QTimer::singleShot(0, window ? static_cast<QObject*>(window) : qApp, [window, message] {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("VeskGame"), QString::fromStdString(message),
+                                QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+  });
 }
 
 }  // namespace vesk

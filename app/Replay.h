@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "script/ReplayScript.h"
+#include "script/RecordFile.h"
 
 class QCommandLineParser;
 
@@ -23,19 +22,21 @@ struct ReplayOptions {
   std::string recordPath;
   std::string replayPath;
   double speed = 1.0;
-  ReplayScript script;                        // read from replayPath
-  std::shared_ptr<std::ofstream> recordFile;  // opened on recordPath
+  bool anyVersion = false;                 // replay a recording of another description
+  std::shared_ptr<RecordFile> recordFile;  // opened on recordPath, locked
 };
 
-// Reads --seed, --record, --replay and --speed from the parsed command line,
-// the script to replay and opens the file to record into. Returns the exit
-// code when the program must end at once: an error has then been printed on
-// one line on stderr. Needs no display.
+// Reads --seed, --record, --replay, --speed and --any-version from the
+// parsed command line and opens the file to record into. Returns the exit
+// code when the program must end at once: an error has then been printed
+// on one line on stderr. Needs no display.
 std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOptions& options);
 
-// Checks the names of a script to replay against the game's description;
-// prints the error and returns false when one names no object. Needs no display.
-bool CheckReplayNames(const ReplayOptions& options);
+// Reads the script to replay through once, in the memory of one line:
+// every line, every name against the game's description, and the game
+// that made it; takes its seed when none is given. Prints the error and
+// returns false when the script cannot be replayed. Needs no display.
+bool CheckReplayScript(ReplayOptions& options);
 
 // Records or replays, as the options ask, over the window once it is shown.
 class ReplaySession {
@@ -47,14 +48,19 @@ class ReplaySession {
 
   // Starts recording at once, or the replay from the event loop.
   void Start();
-  // The exit code the game ends with (3: the replay found a box it had no answer for).
-  int ExitCode() const { return exitCode_; }
+  // Once the loop is over: writes the last command of a recording, then
+  // gives the exit code the game ends with (1: the recording failed; 2: the
+  // script turned out malformed; 3: the replay found a box it had no answer for).
+  int ExitCode();
 
  private:
   class Player;
   ReplayOptions options_;
   QtBackend& backend_;
   TForm1& form_;
+  // The recording stopped on a write error: said once, the game goes on.
+  void RecordingFailed();
+  std::unique_ptr<std::ostream> recordStream_;
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<Player> player_;
   int exitCode_ = 0;

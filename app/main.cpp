@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
   // and checked, before anything is shown.
   vesk::ReplayOptions replay;
   if (const std::optional<int> exit = vesk::ReadReplayOptions(commandLine.Parser(), replay)) return *exit;
-  if (!vesk::CheckReplayNames(replay)) return 2;
+  if (!vesk::CheckReplayScript(replay)) return 2;
 
   // Whole scale factors only, so the scene's pixels stay square blocks.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);

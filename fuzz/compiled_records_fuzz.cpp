@@ -41,23 +41,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!records) return 0;
   // Every text and list is read to its end, so that a view beyond what was
   // decoded shows under the sanitizers.
-  std::int64_t sum = 0;
+  // Summed unsigned, where wrapping is defined: the numbers are any the bytes give.
+  std::uint64_t sum = 0;
   for (const vesk::ObjectRecord& object : records->objects) {
     for (std::string_view text : {object.className, object.name, object.file}) CheckInside(text, bytes);
-    sum += object.parent + object.field + object.line;
+    sum += static_cast<std::uint64_t>(object.parent) + static_cast<std::uint64_t>(object.field) +
+           static_cast<std::uint64_t>(object.line);
     for (const vesk::PropertyRecord& property : object.properties) {
       CheckInside(property.name, bytes);
       CheckInside(property.text, bytes);
-      sum += property.integer + property.line + static_cast<int>(property.kind);
-      for (std::int32_t number : property.numbers) sum += number;
+      sum += static_cast<std::uint64_t>(property.integer) + static_cast<std::uint64_t>(property.line) +
+             static_cast<std::uint64_t>(property.kind);
+      for (std::int32_t number : property.numbers) sum += static_cast<std::uint64_t>(number);
       for (std::string_view style : property.styles) CheckInside(style, bytes);
       for (const vesk::StatusPanelRecord& panel : property.panels) {
         CheckInside(panel.text, bytes);
-        sum += panel.width;
+        sum += static_cast<std::uint64_t>(panel.width);
       }
     }
   }
-  static volatile std::int64_t kept = 0;
+  static volatile std::uint64_t kept = 0;
   kept = sum;
 
   vesk::fuzz::Apply(records->objects);

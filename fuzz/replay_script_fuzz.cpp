@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = vesk::ReadReplayScript(text);
   if (const auto* error = std::get_if<vesk::ReplayScriptError>(&result)) {
     if (error->reason.empty() || error->line < 1 || error->line > lines) __builtin_trap();
+    // Short and printable, whatever bytes the script held.
+    if (error->reason.size() > 400) __builtin_trap();  // 60 bytes quoted, each at most 4 characters
+    for (const char byte : error->reason)
+      if (static_cast<unsigned char>(byte) < 0x20 || static_cast<unsigned char>(byte) >= 0x7f) __builtin_trap();
     return 0;
   }
   int previous = 0;

@@ -20,3 +20,12 @@ done > "$out/description/levels"
 : > "$out/compiled_records/unchanged"
 cp "$root"/tests/scripts/*.vsim "$out/sim_script/"
 cp "$root"/tests/scripts/*.vsim "$out/replay_script/"
+# The readers' hard cases: a NUL byte, a byte-order mark, a long word, a
+# long line, a line without its end, a carriage return.
+for target in sim_script replay_script; do
+  printf 'key Left\000\nwait 91\n' > "$out/$target/nul"
+  printf '\357\273\277# vesk-sim --seed 1\necho hello\n' > "$out/$target/bom"
+  { printf 'click '; head -c 3000 /dev/zero | tr '\0' 'W'; printf '\n'; } > "$out/$target/long_word"
+  { printf 'echo '; head -c 4000 /dev/zero | tr '\0' ' '; printf 'x\nwait 1\n'; } > "$out/$target/long_line"
+  printf 'wait 91\r\ntap Left\r\nwait 9' > "$out/$target/no_end"
+done

@@ -6,9 +6,10 @@
 
 namespace vesk {
 
-Recorder::Recorder(std::ostream& out, std::int64_t seed) : out_(out) {
+Recorder::Recorder(std::ostream& out, std::int64_t seed, const std::string& maker) : out_(out) {
   Write("# vesk-sim --seed " + std::to_string(seed));
-  out_.flush();
+  if (!maker.empty()) Write(maker);
+  Commit();
 }
 
 Recorder::~Recorder() {
@@ -16,7 +17,17 @@ Recorder::~Recorder() {
   if (openBoxes_.empty()) Flush();
 }
 
-void Recorder::Write(const std::string& line) { out_ << line << '\n'; }
+void Recorder::Write(const std::string& line) {
+  if (!failed_) out_ << line << '\n';
+}
+
+void Recorder::Commit() {
+  if (failed_) return;
+  out_.flush();
+  if (out_.good()) return;
+  failed_ = true;
+  if (OnFailure) OnFailure();
+}
 
 void Recorder::Flush() {
   if (!openBoxes_.empty()) return;
@@ -25,7 +36,7 @@ void Recorder::Flush() {
   pendingBefore_.clear();
   pending_.clear();
   pendingWait_ = false;
-  out_.flush();
+  Commit();
 }
 
 void Recorder::Begin(Time now, const std::string& line) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -25,8 +26,9 @@ class Recorder final : public IRecordingSink {
   using Time = IRecordingSink::Time;
   using Answer = IRecordingSink::Answer;
 
-  // Writes the first line, `# vesk-sim --seed N`.
-  Recorder(std::ostream& out, std::int64_t seed);
+  // Writes the first line, `# vesk-sim --seed N`, and `maker` (when not
+  // empty) as the second.
+  Recorder(std::ostream& out, std::int64_t seed, const std::string& maker = std::string());
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -50,8 +52,10 @@ class Recorder final : public IRecordingSink {
 
   // Writes the command in progress, once no box is open.
   void Flush() override;
-  // False once writing failed.
-  bool Good() const { return out_.good(); }
+  // False once writing failed; nothing is written after that.
+  bool Good() const { return !failed_; }
+  // Called once, when a write first fails.
+  std::function<void()> OnFailure;
 
  private:
   struct OpenBox {
@@ -62,8 +66,11 @@ class Recorder final : public IRecordingSink {
   void Begin(Time now, const std::string& line);
   void SyncKeys(std::vector<std::string>& lines, const std::set<int>& down, const std::set<int>& pressed);
   void Write(const std::string& line);
+  // Flushes what was written; notices a failure.
+  void Commit();
 
   std::ostream& out_;
+  bool failed_ = false;
   Time written_ = 0;  // where vesk-sim's clock stands after what was written and is pending
   bool pendingWait_ = false;
   std::vector<std::string> pendingBefore_;  // key state and box lines of the pending command

@@ -1,5 +1,7 @@
 #include "script/ReplayScript.h"
 
+#include <sstream>
+
 namespace vesk {
 namespace {
 
@@ -10,7 +12,7 @@ struct Malformed {
 void ReadKeys(ReplayCommand& c) {
   for (const std::string& word : c.words) {
     const std::optional<int> key = KeyCodeOf(word);
-    if (!key) throw Malformed{"unknown key " + word};
+    if (!key) throw Malformed{"unknown key " + Shown(word)};
     c.keys.push_back(*key);
   }
 }
@@ -28,18 +30,20 @@ void Check(ReplayCommand& c, const std::string& line) {
   auto none = [&] {
     if (args != 0) throw Malformed{name + " takes nothing"};
   };
-  if (name == "set" || name == "place" || name == "step" || name == "step2" || name == "fire") {
-    throw Malformed{name + " is no player's command: a replay cannot " +
-                    (name == "fire" ? std::string("fire a trigger") : std::string("move or change objects itself"))};
-  } else if (name == "key") {
-    if (args != 1) throw Malformed{"key takes one key"};
-    ReadKeys(c);
+  // The commonest commands of a recording first: a long script is read
+  // through before it plays.
+  if (name == "wait" || name == "boxwait") {
+    ReadMilliseconds(c);
   } else if (name == "hold" || name == "tap" || name == "release") {
     if (args == 0) throw Malformed{name + " takes keys"};
     if (name == "release" && args == 1 && c.words[0] == "all") return;
     ReadKeys(c);
-  } else if (name == "wait" || name == "boxwait") {
-    ReadMilliseconds(c);
+  } else if (name == "key") {
+    if (args != 1) throw Malformed{"key takes one key"};
+    ReadKeys(c);
+  } else if (name == "set" || name == "place" || name == "step" || name == "step2" || name == "fire") {
+    throw Malformed{name + " is no player's command: a replay cannot " +
+                    (name == "fire" ? std::string("fire a trigger") : std::string("move or change objects itself"))};
   } else if (name == "click" || name == "reply-secret") {
     if (args != 1) throw Malformed{name + " takes one name"};
   } else if (name == "print") {
@@ -50,7 +54,7 @@ void Check(ReplayCommand& c, const std::string& line) {
              name == "status" || name == "dump") {
     none();
   } else {
-    throw Malformed{"unknown command " + name};
+    throw Malformed{"unknown command " + Shown(name)};
   }
 }
 
@@ -61,37 +65,53 @@ bool ReplayCommand::IsAnswer() const {
          command == "no" || command == "boxwait";
 }
 
-std::variant<ReplayScript, ReplayScriptError> ReadReplayScript(std::string_view text) {
-  ReplayScript script;
-  int number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    std::string line(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-    at = end == std::string_view::npos ? text.size() : end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-
-    const std::vector<std::string> words = ScriptWords(line);
-    if (words.empty()) continue;
-    if (words[0][0] == '#') {
-      if (number == 1 && words.size() == 4 && words[1] == "vesk-sim" && words[2] == "--seed") {
-        script.seed = ScriptInteger(words[3]);
-        if (!script.seed) return ReplayScriptError{number, "the seed is no integer"};
+std::variant<std::optional<ReplayCommand>, ReplayScriptError> ReplayReader::Next() {
+  for (;;) {
+    const ScriptReader::Status status = lines_.Next(line_);
+    if (status == ScriptReader::Status::End) return std::optional<ReplayCommand>();
+    const int number = lines_.LineNumber();
+    if (status != ScriptReader::Status::Line) return ReplayScriptError{number, ScriptReader::Reason(status)};
+    SplitWords(line_, words_);
+    if (words_.empty()) continue;
+    if (words_[0][0] == '#') {
+      if (number == 1 && words_.size() == 4 && words_[1] == "vesk-sim" && words_[2] == "--seed") {
+        seed_ = SeedOfLine(words_);
+        if (!seed_) return ReplayScriptError{number, "the seed is no integer"};
+      } else if (number == 2 && words_.size() == 5 && words_[1] == "veskgame" && words_[3] == "description") {
+        maker_ = ScriptMaker{words_[2], words_[4]};
       }
       continue;
     }
     ReplayCommand command;
     command.line = number;
-    command.command = words[0];
-    command.words.assign(words.begin() + 1, words.end());
+    command.command = words_[0];
+    command.words.assign(words_.begin() + 1, words_.end());
     try {
-      Check(command, line);
+      Check(command, line_);
     } catch (const Malformed& malformed) {
       return ReplayScriptError{number, malformed.reason};
     }
-    script.commands.push_back(std::move(command));
+    return std::optional<ReplayCommand>(std::move(command));
   }
+}
+
+std::string MakerLine(const std::string& version, const std::string& digest) {
+  return "# veskgame " + version + " description " + digest;
+}
+
+std::variant<ReplayScript, ReplayScriptError> ReadReplayScript(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  ReplayReader reader(in);
+  ReplayScript script;
+  for (;;) {
+    auto next = reader.Next();
+    if (auto* error = std::get_if<ReplayScriptError>(&next)) return *error;
+    auto& command = std::get<std::optional<ReplayCommand>>(next);
+    if (!command) break;
+    script.commands.push_back(std::move(*command));
+  }
+  script.seed = reader.Seed();
+  script.maker = reader.Maker();
   return script;
 }
 

@@ -17,6 +17,73 @@ std::vector<std::string> ScriptWords(const std::string& line) {
   return words;
 }
 
+void SplitWords(const std::string& line, std::vector<std::string>& words) {
+  std::size_t count = 0;
+  for (auto begin = line.find_first_not_of(kScriptBlanks); begin != std::string::npos;
+       begin = line.find_first_not_of(kScriptBlanks, begin)) {
+    const auto end = line.find_first_of(kScriptBlanks, begin);
+    const std::size_t length = end == std::string::npos ? line.size() - begin : end - begin;
+    if (count == words.size()) words.emplace_back();
+    words[count++].assign(line, begin, length);
+    begin = end;
+  }
+  words.resize(count);
+}
+
+std::optional<std::int64_t> SeedOfLine(const std::vector<std::string>& words) {
+  if (words.size() != 4 || words[0] != "#" || words[1] != "vesk-sim" || words[2] != "--seed") return std::nullopt;
+  return ScriptInteger(words[3]);
+}
+
+namespace {
+
+void AppendEscaped(std::string& out, unsigned char byte, bool backslash = true) {
+  static const char digits[] = "0123456789ABCDEF";
+  if (byte == '\\' && backslash) {
+    out += "\\\\";
+  } else if (byte == '\n') {
+    out += "\\n";
+  } else if (byte == '\t') {
+    out += "\\t";
+  } else if (byte == '\r') {
+    out += "\\r";
+  } else if (byte == 0) {
+    out += "\\0";
+  } else if (byte < 0x20 || byte >= 0x7f) {
+    out += "\\x";
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
+  } else {
+    out += static_cast<char>(byte);
+  }
+}
+
+}  // namespace
+
+std::string Shown(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < kLongestQuote; ++i)
+    AppendEscaped(out, static_cast<unsigned char>(text[i]));
+  if (text.size() > kLongestQuote) out += "...";
+  return out;
+}
+
+std::string ShownMessage(std::string_view message) {
+  std::string out;
+  std::size_t run = 0;  // bytes of the current word so far
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const char byte = message[i];
+    if (byte == ' ') {
+      run = 0;
+      out += byte;
+      continue;
+    }
+    if (run < kLongestQuote) AppendEscaped(out, static_cast<unsigned char>(byte), false);
+    if (++run == kLongestQuote + 1) out += "...";
+  }
+  return out;
+}
+
 bool IsBlankOrComment(const std::string& line) {
   const auto first = line.find_first_not_of(kScriptBlanks);
   return first == std::string::npos || line[first] == '#';

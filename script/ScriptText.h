@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk {
@@ -18,6 +19,8 @@ constexpr const char* kScriptBlanks = " \t\v\f\r";
 constexpr std::int64_t kLongestWait = 86'400'000;
 
 std::vector<std::string> ScriptWords(const std::string& line);
+// The same into `words`, whose strings keep their room from line to line.
+void SplitWords(const std::string& line, std::vector<std::string>& words);
 // A line of blanks only, or whose first non-blank character is '#'.
 bool IsBlankOrComment(const std::string& line);
 // The text after the command word and the one blank that follows it, kept
@@ -25,6 +28,22 @@ bool IsBlankOrComment(const std::string& line);
 std::string TextAfterCommand(const std::string& line);
 // An optional sign and decimal digits, nothing else, within 64 bits.
 std::optional<std::int64_t> ScriptInteger(const std::string& text);
+// The seed of a first line `# vesk-sim --seed N`, split into words; none
+// for any other line (a seed that is no integer too).
+std::optional<std::int64_t> SeedOfLine(const std::vector<std::string>& words);
+
+// A piece of a script or a file as an error line shows it: at most
+// kLongestQuote bytes of it, then "...", with line breaks, other control
+// bytes and bytes beyond ASCII escaped (\n, \0, \xEF), so that the
+// error stays one short, readable line whatever the input held.
+constexpr std::size_t kLongestQuote = 60;
+std::string Shown(std::string_view text);
+// Every run of non-blank bytes longer than kLongestQuote shortened so,
+// and control and non-ASCII bytes escaped (a backslash is left as it is,
+// the message may hold escapes already): for messages that quote text
+// without saying where.
+std::string ShownMessage(std::string_view message);
+
 // The eight keys the game's clock asks, in the order it asks them.
 const std::vector<int>& GameKeys();
 // A key as a script writes it: its name (Left ... S) or its code in decimal.

@@ -2,15 +2,24 @@
 // script: what each accepts and refuses, and that a recording played by
 // vesk-sim reaches the state the game had.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "script/Provenance.h"
+#include "script/RecordFile.h"
 #include "script/Recorder.h"
+#include "script/ReplayPace.h"
 #include "script/ReplayScript.h"
 #include "tools/sim/Simulator.h"
 
@@ -308,4 +317,232 @@ TEST(ReplayScriptReader, TakesTheTextAfterTheCommandAsVeskSimDoes) {
   }
 }
 
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// ---- The pace ------------------------------------------------------------------
+
+// A wait played against a clock of the test's own: every step either moves
+// the virtual clock or sleeps; a stall (the window busy elsewhere) adds real
+// time at one step. The wait must end, in about its length over the speed.
+struct PaceCase {
+  double speed;
+  std::int64_t wait;
+  std::int64_t interval;  // a timer due every interval, 0 for none (a box open)
+  std::int64_t stall;     // real milliseconds lost at the second step
+};
+
+TEST(ReplayPace, EveryWaitEndsInItsLengthOverTheSpeedAtAnySpeed) {
+  const PaceCase cases[] = {
+      {1, 1175, 0, 0},      {1, 1175, 91, 0},  {4, 2000, 0, 0},    {0.01, 50, 0, 0},    {0.01, 91, 91, 0},
+      {1000, 86400, 91, 0}, {1000, 500, 0, 0}, {1, 1175, 0, 1000}, {20, 5000, 91, 600}, {1, 300, 91, 260},
+  };
+  for (const PaceCase& c : cases) {
+    ReplayPace pace(c.speed);
+    std::int64_t real = 1000, now = 0, fired = 0;
+    pace.Restart(real, now);
+    int steps = 0;
+    while (now < c.wait && steps < 100000) {
+      const std::optional<std::int64_t> due =
+          c.interval ? std::optional<std::int64_t>((now / c.interval + 1) * c.interval) : std::nullopt;
+      const ReplayPace::Step step = pace.Next(real, now, c.wait, due);
+      ASSERT_GE(step.advanceTo, now);
+      ASSERT_LE(step.advanceTo, c.wait);
+      ASSERT_TRUE(step.sleep > 0 || step.advanceTo > now) << "a step that does nothing";
+      if (c.interval) fired += step.advanceTo / c.interval - now / c.interval;
+      now = step.advanceTo;
+      real += step.sleep + (++steps == 2 ? c.stall : 0);
+    }
+    const std::string what = "speed " + std::to_string(c.speed) + " wait " + std::to_string(c.wait);
+    EXPECT_EQ(now, c.wait) << what << ": the wait never ended";
+    const double ideal = static_cast<double>(c.wait) / c.speed;
+    EXPECT_GE(static_cast<double>(real - 1000), ideal - 1) << what;
+    EXPECT_LE(static_cast<double>(real - 1000), ideal + static_cast<double>(c.stall) + 2) << what;
+    if (c.interval) {
+      EXPECT_EQ(fired, c.wait / c.interval) << what << ": every tick fires";
+    }
+  }
+}
+
+TEST(ReplayPace, AShortStallIsMadeUpAndALongOneStartsThePaceAfresh) {
+  // 100 ms behind: the clock catches up to where real time says.
+  ReplayPace pace(1);
+  pace.Restart(0, 0);
+  EXPECT_EQ(pace.Next(191, 0, 1000, 91).advanceTo, 191);
+  // 300 ms behind: only what was due happens, and the pace goes on from it.
+  ReplayPace stalled(1);
+  stalled.Restart(0, 0);
+  EXPECT_EQ(stalled.Next(391, 0, 1000, 91).advanceTo, 91);
+  EXPECT_EQ(stalled.Next(391, 91, 1000, 182).sleep, 91);
+  EXPECT_EQ(ReplayPace(0.01).LeastShowing(), 40000);
+  EXPECT_EQ(ReplayPace(1000).LeastShowing(), 1);
+}
+
+// ---- Reading as it plays -------------------------------------------------------
+
+// A stream whose reading fails after its first line, as a disk's read error does.
+class FailingBuffer final : public std::streambuf {
+ public:
+  explicit FailingBuffer(std::string first) : first_(std::move(first)) {
+    setg(first_.data(), first_.data(), first_.data() + first_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string first_;
+};
+
+TEST(ReplayReader, BadInputsAreOneErrorNamingTheLineAndQuotingLittle) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a NUL byte", std::string("wait 1\nkey Left\0\n", 17), 2, "unknown key Left\\0"},
+      {"a byte-order mark inside", "wait 1\n\xEF\xBB\xBFwait 2\n", 2, "unknown command \\xEF\\xBB\\xBFwait"},
+      {"a long word", "hold " + std::string(5000, 'K') + "\n", 1, "unknown key " + std::string(60, 'K') + "..."},
+      {"a long line", "wait 1\n" + std::string(70000, ' ') + "wait 1\n", 2, "the line is longer than 65536 bytes"},
+      {"endless bytes without a line break", std::string(200000, '\0'), 1, "the line is longer than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    const auto read = ReadReplayScript(c.text);
+    const auto* error = std::get_if<ReplayScriptError>(&read);
+    ASSERT_NE(error, nullptr) << c.what;
+    EXPECT_EQ(error->line, c.line) << c.what;
+    EXPECT_EQ(error->reason, c.reason) << c.what;
+  }
+  // A byte-order mark before the first line is no part of it.
+  const auto marked = ReadReplayScript("\xEF\xBB\xBF# vesk-sim --seed 12\nwait 3\n");
+  ASSERT_TRUE(std::holds_alternative<ReplayScript>(marked));
+  EXPECT_EQ(std::get<ReplayScript>(marked).seed, 12);
+  // A read error in the middle.
+  FailingBuffer failing("wait 1\n");
+  std::istream in(&failing);
+  ReplayReader reader(in);
+  auto first = reader.Next();
+  ASSERT_TRUE(std::holds_alternative<std::optional<ReplayCommand>>(first));
+  auto second = reader.Next();
+  const auto* error = std::get_if<ReplayScriptError>(&second);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->line, 2);
+  EXPECT_EQ(error->reason, "the script cannot be read on: a read error");
+}
+
+TEST(ReplayReader, TakesTheMakerFromTheSecondLineOnly) {
+  const auto made = ReadReplayScript("# vesk-sim --seed 1\n" + MakerLine("0.9", "00ff00ff00ff00ff") + "\nwait 1\n");
+  ASSERT_TRUE(std::holds_alternative<ReplayScript>(made));
+  const std::optional<ScriptMaker>& maker = std::get<ReplayScript>(made).maker;
+  ASSERT_TRUE(maker.has_value());
+  EXPECT_EQ(maker->version, "0.9");
+  EXPECT_EQ(maker->digest, "00ff00ff00ff00ff");
+  const auto late = ReadReplayScript("# vesk-sim --seed 1\nwait 1\n" + MakerLine("0.9", "00ff00ff00ff00ff") + "\n");
+  EXPECT_FALSE(std::get<ReplayScript>(late).maker.has_value());
+  EXPECT_EQ(DigestOf(""), "cbf29ce484222325");
+  EXPECT_EQ(DescriptionDigest().size(), 16u);
+}
+
+// ---- Recording into a file -------------------------------------------------------
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = std::filesystem::temp_directory_path() /
+            ("vesk_record_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vsim");
+  }
+  void TearDown() override { std::filesystem::remove(path_); }
+
+  std::unique_ptr<RecordFile> Open() {
+    auto opened = RecordFile::Open(path_.string());
+    if (auto* problem = std::get_if<std::string>(&opened)) ADD_FAILURE() << *problem;
+    return std::get_if<std::unique_ptr<RecordFile>>(&opened) ? std::move(std::get<std::unique_ptr<RecordFile>>(opened))
+                                                             : nullptr;
+  }
+  std::string Text() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  std::filesystem::path path_;
+};
+
+// Plays a few commands into the recorder, as the window reports them.
+int Play(Recorder& recorder, int commands) {
+  int failures = 0;
+  recorder.OnFailure = [&failures] { ++failures; };
+  for (int i = 0; i < commands; ++i) {
+    recorder.KeyDown(i * 10, i % 2 ? 37 : 39);
+    recorder.Flush();
+  }
+  return failures;
+}
+
+TEST_F(RecordFileTest, AFullDiskKeepsTheWholeLinesAndStopsThereSayingWhy) {
+  // The file may grow to `limit` bytes, as on a disk that fills up.
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{10}, rlim_t{27}, rlim_t{100}}) {
+    std::unique_ptr<RecordFile> file = Open();
+    ASSERT_TRUE(file);
+    std::ostream out(file.get());
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    int failures = 0;
+    {
+      Recorder recorder(out, 7, MakerLine("0.9", "0123456789abcdef"));
+      failures = (recorder.Good() ? 0 : 1) + Play(recorder, 40);
+      EXPECT_FALSE(recorder.Good()) << limit;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_LE(failures, 1) << "the failure is told once";
+    EXPECT_EQ(file->Error(), "File too large") << limit;
+    file.reset();
+    const std::string text = Text();
+    EXPECT_LE(text.size(), limit);
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << "half a line: " << text;
+    // What is there plays in vesk-sim, and nothing more is added later.
+    std::istringstream script(text);
+    std::ostringstream printed, errors;
+    EXPECT_EQ(Simulator(script, printed, errors, 7).Run(), Simulator::Ok) << errors.str();
+  }
+}
+
+TEST_F(RecordFileTest, DevFullFailsAtTheFirstLine) {
+  auto opened = RecordFile::Open("/dev/full");
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RecordFile>>(opened));
+  auto& file = std::get<std::unique_ptr<RecordFile>>(opened);
+  std::ostream out(file.get());
+  Recorder recorder(out, 1);
+  EXPECT_FALSE(recorder.Good());
+  EXPECT_EQ(file->Error(), "No space left on device");
+}
+
+TEST_F(RecordFileTest, ASecondRecorderIntoTheSameFileIsRefusedAndChangesNothing) {
+  std::unique_ptr<RecordFile> first = Open();
+  ASSERT_TRUE(first);
+  {
+    std::ostream out(first.get());
+    Recorder recorder(out, 3);
+  }
+  const std::string before = Text();
+  ASSERT_EQ(before, "# vesk-sim --seed 3\n");
+  auto second = RecordFile::Open(path_.string());
+  ASSERT_TRUE(std::holds_alternative<std::string>(second));
+  EXPECT_EQ(std::get<std::string>(second), "another game is recording into it");
+  EXPECT_EQ(Text(), before);
+  first.reset();
+  // Once the first is done, the file is free again.
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<RecordFile>>(RecordFile::Open(path_.string())));
+}
+
+}  // namespace
 }  // namespace vesk

@@ -2,6 +2,7 @@
 // messages, comments, answers to boxes, the virtual clock and its timers,
 // and the printed formats of print, status and dump.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/sim/Simulator.h"
@@ -117,7 +119,7 @@ TEST(SimMalformed, ReplySecretOfSpikesThatAreGone) {
 // (or the path itself is the fault). Every one ends with its exit code and at
 // most one line on stderr, never a crash or a hang.
 
-enum class ScriptSource { File, Directory, MissingFile, UnreadableFile };
+enum class ScriptSource { File, Directory, MissingFile, UnreadableFile, ReadError, EndlessDevice, EarlyClosedFifo };
 
 struct BadScriptCase {
   const char* what;
@@ -162,11 +164,25 @@ class SimBadScripts : public ::testing::Test {
         std::ofstream(path) << c.script;
         std::filesystem::permissions(path, std::filesystem::perms::none);
         break;
+      case ScriptSource::ReadError:
+        // Opens as a plain file; reading its first page fails (EIO).
+        path = "/proc/self/mem";
+        break;
+      case ScriptSource::EndlessDevice:
+        path = "/dev/zero";
+        break;
+      case ScriptSource::EarlyClosedFifo:
+        path = dir_ / "fifo.vsim";
+        if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo";
+        // The writer gives a part of a line and goes away.
+        writer_ = std::thread([path, text = c.script] { std::ofstream(path, std::ios::binary) << text; });
+        break;
     }
     std::istringstream in("echo from stdin\n");
     std::ostringstream out, err;
     SimRun run;
     run.code = RunSim({"--seed", "1", path.string()}, in, out, err);
+    if (writer_.joinable()) writer_.join();
     run.out = out.str();
     run.err = err.str();
     for (auto at = run.err.find(path.string()); at != std::string::npos; at = run.err.find(path.string()))
@@ -176,6 +192,7 @@ class SimBadScripts : public ::testing::Test {
 
  private:
   std::filesystem::path dir_;
+  std::thread writer_;
 };
 
 TEST_F(SimBadScripts, EndWithTheirExitCodeAndOneLineOnStderr) {
@@ -219,6 +236,30 @@ TEST_F(SimBadScripts, EndWithTheirExitCodeAndOneLineOnStderr) {
        ""},
       {"an unreadable file", ScriptSource::UnreadableFile, "echo secret\n", 2,
        "vesk-sim: cannot read PATH: Permission denied\n", ""},
+      // What a reader must say of bytes and lengths: short, escaped, one line.
+      {"a NUL byte after a key", ScriptSource::File, std::string("key Left\0\n", 10), 2,
+       "vesk-sim: line 1: unknown key Left\\0\n", ""},
+      {"a byte-order mark before the first command", ScriptSource::File,
+       "\xEF\xBB\xBF"
+       "echo hello\n",
+       0, "", "hello\n"},
+      {"a byte-order mark elsewhere", ScriptSource::File,
+       "echo a\n\xEF\xBB\xBF"
+       "echo b\n",
+       2, "vesk-sim: line 2: unknown command \\xEF\\xBB\\xBFecho\n", "a\n"},
+      {"a long word", ScriptSource::File, "click " + std::string(10000, 'W') + "\n", 2,
+       "vesk-sim: line 1: no object named " + std::string(60, 'W') + "... in the description\n", ""},
+      {"a long number", ScriptSource::File, "set Vesk.Left " + std::string(10000, '9') + "\n", 2,
+       "vesk-sim: line 1: '" + std::string(60, '9') + "...' is no integer\n", ""},
+      {"the longest line", ScriptSource::File, "echo " + std::string(65536 - 5, 'x') + "\n", 0, "",
+       std::string(65536 - 5, 'x') + "\n"},
+      {"a line a byte too long", ScriptSource::File, "echo ok\necho " + std::string(65536 - 4, 'x') + "\necho no\n", 2,
+       "vesk-sim: line 2: the line is longer than 65536 bytes\n", "ok\n"},
+      {"a read error", ScriptSource::ReadError, "", 2, "vesk-sim: line 1: the script cannot be read on: a read error\n",
+       ""},
+      {"a device of endless zeros", ScriptSource::EndlessDevice, "", 2,
+       "vesk-sim: line 1: the line is longer than 65536 bytes\n", ""},
+      {"a FIFO closed in the middle of a line", ScriptSource::EarlyClosedFifo, "echo whole\nwait 9", 0, "", "whole\n"},
   };
   for (const BadScriptCase& c : cases) {
     // Permissions do not bind the superuser, so that case shows nothing there.
@@ -228,6 +269,24 @@ TEST_F(SimBadScripts, EndWithTheirExitCodeAndOneLineOnStderr) {
     EXPECT_EQ(run.err, c.err) << c.what;
     EXPECT_EQ(run.out, c.out) << c.what;
   }
+}
+
+TEST(SimCommandLine, ARecordingsFirstLineGivesTheSeedUnlessOneIsGiven) {
+  const auto spikes = [](std::vector<std::string> args, const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunSim(args, in, out, err), Simulator::Ok) << err.str();
+    return out.str();
+  };
+  const std::string body = "print VeskSpikes24 VeskSpikes25 VeskSpikes1\n";
+  for (const char* seed : {"7", "-3", "123456"}) {
+    const std::string recording = std::string("# vesk-sim --seed ") + seed + "\n" + body;
+    EXPECT_EQ(spikes({}, recording), spikes({"--seed", seed}, body)) << seed;
+    // An explicit seed wins over the line.
+    EXPECT_EQ(spikes({"--seed", "99"}, recording), spikes({"--seed", "99"}, body)) << seed;
+  }
+  // Only the first line names a seed.
+  EXPECT_EQ(spikes({"--seed", "5"}, "\n# vesk-sim --seed 7\n" + body), spikes({"--seed", "5"}, body));
 }
 
 TEST(SimCommandLine, BadArgumentsAreExitTwoWithUsage) {

@@ -161,7 +161,7 @@ void QtBackend::ShowMessage(const std::string& text) {
   Box open(*this);
   if (messageObserver_) messageObserver_(text);
   if (script_) {
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::NonModal);  // the window can still be closed
     box.show();
     script_->Message(box);
     box.hide();
@@ -190,7 +190,7 @@ bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt
   Box open(*this);
   std::optional<std::string> answer;
   if (script_) {
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::NonModal);  // the window can still be closed
     box.show();
     answer = script_->Input(box);
     box.hide();
@@ -214,7 +214,7 @@ bool QtBackend::Confirm(const std::string& question) {
   Box open(*this);
   bool yes = false;
   if (script_) {
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::NonModal);  // the window can still be closed
     box.show();
     yes = script_->Confirm(box);
     box.hide();
@@ -396,8 +396,8 @@ void QtBackend::SetPaused(bool paused) {
 
 // ---- Scripted play ---------------------------------------------------------------------
 
-void QtBackend::BeginScript(IScriptedPlay& play) {
-  CatchUp();
+void QtBackend::BeginScript(IScriptedPlay& play, bool fromStart) {
+  if (!fromStart) CatchUp();
   script_ = &play;
   down_.clear();
   pressed_.clear();

@@ -142,7 +142,10 @@ class QtBackend final : public IDialogs,
   // A script takes over: the player's keys, clicks and activation changes
   // no longer reach the game, the timers' clock moves only by AdvanceTo,
   // the key state only by the calls below, and `play` answers the boxes.
-  void BeginScript(IScriptedPlay& play);
+  // `fromStart`: the script begins where the window began, before the
+  // event loop ran: the clock at 0 and every timer at the start of its
+  // interval, as vesk-sim begins (no real time is caught up).
+  void BeginScript(IScriptedPlay& play, bool fromStart = false);
   // The player takes over again, from the real time on.
   void EndScript();
   bool Scripted() const { return script_ != nullptr; }

@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # The game's command line, run with no display at all: each case is
 # arguments | exit status | standard output | standard error ("" = nothing),
 # outputs as regular expressions over the whole text.
-set(help_out "^Usage: veskgame \\[options\\]\n.*  -h, --help +Show this help and exit\\.\n  -v, --version +Show the version and exit\\.\n  --seed <N> +.*  --record <FILE> +.*  --replay <FILE> +.*  --speed <X> +Replay at X times real time \\(default 1\\)\\.\n  --passwords +List the passwords the game has told you, and exit\\.\n  --scores +Print the high scores, and exit\\.\n$")
+set(help_out "^Usage: veskgame \\[options\\]\n.*  -h, --help +Show this help and exit\\.\n  -v, --version +Show the version and exit\\.\n  --seed <N> +.*  --record <FILE> +.*  --replay <FILE> +.*  --speed <X> +Replay at X times real time \\(default 1\\)\\.\n  --passwords +List the passwords the game has told you, and exit\\.\n  --scores +Print the high scores, and exit\\.\n  --any-version +Replay a recording even when .*\n$")
 set(cases
     "--version|0|^VeskGame 0\\.9\n$|"
     "-v|0|^VeskGame 0\\.9\n$|"
@@ -17,32 +17,9 @@ set(cases
     # A player who has played nothing yet (the folders below do not exist).
     "--passwords|0||"
     "--scores|0|^No scores yet\\.\n$|")
-set(failures 0)
-foreach(case IN LISTS cases)
-  string(REPLACE "|" ";" fields "${case}")
-  list(GET fields 0 arguments)
-  list(GET fields 1 want_status)
-  list(GET fields 2 want_out)
-  list(GET fields 3 want_err)
-  string(REPLACE "," ";" arguments "${arguments}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
-                          XDG_CONFIG_HOME=${WORK}/no-config XDG_DATA_HOME=${WORK}/no-data ${GAME} ${arguments}
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
-  set(problem "")
-  if(NOT status STREQUAL want_status)
-    string(APPEND problem " status ${status}, not ${want_status};")
-  endif()
-  if(want_out STREQUAL "" AND NOT out STREQUAL "" OR NOT want_out STREQUAL "" AND NOT out MATCHES "${want_out}")
-    string(APPEND problem " standard output:\n${out};")
-  endif()
-  if(want_err STREQUAL "" AND NOT err STREQUAL "" OR NOT want_err STREQUAL "" AND NOT err MATCHES "${want_err}")
-    string(APPEND problem " standard error:\n${err};")
-  endif()
-  if(problem)
-    message(SEND_ERROR "veskgame ${arguments}:${problem}")
-    math(EXPR failures "${failures} + 1")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../CommandCases.cmake)
+check_command_cases(NAME veskgame PROGRAM ${GAME} ENV --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                    XDG_CONFIG_HOME=${WORK}/no-config XDG_DATA_HOME=${WORK}/no-data CASES ${cases} FAILURES failures)
 if(failures)
   message(FATAL_ERROR "${failures} cases failed")
 endif()

@@ -16,8 +16,15 @@ CASE is one of:
             vesk-snapshot draws of the same script
   ignored   the player's keys and clicks during a replay change nothing,
             after its end they play
-  cli       --record into a path that cannot be written and --replay of a
-            missing or malformed script fail at once, with one line of error
+  cli       --record into a path that cannot be written, or into a file
+            another game records into, and --replay of a missing or
+            malformed script fail at once, with one line of error;
+            --record onto a full device, or a disk that fills, says so
+            and the game goes on
+  natural   natural scripts made against vesk-sim, replayed at speeds 1,
+            4 and 20 (one with a long box, one with a focus change),
+            print exactly what vesk-sim prints
+  close     closing the window during a slow replay ends the program
 
 Exit status 77 (skipped) when no X server can be started.
 """
@@ -31,6 +38,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import natural  # noqa: E402
 from gametools import Tools, client_point, recorded_seed, status_bar_height  # noqa: E402
 from xharness import TIMEOUT, Failure, Session, describe_differences, read_xwd, run_test, stop, wait_for  # noqa: E402
 
@@ -478,6 +486,90 @@ def replay_ignores_player(tools, session):
     wait_for("the hero to step after the replay's end", lambda: session.grab(window).differences(expected))
 
 
+NATURAL_COUNT = 12
+NATURAL_SPEEDS = ("1", "4", "20")
+
+
+def play_replay(tools, session, name, text, speed, during=None):
+    """Replays the script text in the window; returns what it printed and
+    what vesk-sim prints of it. `during(game, window)` runs once the
+    replay printed "half way"."""
+    script = session.path(name + ".vsim")
+    with open(script, "w", encoding="utf-8") as out:
+        out.write(text + "status\nprint Vesk\necho end of replay\n")
+    with open(script, encoding="utf-8") as source:
+        wanted = tools.simulate(recorded_seed(text), source.read())
+    game = session.start([tools.veskgame, "--replay", script, "--speed", speed], name)
+    window = session.wait_window(exact(tools.caption()), game)
+    if during:
+        wait_for("the replay to reach half way", lambda: "half way\n" in session.output(name))
+        during(game, window)
+    wait_for("the replay to finish", lambda: replay_done(game, session.output(name)), timeout=3 * TIMEOUT)
+    stop(game)
+    return session.output(name), wanted
+
+
+def natural_replays(tools, session):
+    """Natural scripts made against vesk-sim print in the window exactly
+    what vesk-sim prints, at every speed; so does one whose box stays open
+    longer than a quarter of a second, and one during which another X
+    client takes the focus and gives it back."""
+    texts = natural.scripts(tools.sim, NATURAL_COUNT)
+    # Into the spikes only if the script's time 0 is not the game clock's phase 0.
+    texts.append("# vesk-sim --seed 9\nclick SinglePlayerLabel\nhold Right\nwait 500\nrelease all\nhold Down\n"
+                 "wait 500\nrelease all\ntap Left\nwait 91\n")
+    # A box open for 600 ms: the password box of the start panel.
+    texts.append("# vesk-sim --seed 5\nboxwait 600\nreply letmein\nclick PasswordLabel\nboxwait 700\ncancel\n"
+                 "hold Right\nwait 300\nrelease all\n")
+    problems = []
+    agreed = 0
+    for index, text in enumerate(texts):
+        for speed in NATURAL_SPEEDS:
+            shown, wanted = play_replay(tools, session, "natural%d-%s" % (index, speed), text, speed)
+            if shown == wanted:
+                agreed += 1
+            else:
+                problems.append("script %d at speed %s printed:\n%s\nvesk-sim printed:\n%s\nthe script:\n%s"
+                                % (index, speed, shown, wanted, text))
+    # The focus goes to another client in the middle, and comes back.
+    lines = texts[0].rstrip("\n").split("\n")
+    middle = len(lines) // 2
+    focused = natural.answered(tools.sim, lines[:middle] + ["echo half way", "wait 700"] + lines[middle:])
+
+    def focus_away(game, window):
+        away = session.start(["xmessage", "-geometry", "+0+0", "elsewhere"], "away")
+        other = session.wait_window("^xmessage$", away)
+        session.focus(other)
+        session.key("Left")
+        session.focus(window)
+        stop(away)
+
+    shown, wanted = play_replay(tools, session, "natural-focus", focused, "1", during=focus_away)
+    if shown != wanted:
+        problems.append("with the focus taken away the replay printed:\n%s\nvesk-sim printed:\n%s" % (shown, wanted))
+    print("natural scripts: %d replays of %d scripts at speeds %s agreed with vesk-sim, %d did not"
+          % (agreed, len(texts), ", ".join(NATURAL_SPEEDS), len(texts) * len(NATURAL_SPEEDS) - agreed))
+    if problems:
+        raise Failure("\n\n".join(problems))
+
+
+def close_during_replay(tools, session):
+    """At the slowest speed a box stays 40 s; closing the window meanwhile
+    ends the program at once, and so does closing it in a long wait."""
+    for name, body in (("box", "click TwoPIntLab\n"), ("wait", "wait 5000\n")):
+        script = session.path("close-%s.vsim" % name)
+        with open(script, "w", encoding="utf-8") as out:
+            out.write("# vesk-sim --seed 1\necho started\n" + body + "echo never\n")
+        game = session.start([tools.veskgame, "--replay", script, "--speed", "0.01"], "close-" + name)
+        window = session.wait_window(exact(tools.caption()), game)
+        wanted = "message: " if name == "box" else "started\n"
+        wait_for("the replay to begin", lambda: wanted in session.output("close-" + name))
+        session.close(window)
+        wait_for("the game to end once its window is closed", lambda: game.poll() is not None, timeout=10)
+        if "never" in session.output("close-" + name):
+            raise Failure("the replay went on after its window closed")
+
+
 def command_line(tools, session):
     """Bad options fail with one line of error before any window opens."""
     folder = session.path("cli")
@@ -490,6 +582,9 @@ def command_line(tools, session):
         return path
 
     line_three = r"(\bline 3\b|:3\b)"
+    made_elsewhere = os.path.join(folder, "elsewhere.vsim")
+    with open(made_elsewhere, "w", encoding="utf-8") as out:
+        out.write("# vesk-sim --seed 1\n# veskgame 0.1 description 0000000000000000\nwait 100\n")
     cases = [
         # (what, options, what the error line must name, the exit status or None for any but 0)
         ("--record into a missing folder", ["--record", os.path.join(folder, "missing", "game.vsim")], "missing", None),
@@ -497,6 +592,12 @@ def command_line(tools, session):
         ("--replay of a missing file", ["--replay", os.path.join(folder, "none.vsim")], "none\\.vsim", None),
         ("--replay of an unknown key", ["--replay", script("key", "hold Sideways")], line_three, None),
         ("--replay of an unknown command", ["--replay", script("command", "jump 3")], line_three, None),
+        ("--replay of another description's recording", ["--replay", made_elsewhere], "another description", 2),
+        ("--replay of a NUL byte", ["--replay", script("nul", "key Left\0")], r"line 3: unknown key Left\\0$", 2),
+        ("--replay of a long line", ["--replay", script("long", "echo " + "x" * 70000)],
+         r"line 3: the line is longer than 65536 bytes$", 2),
+        ("--replay of a long word", ["--replay", script("word", "hold " + "K" * 5000)],
+         r"line 3: unknown key K{60}\.\.\.$", 2),
     ]
     # Commands no player can give.
     for command in ("set Vesk.Left 100", "place 100 100", "step Right", "step2 Left", "fire VeskTrigger14"):
@@ -526,6 +627,69 @@ def command_line(tools, session):
             problems.append("%s: a window opened before the error" % what)
     if os.path.exists(os.path.join(folder, "missing")):
         problems.append("--record made the missing folder")
+    # A second game recording into the same file is refused before its
+    # window opens; the first game's recording is left whole.
+    shared = os.path.join(folder, "shared.vsim")
+    first = session.start([tools.veskgame, "--seed", "1", "--record", shared], "first")
+    window = session.wait_window(exact(tools.caption()), first)
+    wait_for("the first recording's lines", lambda: os.path.exists(shared) and os.path.getsize(shared) > 0)
+    before = open(shared, encoding="utf-8").read()
+    second = session.start([tools.veskgame, "--seed", "2", "--record", shared], "second")
+    wait_for("the second game to exit", lambda: second.poll() is not None)
+    errors = session.errors("second").strip().splitlines()
+    if second.returncode != 1 or len(errors) != 1 or shared not in errors[0]:
+        problems.append("a second recorder into one file: exit %s, %r" % (second.returncode, errors))
+    if not open(shared, encoding="utf-8").read().startswith(before):
+        problems.append("the second recorder changed the first's file")
+    # Recording onto a full device: said on stderr once, the game goes on,
+    # and the exit status says the recording failed.
+    full = session.start([tools.veskgame, "--seed", "1", "--record", "/dev/full"], "full")
+    wait_for("the failed recording to be told", lambda: "stopped" in session.errors("full"))
+    if full.poll() is not None:
+        problems.append("the game ended when its recording failed")
+    full_windows = [w for w in session.windows_named(exact(tools.caption())) if w != window]
+    for shown in full_windows:
+        session.close(shown)
+    session.close(window)
+    wait_for("the games to end", lambda: full.poll() is not None and first.poll() is not None)
+    if full.returncode != 1 or len(session.errors("full").strip().splitlines()) != 1:
+        problems.append("--record /dev/full: exit %s, %r" % (full.returncode, session.errors("full")))
+    # A disk that fills while the game records: the file may grow to 300
+    # bytes (the first lines fit, the keys' do not all).
+    filling = os.path.join(folder, "filling.vsim")
+    game = session.start(
+        ["sh", "-c", 'trap "" XFSZ; exec prlimit --fsize=300 -- "$@"', "sh", tools.veskgame, "--seed", "1",
+         "--record", filling],
+        "filling",
+    )
+    window = session.wait_window(exact(tools.caption()), game)
+    if session.focused() != window:
+        session.focus(window)
+    for _ in range(40):
+        session.key("Right", "Left")
+        if "stopped" in session.errors("filling"):
+            break
+    wait_for("the full disk to be told", lambda: "stopped" in session.errors("filling"))
+    # In one box, once, however the game goes on.
+    boxes = lambda: [w for w in session.windows_named(exact(MESSAGE_TITLE)) if w != window]  # noqa: E731
+    wait_for("the box that tells it", boxes)
+    session.focus(window)
+    session.key("Right", "Left", "Right")
+    if len(boxes()) != 1:
+        problems.append("a disk filling up: %d boxes tell it" % len(boxes()))
+    if game.poll() is not None:
+        problems.append("the game ended when the disk filled")
+    for shown in session.windows_named(exact(tools.caption())):
+        session.close(shown)
+    wait_for("the game to end", lambda: game.poll() is not None)
+    text = open(filling, encoding="utf-8").read()
+    errors = session.errors("filling").strip().splitlines()
+    if game.returncode != 1 or len(errors) != 1 or "File too large" not in errors[0]:
+        problems.append("a disk filling up: exit %s, %r" % (game.returncode, errors))
+    if not text.endswith("\n") or len(text) > 300 or text.count("\n") < 3:
+        problems.append("a disk filling up left a file that is no whole script: %r" % text)
+    elif tools.simulate(1, text) is None:
+        problems.append("vesk-sim does not play what the filling disk kept")
     if problems:
         raise Failure("\n".join(problems))
 
@@ -577,7 +741,7 @@ def pause_game(tools, session):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["beginner", "password", "pause", "replay", "ignored", "cli"])
+    parser.add_argument("case", choices=["beginner", "password", "pause", "replay", "ignored", "cli", "natural", "close"])
     parser.add_argument("--veskgame", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -599,6 +763,10 @@ def main():
                 replay(tools, session, args.script, args.speed)
             elif args.case == "ignored":
                 replay_ignores_player(tools, session)
+            elif args.case == "natural":
+                natural_replays(tools, session)
+            elif args.case == "close":
+                close_during_replay(tools, session)
             else:
                 command_line(tools, session)
 

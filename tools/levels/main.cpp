@@ -22,6 +22,7 @@
 #include "levels/CompiledRecords.h"
 #include "levels/Loader.h"
 #include "platform/Properties.h"
+#include "script/ScriptText.h"
 
 namespace {
 
@@ -66,8 +67,55 @@ bool IsEvent(PropKind kind) {
 
 std::string ReadFile(const fs::path& path, bool& ok) {
   std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ok = in.is_open();
+  try {
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+  } catch (const std::ios_base::failure&) {
+    // A read error of the file (the stream's buffer reports it so).
+    ok = false;
+    return std::string();
+  }
+}
+
+// Why `path` is no file to read, or nothing when it is one. Every question
+// is asked with an error code, so a loop of links or a vanished file is
+// named, never thrown.
+std::string NoFile(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error == std::errc::too_many_symbolic_link_levels) return "is a loop of symbolic links";
+  if (error) return error.message();
+  if (fs::is_directory(status)) return "is a folder, not a file";
+  if (fs::is_fifo(status)) return "is a FIFO, not a file";
+  if (!fs::is_regular_file(status)) return "is not a regular file";
+  return "";
+}
+
+// The files of `dir` ending in `extension`; false (with the error printed)
+// when the folder cannot be listed or one of them is no file.
+bool FilesIn(const fs::path& dir, const std::string& extension, std::vector<fs::path>& files) {
+  std::error_code error;
+  fs::directory_iterator it(dir, error), end;
+  for (; !error && it != end; it.increment(error)) {
+    const fs::path& path = it->path();
+    if (path.extension() != extension) continue;
+    if (const std::string problem = NoFile(path); !problem.empty()) {
+      std::cerr << "vesk-levels: " << path.string() << " " << problem << "\n";
+      return false;
+    }
+    files.push_back(path);
+  }
+  if (error) {
+    std::cerr << "vesk-levels: cannot list " << dir.string() << ": " << error.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// A byte-order mark before the text is no part of it.
+void DropByteOrderMark(std::string& text) {
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
 }
 
 // The texts of DIR and the bitmaps of PICTURES, as the build embeds them.
@@ -78,25 +126,37 @@ bool LoadFolder(const fs::path& dir, const fs::path& pictures, Resources& resour
     std::cerr << "vesk-levels: " << dir.string() << " is no folder\n";
     return false;
   }
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    if (entry.path().extension() != ".yaml" || !entry.is_regular_file()) continue;
+  std::vector<fs::path> texts;
+  if (!FilesIn(dir, ".yaml", texts)) return false;
+  for (const fs::path& path : texts) {
     bool ok = false;
-    std::string text = ReadFile(entry.path(), ok);
+    std::string text = ReadFile(path, ok);
     if (!ok) {
-      std::cerr << "vesk-levels: cannot read " << entry.path().string() << "\n";
+      std::cerr << "vesk-levels: cannot read " << path.string() << "\n";
       return false;
     }
-    resources.AddText(entry.path().filename().string(), std::move(text));
+    DropByteOrderMark(text);
+    resources.AddText(path.filename().string(), std::move(text));
   }
-  if (!fs::is_directory(pictures, error)) return true;  // every picture named is then unknown
-  for (const fs::directory_entry& entry : fs::directory_iterator(pictures, error)) {
-    if (entry.path().extension() != ".bmp" || !entry.is_regular_file()) continue;
+  const fs::file_status status = fs::status(pictures, error);
+  if (error == std::errc::no_such_file_or_directory) return true;  // every picture named is then unknown
+  if (error || !fs::is_directory(status)) {
+    std::cerr << "vesk-levels: the pictures' folder " << pictures.string() << " "
+              << (error == std::errc::too_many_symbolic_link_levels ? "is a loop of symbolic links"
+                  : error                                           ? error.message()
+                                                                    : "is no folder")
+              << "\n";
+    return false;
+  }
+  std::vector<fs::path> files;
+  if (!FilesIn(pictures, ".bmp", files)) return false;
+  for (const fs::path& path : files) {
     bool ok = false;
-    bitmaps.push_back(ReadFile(entry.path(), ok));
+    bitmaps.push_back(ReadFile(path, ok));
     const std::string& bytes = bitmaps.back();
-    if (!ok || !resources.AddBitmap(entry.path().stem().string(), reinterpret_cast<const unsigned char*>(bytes.data()),
+    if (!ok || !resources.AddBitmap(path.stem().string(), reinterpret_cast<const unsigned char*>(bytes.data()),
                                     bytes.size())) {
-      std::cerr << "vesk-levels: " << entry.path().string() << " is no uncompressed bitmap\n";
+      std::cerr << "vesk-levels: " << path.string() << " is no uncompressed bitmap\n";
       return false;
     }
   }
@@ -108,7 +168,8 @@ std::string Where(const fs::path& dir, const LoadError& error) {
   if (error.line > 0) text += ":" + std::to_string(error.line);
   text += ": ";
   if (!error.object.empty()) text += error.object + ": ";
-  return text + error.message;
+  // The message may quote the offending text, of any length or bytes.
+  return text + ShownMessage(error.message);
 }
 
 // Checks the window's fields against the records; prints each mismatch.

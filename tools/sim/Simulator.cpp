@@ -9,6 +9,7 @@
 
 #include "platform/Random.h"
 #include "script/ObjectLines.h"
+#include "script/ScriptReader.h"
 #include "script/ScriptText.h"
 
 namespace vesk {
@@ -23,7 +24,7 @@ bool ParseInt(const std::string& text, std::int64_t& value) {
 }  // namespace
 
 Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed)
-    : script_(script), out_(out), err_(err) {
+    : reader_(script), out_(out), err_(err), seedGiven_(seed.has_value()) {
   platform_.SetSeed(seed);
   platform_.Print = [this](const std::string& text) { Print(text); };
   platform_.FetchAnswer = [this] { return FetchAnswer(); };
@@ -45,14 +46,41 @@ void Simulator::Print(const std::string& text) {
   throw Stop{Malformed};
 }
 
-bool Simulator::ReadLine(std::string& line) {
-  if (!std::getline(script_, line)) return false;
-  ++lineNumber_;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+bool Simulator::ReadLine(std::string& line, std::vector<std::string>& words) {
+  for (;;) {
+    if (firstLinePending_) {
+      firstLinePending_ = false;
+      line = line_;
+      words = words_;
+    } else {
+      const ScriptReader::Status status = reader_.Next(line);
+      lineNumber_ = reader_.LineNumber();
+      if (status == ScriptReader::Status::End) return false;
+      if (status != ScriptReader::Status::Line) Malform(ScriptReader::Reason(status));
+      SplitWords(line, words);
+    }
+    // Blank lines and comments are skipped.
+    if (!words.empty() && words[0][0] != '#') return true;
+  }
 }
 
 int Simulator::Run() {
+  // A recording names its seed on its first line; a --seed given wins.
+  if (!seedGiven_) {
+    try {
+      const ScriptReader::Status status = reader_.Next(line_);
+      lineNumber_ = reader_.LineNumber();
+      if (status == ScriptReader::Status::Line) {
+        SplitWords(line_, words_);
+        firstLinePending_ = true;
+        if (const std::optional<std::int64_t> seed = SeedOfLine(words_)) platform_.SetSeed(*seed);
+      } else if (status != ScriptReader::Status::End) {
+        Malform(ScriptReader::Reason(status));
+      }
+    } catch (const Stop& stop) {
+      return stop.code;
+    }
+  }
   std::optional<LoadError> error;
   form_ = TForm1::Create(Resources::Embedded(), error);
   if (!form_) {
@@ -64,12 +92,10 @@ int Simulator::Run() {
   platform_.Attach(*form_);
 
   try {
-    std::string line;
-    while (ReadLine(line)) {
-      if (IsBlankOrComment(line)) continue;
+    while (ReadLine(line_, words_)) {
       if (closed_) continue;  // read, but the window is gone
       try {
-        Execute(line);
+        Execute(line_, words_);
       } catch (const NoAnswerError& e) {
         err_ << "vesk-sim: line " << lineNumber_ << ": " << e.what() << "\n";
         return NoAnswer;
@@ -92,9 +118,7 @@ int Simulator::Run() {
   return Ok;
 }
 
-bool Simulator::QueueAnswerCommand(const std::string& line) {
-  const std::vector<std::string> words = ScriptWords(line);
-  if (words.empty()) return false;
+bool Simulator::QueueAnswerCommand(const std::string& line, const std::vector<std::string>& words) {
   const std::string& command = words[0];
   using Kind = HeadlessPlatform::AnswerKind;
   if (command == "reply") {
@@ -102,7 +126,7 @@ bool Simulator::QueueAnswerCommand(const std::string& line) {
   } else if (command == "reply-secret") {
     if (words.size() != 2) Malform("reply-secret takes one spikes name");
     auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], false));
-    if (!spikes) Malform(words[1] + " is no spikes object");
+    if (!spikes) Malform(Shown(words[1]) + " is no spikes object");
     platform_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
   } else if (command == "boxwait") {
     std::int64_t ms = 0;
@@ -122,26 +146,22 @@ bool Simulator::QueueAnswerCommand(const std::string& line) {
 }
 
 bool Simulator::FetchAnswer() {
-  // A box is open and nothing is queued: read on for its answer.
-  std::string line;
-  while (ReadLine(line)) {
-    if (IsBlankOrComment(line)) continue;
-    if (QueueAnswerCommand(line)) return true;
-    return false;
-  }
-  return false;
+  // A box is open and nothing is queued: read on for its answer. The
+  // command that opened the box keeps its own line and words.
+  if (!ReadLine(answerLine_, answerWords_)) return false;
+  return QueueAnswerCommand(answerLine_, answerWords_);
 }
 
 TComponent* Simulator::Named(const std::string& name, bool mayBeGone) {
-  if (!described_.count(name)) Malform("no object named " + name + " in the description");
+  if (!described_.count(name)) Malform("no object named " + Shown(name) + " in the description");
   TComponent* component = name == form_->Name() ? form_.get() : form_->FindComponent(name);
-  if (!component && !mayBeGone) Malform(name + " is gone");
+  if (!component && !mayBeGone) Malform(Shown(name) + " is gone");
   return component;
 }
 
 int Simulator::KeyCode(const std::string& word) {
   const std::optional<int> code = KeyCodeOf(word);
-  if (!code) Malform("unknown key " + word);
+  if (!code) Malform("unknown key " + Shown(word));
   return *code;
 }
 
@@ -151,17 +171,16 @@ void Simulator::StepHero(TVesk* hero, const std::string& direction) {
                                                                     {"Up", &TVeskPerson::MoveUp},
                                                                     {"Down", &TVeskPerson::MoveDown}};
   auto it = steps.find(direction);
-  if (it == steps.end()) Malform("unknown direction " + direction);
+  if (it == steps.end()) Malform("unknown direction " + Shown(direction));
   if (hero) (hero->*it->second)();
 }
 
-void Simulator::Execute(const std::string& line) {
-  const std::vector<std::string> words = ScriptWords(line);
+void Simulator::Execute(const std::string& line, const std::vector<std::string>& words) {
   const std::string& command = words[0];
   const std::size_t args = words.size() - 1;
   DeletionScope scope;
 
-  if (QueueAnswerCommand(line)) return;
+  if (QueueAnswerCommand(line, words)) return;
 
   if (command == "key") {
     if (args != 1) Malform("key takes one key");
@@ -196,7 +215,7 @@ void Simulator::Execute(const std::string& line) {
     TComponent* component = Named(words[1], true);
     if (!component) return;
     auto* control = dynamic_cast<TControl*>(component);
-    if (!control) Malform(words[1] + " cannot be clicked");
+    if (!control) Malform(Shown(words[1]) + " cannot be clicked");
     control->OnClick(control);
   } else if (command == "deactivate" || command == "activate") {
     if (args != 0) Malform(command + " takes nothing");
@@ -212,7 +231,7 @@ void Simulator::Execute(const std::string& line) {
     TComponent* component = Named(words[1], true);
     if (!component) return;
     auto* trigger = dynamic_cast<TVeskTrigger*>(component);
-    if (!trigger) Malform(words[1] + " is no trigger");
+    if (!trigger) Malform(Shown(words[1]) + " is no trigger");
     trigger->Trigger();
   } else if (command == "set") {
     if (args != 2) Malform("set takes NAME.PROP and a value");
@@ -243,7 +262,7 @@ void Simulator::Execute(const std::string& line) {
   } else if (command == "echo") {
     Print(TextAfterCommand(line));
   } else {
-    Malform("unknown command " + command);
+    Malform("unknown command " + Shown(command));
   }
 }
 
@@ -254,7 +273,8 @@ void Simulator::Set(const std::string& target, const std::string& value) {
   const std::string property = target.substr(dot + 1);
   TComponent* component = Named(name, false);
   std::int64_t number = 0;
-  if (!ParseInt(value, number) || number < INT32_MIN || number > INT32_MAX) Malform("'" + value + "' is no integer");
+  if (!ParseInt(value, number) || number < INT32_MIN || number > INT32_MAX)
+    Malform("'" + Shown(value) + "' is no integer");
   const auto v = static_cast<std::int32_t>(number);
   auto boolean = [&] {
     if (v != 0 && v != 1) Malform(property + " takes 0 or 1");
@@ -312,7 +332,7 @@ void Simulator::Set(const std::string& target, const std::string& value) {
   } else if (timer && property == "Interval") {
     timer->SetInterval(v);
   } else {
-    Malform("unknown property " + property + " of " + name);
+    Malform("unknown property " + Shown(property) + " of " + Shown(name));
   }
 }
 

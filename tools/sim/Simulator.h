@@ -11,6 +11,7 @@
 
 #include "game/Unit1.h"
 #include "platform/headless/Headless.h"
+#include "script/ScriptReader.h"
 
 namespace vesk {
 
@@ -32,9 +33,10 @@ class Simulator {
   struct Stop {
     int code;
   };
-  bool ReadLine(std::string& line);
-  void Execute(const std::string& line);
-  bool QueueAnswerCommand(const std::string& line);
+  // The next command's line and its words; false at the end of the script.
+  bool ReadLine(std::string& line, std::vector<std::string>& words);
+  void Execute(const std::string& line, const std::vector<std::string>& words);
+  bool QueueAnswerCommand(const std::string& line, const std::vector<std::string>& words);
   bool FetchAnswer();
   [[noreturn]] void Malform(const std::string& reason);
   void Print(const std::string& text);
@@ -44,9 +46,17 @@ class Simulator {
   void Set(const std::string& target, const std::string& value);
   void StepHero(TVesk* hero, const std::string& direction);
 
-  std::istream& script_;
+  ScriptReader reader_;
   std::ostream& out_;
   std::ostream& err_;
+  bool seedGiven_;
+  // Each line is split into words once; an answer read while a box is open
+  // has its own, so the command that opened the box keeps its words.
+  std::string line_;
+  std::vector<std::string> words_;
+  std::string answerLine_;
+  std::vector<std::string> answerWords_;
+  bool firstLinePending_ = false;  // read for its seed, not yet carried out
   HeadlessPlatform platform_;
   Form1Ptr form_;
   std::set<std::string> described_;  // every name the description had

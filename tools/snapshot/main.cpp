@@ -1,6 +1,8 @@
 // vesk-snapshot [--seed N] SCRIPT OUT.png: plays a vesk-sim script headless,
 // then draws the window as the script left it into a PNG, exactly as the
 // game's window draws it. For looking at levels without playing to them.
+// Without --seed the seed comes from the script's first line
+// `# vesk-sim --seed N`, as vesk-sim takes it.
 #include <QApplication>
 #include <QImage>
 #include <cstdlib>
@@ -9,12 +11,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
+#include "script/ScriptText.h"
 #include "tools/sim/Simulator.h"
 
 namespace {
+
+constexpr const char* kUsage = "usage: vesk-snapshot [--seed N] SCRIPT OUT.png\n";
 
 // The picture is only looked at: nothing to report back.
 class NoInput final : public vesk::ISceneInput {
@@ -25,36 +31,67 @@ class NoInput final : public vesk::ISceneInput {
   void WindowActivationChanged(bool) override {}
 };
 
+// vesk-sim's messages, under this program's name.
+class Renamed final : public std::stringbuf {
+ public:
+  int sync() override {
+    std::string text = str();
+    str(std::string());
+    const std::string from = "vesk-sim: ", to = "vesk-snapshot: ";
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+    std::cerr << text << std::flush;
+    return 0;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::int64_t> seed;
-  int first = 1;
-  if (argc > 2 && std::string(argv[1]) == "--seed") {
-    seed = std::atoll(argv[2]);
-    first = 3;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage
+              << "Plays the vesk-sim script SCRIPT without a window and draws the window as the\n"
+                 "script left it into the picture OUT.png. The seed is N, else the one the\n"
+                 "script's first line names (# vesk-sim --seed N), else the clock's.\n";
+    return 0;
   }
-  if (argc - first != 2) {
-    std::cerr << "usage: vesk-snapshot [--seed N] SCRIPT OUT.png\n";
+  std::optional<std::int64_t> seed;
+  std::size_t first = 0;
+  if (args.size() > 1 && args[0] == "--seed") {
+    seed = vesk::ScriptInteger(args[1]);
+    if (!seed) {
+      std::cerr << "vesk-snapshot: --seed takes an integer\n";
+      return 2;
+    }
+    first = 2;
+  }
+  if (args.size() - first != 2) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const std::string& scriptPath = args[first];
+  const std::string& picturePath = args[first + 1];
+  std::ifstream script;
+  if (const std::string problem = vesk::OpenScript(scriptPath, script); !problem.empty()) {
+    std::cerr << "vesk-snapshot: cannot read " << scriptPath << ": " << problem << "\n";
     return 2;
   }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
 
-  std::ifstream script(argv[first]);
-  if (!script) {
-    std::cerr << "vesk-snapshot: cannot read " << argv[first] << "\n";
-    return 2;
-  }
   std::ostringstream transcript;
-  vesk::Simulator simulator(script, transcript, std::cerr, seed);
+  Renamed errors;
+  std::ostream err(&errors);
+  vesk::Simulator simulator(script, transcript, err, seed);
   const int status = simulator.Run();
+  err.flush();
   if (!simulator.Form()) return status;
 
   NoInput input;
   vesk::SceneWidget widget(const_cast<vesk::TForm1&>(*simulator.Form()), input);
-  if (!widget.RenderScene().save(QString::fromLocal8Bit(argv[first + 1]))) {
-    std::cerr << "vesk-snapshot: cannot write " << argv[first + 1] << "\n";
+  if (!widget.RenderScene().save(QString::fromLocal8Bit(picturePath.c_str()))) {
+    std::cerr << "vesk-snapshot: cannot write " << picturePath << "\n";
     return 1;
   }
   return status;

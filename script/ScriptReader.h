@@ -1,0 +1,40 @@
+// Reads a script's lines one at a time, as vesk-sim, the window's replay
+// and every other reader of the language read them: a line ends at a line
+// feed (a carriage return before it is dropped), a byte-order mark at the
+// start of the text is skipped, and a line may hold at most kLongestLine
+// bytes, so that no input can make a reader hold more than that at once.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+namespace vesk {
+
+class ScriptReader {
+ public:
+  static constexpr std::size_t kLongestLine = 64 * 1024;
+
+  enum class Status {
+    Line,     // `line` holds the next line
+    End,      // the text ended
+    TooLong,  // the line is longer than kLongestLine: reading stops here
+    Failed,   // the stream reported an error: reading stops here
+  };
+
+  explicit ScriptReader(std::istream& in) : in_(in) {}
+
+  Status Next(std::string& line);
+  // The number of the line read last (1-based); after TooLong, the long one's.
+  int LineNumber() const { return number_; }
+  // The reason of an error status, for "line N: REASON".
+  static std::string Reason(Status status);
+
+ private:
+  std::istream& in_;
+  std::string buffer_;
+  int number_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace vesk
