@@ -31,6 +31,7 @@ EM_JS(char*, vesk_page_option, (const char* name), {
 });
 EM_JS(void, vesk_page_print, (const char* line), { Module.vesk.print(UTF8ToString(line)); });
 EM_JS(void, vesk_page_refuse, (const char* line), { Module.vesk.refuse(UTF8ToString(line)); });
+EM_JS(void, vesk_page_started, (), { Module.vesk.started(); });
 EM_JS(void, vesk_page_finished, (int code), { Module.vesk.finished(code); });
 // clang-format on
 
@@ -110,6 +111,7 @@ int main() {
     backend.SetRecorder(game->recorder.get());
   }
   backend.PaintDue();
+  vesk_page_started();
   int code = 0;
   if (replayName) code = vesk::PlayWebReplay(replay, *replayName, backend, *game->form, Print, Refuse);
   backend.PaintDue();

@@ -240,6 +240,7 @@ var Module = (function () {
       option(name) { return Object.prototype.hasOwnProperty.call(options, name) ? options[name] : null; },
       print(line) { if (hooks.print) hooks.print(line); },
       refuse(line) { if (hooks.refuse) hooks.refuse(line); },
+      started() { if (hooks.started) hooks.started(); },
       finished(code) { if (hooks.finished) hooks.finished(code); },
 
       fillRect(x, y, w, h, rgb) {
