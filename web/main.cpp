@@ -143,11 +143,13 @@ EMSCRIPTEN_KEEPALIVE const char* vesk_describe(const char* names) {
   return game->text.c_str();
 }
 
-// Each visible label's text rectangle on the canvas: "NAME X Y W H" a line.
-EMSCRIPTEN_KEEPALIVE const char* vesk_label_texts() {
+// Each visible label's text rectangle on the canvas, and with `figures`
+// each rounded or elliptic figure's: "NAME X Y W H" a line.
+EMSCRIPTEN_KEEPALIVE const char* vesk_label_texts(int figures) {
   if (!game || !game->backend.Scene()) return "";
   std::string out;
-  for (const auto& label : game->backend.Scene()->LabelTexts())
+  vesk::WebScene& scene = *game->backend.Scene();
+  for (const auto& label : figures ? scene.RoundFigures() : scene.LabelTexts())
     out += label.name + " " + std::to_string(label.rect.x) + " " + std::to_string(label.rect.y) + " " +
            std::to_string(label.rect.w) + " " + std::to_string(label.rect.h) + "\n";
   game->text = out;

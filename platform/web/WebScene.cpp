@@ -707,16 +707,16 @@ WebRect WebScene::Paint() {
   return all;
 }
 
-std::vector<WebScene::LabelText> WebScene::LabelTexts() {
-  std::vector<LabelText> texts;
+std::vector<WebScene::LabelText> WebScene::Visible(bool (*wanted)(const TControl&)) {
+  std::vector<LabelText> found;
   const auto walk = [&](const auto& self, const TWinControl& parent, int originX, int originY,
                         const WebRect& clip) -> void {
     for (const TControl* child : parent.ControlList()) {
       if (!child->Visible() || child->Destroyed()) continue;
       const WebRect rect = PaintRect(*child).Translated(originX, originY);
-      if (const auto* label = dynamic_cast<const TLabel*>(child)) {
+      if (wanted(*child)) {
         const WebRect visible = rect.Intersected(clip);
-        if (!visible.Empty()) texts.push_back({label->Name(), visible});
+        if (!visible.Empty()) found.push_back({child->Name(), visible});
       } else if (const auto* panel = dynamic_cast<const TPanel*>(child)) {
         const int border = BorderWidth(*panel);
         const WebRect inside{rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};
@@ -725,7 +725,20 @@ std::vector<WebScene::LabelText> WebScene::LabelTexts() {
     }
   };
   walk(walk, *form_, 0, 0, {0, 0, form_->ClientWidth(), form_->ClientHeight()});
-  return texts;
+  return found;
+}
+
+std::vector<WebScene::LabelText> WebScene::LabelTexts() {
+  return Visible([](const TControl& control) {
+    return dynamic_cast<const TLabel*>(&control) != nullptr || dynamic_cast<const TListBox*>(&control) != nullptr;
+  });
+}
+
+std::vector<WebScene::LabelText> WebScene::RoundFigures() {
+  return Visible([](const TControl& control) {
+    const auto* shape = dynamic_cast<const TShape*>(&control);
+    return shape && shape->Shape != TShapeType::stRectangle && shape->Shape != TShapeType::stSquare;
+  });
 }
 
 // ---- Hit tests -----------------------------------------------------------------

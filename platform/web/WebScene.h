@@ -58,12 +58,16 @@ class WebScene {
   // label with an OnClick handler.
   TLabel* ClickableLabelAt(int x, int y);
 
-  // Where each visible label's text lies on the canvas, by name.
+  // Where each visible label's text (and each list box with its lines)
+  // lies on the canvas, by name.
   struct LabelText {
     std::string name;
     WebRect rect;
   };
   std::vector<LabelText> LabelTexts();
+  // Where each visible rounded or elliptic figure lies on the canvas, by
+  // name: the page's outlines of these are smoothed, the window's are not.
+  std::vector<LabelText> RoundFigures();
 
   // The lines of a label's caption, laid out for its font and width; kept
   // until one of those changes.
@@ -90,6 +94,7 @@ class WebScene {
     std::string state;
   };
   WebRect PaintRect(const TControl& control);
+  std::vector<LabelText> Visible(bool (*wanted)(const TControl&));
   void Describe(DrawnScene& scene);
   void DescribeChildren(DrawnScene& scene, const TWinControl& parent, int originX, int originY, const WebRect& clip,
                         TColor parentColor, const TFont& parentFont);

@@ -272,16 +272,16 @@ def picture_case(page, args, session):
         expected = Image.open(expected_path).convert("RGB")
         if shown.size != expected.size:
             raise Failure("%s: the canvas is %r, vesk-snapshot's picture %r" % (name, shown.size, expected.size))
-        texts = []
-        for line in page.js("return window.veskPage.finalLabels").splitlines():
-            label, x, y, w, h = line.split(" ")
-            texts.append((label, int(x), int(y), int(w), int(h)))
+        texts = rectangles(page.js("return window.veskPage.finalLabels"))
         inside = set()
         for _, x, y, w, h in texts:
             inside.update((px, py) for px in range(x, x + w) for py in range(y, y + h))
         a, b = shown.load(), expected.load()
+        edges = outline_band(rectangles(page.js("return window.veskPage.finalFigures")))
         outside = [(x, y) for y in range(shown.height) for x in range(shown.width)
-                   if (x, y) not in inside and a[x, y] != b[x, y]]
+                   if (x, y) not in inside and (x, y) not in edges and a[x, y] != b[x, y]]
+        edge_same = sum(1 for p in edges if p not in inside and a[p] == b[p])
+        edge_all = sum(1 for p in edges if p not in inside)
         if outside:
             folder = os.environ.get("VESK_WEB_ARTIFACTS")
             if folder:
@@ -291,6 +291,8 @@ def picture_case(page, args, session):
             xs, ys = [p[0] for p in outside], [p[1] for p in outside]
             raise Failure("%s: %d pixels outside the labels' text differ, within x %d-%d, y %d-%d" %
                           (name, len(outside), min(xs), max(xs), min(ys), max(ys)))
+        if edge_all:
+            print("%s: rounded outlines: %d of %d pixels identical" % (name, edge_same, edge_all))
         shares = []
         for label, x, y, w, h in texts:
             same = sum(1 for px in range(x, x + w) for py in range(y, y + h) if a[px, py] == b[px, py])
@@ -301,6 +303,28 @@ def picture_case(page, args, session):
               (name, ", ".join(shares)))
     if text_all:
         print("identical text pixels overall: %.2f%% of %d" % (100.0 * text_same / text_all, text_all))
+
+
+def rectangles(text):
+    found = []
+    for line in text.splitlines():
+        name, x, y, w, h = line.split(" ")
+        found.append((name, int(x), int(y), int(w), int(h)))
+    return found
+
+
+def outline_band(figures):
+    """The pixels within two pixels of a rounded or elliptic figure's
+    outline: the window draws these aliased, the canvas smoothed."""
+    band = set()
+    for _, x, y, w, h in figures:
+        cx, cy, rx, ry = x + w / 2, y + h / 2, max(w / 2, 0.5), max(h / 2, 0.5)
+        for px in range(x, x + w):
+            for py in range(y, y + h):
+                dx, dy = (px + 0.5 - cx) / rx, (py + 0.5 - cy) / ry
+                if abs((dx * dx + dy * dy) ** 0.5 - 1) * min(rx, ry) <= 2 or min(w, h) <= 4:
+                    band.add((px, py))
+    return band
 
 
 def hold(page, key, until, what, repeat_every=0.033):
