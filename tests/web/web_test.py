@@ -348,13 +348,28 @@ def wait_box(page, prompt_pattern):
 
 
 def answer(page, text, key="Enter"):
-    boxes = page.boxes()
+    # The box answered is marked: another may open at once in its place.
+    page.js("document.querySelector('#boxes .box:last-child').dataset.answered = '1'")
     if text is not None:
         page.js("document.querySelector('#boxes .box:last-child input').select()")
         page.type_text(text)
     page.key("keyDown", key)
     page.key("keyUp", key)
-    wait_for("the box to close", lambda: page.boxes() < boxes)
+    wait_for("the box to close", lambda: not page.js("return !!document.querySelector('#boxes .box[data-answered]')"))
+
+
+def held_together(recording, keys):
+    """Whether the game's clock ever ticked with all the keys held."""
+    held = set()
+    for line in recording.splitlines():
+        words = line.split(" ")
+        if words[0] == "hold":
+            held.update(words[1:])
+        elif words[0] == "release":
+            held = set() if words[1:] == ["all"] else held - set(words[1:])
+        elif words[0] == "wait" and keys <= held:
+            return True
+    return False
 
 
 def recorded(page):
@@ -387,9 +402,11 @@ def play_case(page, args, session):
     if page.objects("Vesk")["Vesk"]["rect"] == before:
         raise Failure("held keys did not move the hero")
     text = recorded(page)
-    for pattern in (r"^key 37$", r"^hold Down$", r"^hold (Up Right|Right Up)$|^hold Up\n(wait.*\n)*hold Right"):
+    for pattern in (r"^key Left$", r"^hold Down$"):
         if not re.search(pattern, text, re.M):
             raise Failure("the recording has no %r:\n%s" % (pattern, text))
+    if not held_together(text, {"Up", "Right"}):
+        raise Failure("the recording never holds Up and Right together:\n%s" % text)
 
     # The menu: the hand over the labels, a message box closed with Enter,
     # the password box answered wrong (asked again), cancelled with Escape,
