@@ -338,8 +338,8 @@ class Player final : public IWebScriptedPlay {
   std::size_t next_ = 0;
   int line_ = 0;
   std::deque<Answer> answers_;
-  double paceStart_ = 0;            // the page's clock when the replay began
-  double paceReal_ = 0;             // real time since then, when the pace last started afresh
+  double paceStart_ = 0;             // the page's clock when the replay began
+  double paceReal_ = 0;              // real time since then, when the pace last started afresh
   Scheduler::Time paceVirtual_ = 0;  // the timers' clock at that moment
   bool stopped_ = false;
   int exitCode_ = 0;

@@ -34,8 +34,7 @@ std::optional<std::string> ReadWebReplay(const std::string& name, const std::str
 // Reads only the page's `seed` (a game without a replay).
 std::optional<std::string> ReadWebSeed(const std::optional<std::string>& seed, std::optional<std::int64_t>& out);
 // Refuses a script that names an object the window does not have.
-std::optional<std::string> CheckWebReplayNames(const std::string& name, const ReplayScript& script,
-                                               const TForm1& form);
+std::optional<std::string> CheckWebReplayNames(const std::string& name, const ReplayScript& script, const TForm1& form);
 
 // Plays the script; returns 0 at its end, 2 when a command is refused on the
 // way, 3 when a box finds no answer (the refusal then went to `refuse`).

@@ -33,6 +33,7 @@ EM_JS(void, vesk_page_print, (const char* line), { Module.vesk.print(UTF8ToStrin
 EM_JS(void, vesk_page_refuse, (const char* line), { Module.vesk.refuse(UTF8ToString(line)); });
 EM_JS(void, vesk_page_started, (), { Module.vesk.started(); });
 EM_JS(void, vesk_page_finished, (int code), { Module.vesk.finished(code); });
+EM_JS(void, vesk_page_flush, (), { document.getElementById("scene").getContext("2d").getImageData(0, 0, 1, 1); });
 // clang-format on
 
 std::optional<std::string> Option(const char* name) {
@@ -155,4 +156,29 @@ EMSCRIPTEN_KEEPALIVE const char* vesk_label_texts(int figures) {
   game->text = out;
   return game->text.c_str();
 }
+
+// For the benchmarks (bench/web/measure.py): `count` steps of the hero,
+// right and left in turn, each with its frame drawn and flushed; returns
+// the mean milliseconds of one frame. vesk_bench_region then tells the
+// region the last frame drew ("X Y W H").
+EMSCRIPTEN_KEEPALIVE double vesk_bench_steps(int count) {
+  if (!game || !game->backend.Scene() || count <= 0) return 0;
+  vesk::WebBackend& backend = game->backend;
+  double spent = 0;
+  vesk::WebRect region;
+  for (int i = 0; i < count; ++i) {
+    const std::uint16_t key = i % 2 ? 37 : 39;
+    backend.KeyDown(key, false);
+    backend.KeyUp(key);
+    const double start = emscripten_get_now();
+    region = backend.Scene()->Paint();
+    vesk_page_flush();
+    spent += emscripten_get_now() - start;
+  }
+  game->text = std::to_string(region.x) + " " + std::to_string(region.y) + " " + std::to_string(region.w) + " " +
+               std::to_string(region.h);
+  return spent / count;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vesk_bench_region() { return game ? game->text.c_str() : ""; }
 }

@@ -131,7 +131,7 @@ class WebBackend final : public IDialogs, public IKeyboard, public IClock, publi
   Ref<TForm> form_;
   std::unique_ptr<WebScene> scene_;
   Scheduler scheduler_;
-  double started_ = 0;      // the page's clock when the form was attached
+  double started_ = 0;       // the page's clock when the form was attached
   std::int64_t offset_ = 0;  // where the timers' clock stood when real time took it over
   std::optional<std::int64_t> seed_;
   std::set<int> down_;

@@ -186,6 +186,40 @@ bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style 
 
 }  // namespace
 
+// How a control is drawn, asked once by its kind rather than by casts.
+WebDrawn DrawnAs(const TControl& control) {
+  switch (control.Kind()) {
+    case TClassKind::Shape:
+    case TClassKind::VeskObject:
+    case TClassKind::VeskWall:
+    case TClassKind::VeskHiddenWall:
+    case TClassKind::VeskDoor:
+    case TClassKind::VeskPortal:
+    case TClassKind::VeskSpikes:
+    case TClassKind::VeskTrigger:
+      return WebDrawn::Shape;
+    case TClassKind::Image:
+    case TClassKind::VeskItem:
+    case TClassKind::VeskPerson:
+    case TClassKind::VeskBadguy:
+    case TClassKind::Vesk:
+      return WebDrawn::Image;
+    case TClassKind::Label:
+      return WebDrawn::Label;
+    case TClassKind::StatusBar:
+      return WebDrawn::StatusBar;
+    case TClassKind::ListBox:
+      return WebDrawn::ListBox;
+    case TClassKind::Panel:
+      return WebDrawn::Panel;
+    case TClassKind::WinControl:
+    case TClassKind::Form:
+      return WebDrawn::Windowed;
+    default:
+      return control.IsWindowed() ? WebDrawn::Windowed : WebDrawn::Nothing;
+  }
+}
+
 // ---- Pictures ------------------------------------------------------------------
 
 bool DecodeBitmap(const TPicture& picture, std::vector<std::uint8_t>& rgba, int& width, int& height) {
@@ -278,8 +312,7 @@ const WebScene::LabelLayout& WebScene::Layout(const TLabel& label) {
       // a little wider is narrowed to fit rather than cut off.
       int widest = 0;
       for (const std::string& line : layout.lines) widest = std::max(widest, Advance(resolved, line));
-      if (widest > label.Width() && widest > 0)
-        layout.scaleX = std::max(50, 100 * label.Width() / widest) / 100.0;
+      if (widest > label.Width() && widest > 0) layout.scaleX = std::max(50, 100 * label.Width() / widest) / 100.0;
     }
   }
   layout.height = label.WordWrap && label.AutoSize
@@ -289,8 +322,8 @@ const WebScene::LabelLayout& WebScene::Layout(const TLabel& label) {
 }
 
 WebRect WebScene::PaintRect(const TControl& control) {
-  if (const auto* label = dynamic_cast<const TLabel*>(&control))
-    return {control.Left(), control.Top(), control.Width(), Layout(*label).height};
+  if (control.Kind() == TClassKind::Label)
+    return {control.Left(), control.Top(), control.Width(), Layout(static_cast<const TLabel&>(control)).height};
   return {control.Left(), control.Top(), control.Width(), control.Height()};
 }
 
@@ -340,20 +373,30 @@ class WebPainter {
 
   void PaintControl(const TControl& control, const WebRect& rect, const WebRect& clip, TColor parentColor,
                     const TFont& parentFont) {
-    if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
-      PaintShape(*shape, rect, clip);
-    } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
-      PaintImage(*image, rect, clip);
-    } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
-      PaintLabel(*label, rect, clip, parentColor);
-    } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
-      PaintStatusBar(*bar, rect, clip, parentFont);
-    } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
-      PaintListBox(*list, rect, clip);
-    } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
-      PaintPanel(*panel, rect, clip, parentFont);
-    } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
-      PaintChildren(*windowed, rect.x, rect.y, clip, parentFont);
+    switch (DrawnAs(control)) {
+      case WebDrawn::Shape:
+        PaintShape(static_cast<const TShape&>(control), rect, clip);
+        break;
+      case WebDrawn::Image:
+        PaintImage(static_cast<const TImage&>(control), rect, clip);
+        break;
+      case WebDrawn::Label:
+        PaintLabel(static_cast<const TLabel&>(control), rect, clip, parentColor);
+        break;
+      case WebDrawn::StatusBar:
+        PaintStatusBar(static_cast<const TStatusBar&>(control), rect, clip, parentFont);
+        break;
+      case WebDrawn::ListBox:
+        PaintListBox(static_cast<const TListBox&>(control), rect, clip);
+        break;
+      case WebDrawn::Panel:
+        PaintPanel(static_cast<const TPanel&>(control), rect, clip, parentFont);
+        break;
+      case WebDrawn::Windowed:
+        PaintChildren(static_cast<const TWinControl&>(control), rect.x, rect.y, clip, parentFont);
+        break;
+      case WebDrawn::Nothing:
+        break;
     }
   }
 
@@ -567,7 +610,7 @@ class StateWriter {
   std::string& out_;
 };
 
-enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
+enum class Drawn : char { Form };
 
 }  // namespace
 
@@ -595,36 +638,59 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
     const TWinControl* holder = nullptr;  // whose children come next
     WebRect inside;
     TColor holderColor = clBtnFace;
-    if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
-      state << Drawn::Shape << shape->Shape << shape->Pen.Color << shape->Pen.Style << shape->Pen.Width
-            << shape->Brush.Color << shape->Brush.Style;
-    } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
-      const TPicture* picture = image->Picture();
-      state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image->Transparent << image->Stretch
-            << image->Center;
-    } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
-      state << Drawn::Label << label->Caption() << label->Font << label->Transparent << label->WordWrap
-            << label->AutoSize << ColorToRGB(parentColor);
-    } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
-      state << Drawn::StatusBar << bar->Color << parentFont << bar->PanelCount();
-      for (int p = 0; p < bar->PanelCount(); ++p) state << bar->PanelWidth(p) << bar->PanelText(p);
-    } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
-      state << Drawn::ListBox << list->Color << list->ItemHeight << list->Font << list->BorderStyle << list->BevelKind
-            << list->BevelOuter << list->Items().size();
-      for (const std::string& item : list->Items()) state << item;
-    } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
-      state << Drawn::Panel << panel->Color() << panel->BorderStyle << panel->BevelOuter;
-      const int border = panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
-      holder = panel;
-      inside = {rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};
-      holderColor = panel->Color();
-    } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
-      state << Drawn::Windowed;
-      holder = windowed;
-      inside = rect;
+    const WebDrawn drawn = DrawnAs(control);
+    state << drawn;
+    switch (drawn) {
+      case WebDrawn::Shape: {
+        const auto& shape = static_cast<const TShape&>(control);
+        state << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width << shape.Brush.Color
+              << shape.Brush.Style;
+        break;
+      }
+      case WebDrawn::Image: {
+        const auto& image = static_cast<const TImage&>(control);
+        const TPicture* picture = image.Picture();
+        state << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch << image.Center;
+        break;
+      }
+      case WebDrawn::Label: {
+        const auto& label = static_cast<const TLabel&>(control);
+        state << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
+              << ColorToRGB(parentColor);
+        break;
+      }
+      case WebDrawn::StatusBar: {
+        // Equal revisions are equal panels.
+        const auto& bar = static_cast<const TStatusBar&>(control);
+        state << bar.Color << parentFont << bar.Revision();
+        break;
+      }
+      case WebDrawn::ListBox: {
+        const auto& list = static_cast<const TListBox&>(control);
+        state << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind << list.BevelOuter
+              << list.Items().size();
+        for (const std::string& item : list.Items()) state << item;
+        break;
+      }
+      case WebDrawn::Panel: {
+        const auto& panel = static_cast<const TPanel&>(control);
+        state << panel.Color() << panel.BorderStyle << panel.BevelOuter;
+        const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+        holder = &panel;
+        inside = {rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};
+        holderColor = panel.Color();
+        break;
+      }
+      case WebDrawn::Windowed:
+        holder = static_cast<const TWinControl*>(&control);
+        inside = rect;
+        break;
+      case WebDrawn::Nothing:
+        break;
     }
     scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
-    if (holder) DescribeChildren(scene, *holder, inside.x, inside.y, visible.Intersected(inside), holderColor, parentFont);
+    if (holder)
+      DescribeChildren(scene, *holder, inside.x, inside.y, visible.Intersected(inside), holderColor, parentFont);
   }
 }
 
@@ -640,11 +706,12 @@ std::vector<WebRect> WebScene::ChangedRects(const DrawnScene& before, const Draw
       unchanged = before.controls[i].control == now.controls[i].control && same(before.controls[i], now.controls[i]);
     if (unchanged) return changed;
   }
-  std::vector<std::pair<const TControl*, std::size_t>> order;
-  order.reserve(before.controls.size());
+  std::vector<std::pair<const TControl*, std::size_t>>& order = drawnOrder_;
+  order.clear();
   for (std::size_t i = 0; i < before.controls.size(); ++i) order.emplace_back(before.controls[i].control, i);
   std::sort(order.begin(), order.end());
-  std::vector<char> matched(before.controls.size(), 0);
+  std::vector<char>& matched = matched_;
+  matched.assign(before.controls.size(), 0);
   std::size_t highest = 0;
   bool any = false;
   const auto add = [&](const WebRect& rect) {
@@ -774,8 +841,7 @@ const TControl* HitChildren(WebScene& scene, const TWinControl& parent, int x, i
     if (!control.IsWindowed() && !control.Enabled) continue;
     int height = control.Height();
     if (const auto* label = dynamic_cast<const TLabel*>(&control)) height = scene.Layout(*label).height;
-    if (x < control.Left() || y < control.Top() || x >= control.Left() + control.Width() ||
-        y >= control.Top() + height)
+    if (x < control.Left() || y < control.Top() || x >= control.Left() + control.Width() || y >= control.Top() + height)
       continue;
     if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
       const int border = BorderWidth(*panel);

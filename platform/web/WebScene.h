@@ -28,6 +28,10 @@ struct WebRect {
   WebRect Translated(int dx, int dy) const { return {x + dx, y + dy, w, h}; }
 };
 
+// How a control is drawn: by its kind's nearest drawn class.
+enum class WebDrawn : char { Nothing, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
+WebDrawn DrawnAs(const TControl& control);
+
 // A face as the page draws it: a CSS font, and the line it lays out on.
 struct WebFont {
   std::string css;
@@ -107,6 +111,9 @@ class WebScene {
   std::map<std::pair<std::string, bool>, int> pictures_;
   int nextPicture_ = 0;
   DrawnScene drawn_, describing_;
+  // Scratch for comparing two frames, kept so a frame allocates little.
+  std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
+  std::vector<char> matched_;
 };
 
 // The picture's pixels as RGBA rows, or nothing when its bytes are no bitmap

@@ -35,9 +35,15 @@ var Module = (function () {
   let paintPending = false;
   const boxes = [];
   let started = false;
+  let lastFill = -1;  // the colour of the last plain fill, -1 after any other fill style
   let active = true;
 
-  function withClip(cx, cy, cw, ch, draw) {
+  // A drawing that lies within its clip needs none.
+  function withClip(cx, cy, cw, ch, draw, x, y, w, h) {
+    if (x !== undefined && x >= cx && y >= cy && x + w <= cx + cw && y + h <= cy + ch) {
+      draw();
+      return;
+    }
     ctx.save();
     ctx.beginPath();
     ctx.rect(cx, cy, cw, ch);
@@ -244,11 +250,16 @@ var Module = (function () {
       finished(code) { if (hooks.finished) hooks.finished(code); },
 
       fillRect(x, y, w, h, rgb) {
-        ctx.fillStyle = css(rgb);
+        // Setting a colour parses it; most fills repeat the one before.
+        if (rgb !== lastFill) {
+          ctx.fillStyle = css(rgb);
+          lastFill = rgb;
+        }
         ctx.fillRect(x, y, w, h);
       },
       hatchRect(x, y, w, h, style, rgb) {
         ctx.fillStyle = hatchPattern(style, rgb);
+        lastFill = -1;
         ctx.fillRect(x, y, w, h);
       },
       defineImage(id, rgba, w, h) {
@@ -263,12 +274,10 @@ var Module = (function () {
       },
       drawImage(id, x, y, w, h, cx, cy, cw, ch) {
         const image = images[id];
-        withClip(cx, cy, cw, ch, () => {
-          ctx.imageSmoothingEnabled = false;
-          ctx.drawImage(image, x, y, w, h);
-        });
+        withClip(cx, cy, cw, ch, () => ctx.drawImage(image, x, y, w, h), x, y, w, h);
       },
       drawFigure(x, y, w, h, radius, penWidth, penStyle, penRgb, brushStyle, brushRgb, cx, cy, cw, ch) {
+        lastFill = -1;
         withClip(cx, cy, cw, ch, () => {
           ctx.beginPath();
           if (radius < 0) ctx.ellipse(x + w / 2, y + h / 2, Math.max(0, w / 2), Math.max(0, h / 2), 0, 0, 2 * Math.PI);
@@ -291,6 +300,7 @@ var Module = (function () {
         });
       },
       drawText(font, x, baseline, text, rgb, scaleX, cx, cy, cw, ch) {
+        lastFill = -1;
         withClip(cx, cy, cw, ch, () => {
           ctx.font = font;
           ctx.fillStyle = css(rgb);

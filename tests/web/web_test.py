@@ -496,6 +496,9 @@ def main():
     parser.add_argument("--scripts", required=True)
     parser.add_argument("--levels", required=True)
     args = parser.parse_args()
+    if not os.path.exists(os.path.join(args.site, "index.html")):
+        print("SKIP: no page in %s (make web builds it)" % args.site)
+        return 77
     session = tempfile.mkdtemp(prefix="vesk-web-")
     site = Site(os.path.abspath(args.site), os.path.abspath(args.scripts), session)
     driver = start_browser(os.path.join(session, "profile"))
