@@ -176,12 +176,6 @@ int BorderWidth(const TWinControl& control) {
   return 0;
 }
 
-TColor ClientColor(const TWinControl& control) {
-  if (const auto* panel = dynamic_cast<const TPanel*>(&control)) return panel->Color();
-  if (const auto* form = dynamic_cast<const TForm*>(&control)) return form->Color;
-  return clBtnFace;
-}
-
 bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear; }
 
 }  // namespace
@@ -333,11 +327,38 @@ WebRect WebScene::PaintRect(const TControl& control) {
 // control clipped to its own rectangle and to its parents'.
 class WebPainter {
  public:
-  WebPainter(WebScene& scene, const WebRect& clip) : scene_(scene), clip_(clip) {}
+  explicit WebPainter(WebScene& scene) : scene_(scene) {}
 
-  void PaintForm(const TForm& form) {
-    Fill({0, 0, form.ClientWidth(), form.ClientHeight()}, Rgb(form.Color), clip_);
-    PaintChildren(form, 0, 0, clip_, form.Font);
+  // Draws one control of the frame's list within `clip`; its children are
+  // entries of their own, after it.
+  void PaintEntry(const WebScene::DrawnControl& entry, const WebRect& clip) {
+    const TControl& control = *entry.control;
+    switch (entry.drawn) {
+      case WebDrawn::Form:
+        Fill(entry.full, Rgb(static_cast<const TForm&>(control).Color), clip);
+        break;
+      case WebDrawn::Shape:
+        PaintShape(static_cast<const TShape&>(control), entry.full, clip);
+        break;
+      case WebDrawn::Image:
+        PaintImage(static_cast<const TImage&>(control), entry.full, clip);
+        break;
+      case WebDrawn::Label:
+        PaintLabel(static_cast<const TLabel&>(control), entry.full, clip, entry.parentColor);
+        break;
+      case WebDrawn::StatusBar:
+        PaintStatusBar(static_cast<const TStatusBar&>(control), entry.full, clip, *entry.parentFont);
+        break;
+      case WebDrawn::ListBox:
+        PaintListBox(static_cast<const TListBox&>(control), entry.full, clip);
+        break;
+      case WebDrawn::Panel:
+        PaintPanel(static_cast<const TPanel&>(control), entry.full, clip);
+        break;
+      case WebDrawn::Windowed:
+      case WebDrawn::Nothing:
+        break;
+    }
   }
 
  private:
@@ -357,51 +378,7 @@ class WebPainter {
     Fill({rect.x + rect.w - 1, rect.y, 1, rect.h}, bottomRight, clip);
   }
 
-  void PaintChildren(const TWinControl& parent, int originX, int originY, const WebRect& clip,
-                     const TFont& parentFont) {
-    const TColor parentColor = ClientColor(parent);
-    for (const TControl* child : parent.ControlList()) {
-      const TControl& control = *child;
-      if (!control.Visible() || control.Destroyed()) continue;
-      const WebRect rect = scene_.PaintRect(control).Translated(originX, originY);
-      if (rect.Empty()) continue;
-      const WebRect inside = rect.Intersected(clip);
-      if (inside.Empty()) continue;
-      PaintControl(control, rect, inside, parentColor, parentFont);
-    }
-  }
-
-  void PaintControl(const TControl& control, const WebRect& rect, const WebRect& clip, TColor parentColor,
-                    const TFont& parentFont) {
-    switch (DrawnAs(control)) {
-      case WebDrawn::Shape:
-        PaintShape(static_cast<const TShape&>(control), rect, clip);
-        break;
-      case WebDrawn::Image:
-        PaintImage(static_cast<const TImage&>(control), rect, clip);
-        break;
-      case WebDrawn::Label:
-        PaintLabel(static_cast<const TLabel&>(control), rect, clip, parentColor);
-        break;
-      case WebDrawn::StatusBar:
-        PaintStatusBar(static_cast<const TStatusBar&>(control), rect, clip, parentFont);
-        break;
-      case WebDrawn::ListBox:
-        PaintListBox(static_cast<const TListBox&>(control), rect, clip);
-        break;
-      case WebDrawn::Panel:
-        PaintPanel(static_cast<const TPanel&>(control), rect, clip, parentFont);
-        break;
-      case WebDrawn::Windowed:
-        PaintChildren(static_cast<const TWinControl&>(control), rect.x, rect.y, clip, parentFont);
-        break;
-      case WebDrawn::Nothing:
-        break;
-    }
-  }
-
-  void PaintPanel(const TPanel& panel, const WebRect& outer, const WebRect& clip, const TFont& font) {
-    WebRect rect = outer;
+  void PaintPanel(const TPanel& panel, WebRect rect, const WebRect& clip) {
     Fill(rect, Rgb(panel.Color()), clip);
     if (panel.BorderStyle == TBorderStyle::bsSingle) {
       Bevel(rect, kFrame, kFrame, clip);
@@ -409,10 +386,6 @@ class WebPainter {
     }
     if (panel.BevelOuter == TBevelCut::bvRaised) Bevel(rect, kHighlight, kShadow, clip);
     if (panel.BevelOuter == TBevelCut::bvLowered) Bevel(rect, kShadow, kHighlight, clip);
-    const int border = BorderWidth(panel);
-    const WebRect client{outer.x + border, outer.y + border, outer.w - 2 * border, outer.h - 2 * border};
-    const WebRect inner = client.Intersected(clip);
-    if (!inner.Empty()) PaintChildren(panel, client.x, client.y, inner, font);
   }
 
   void PaintShape(const TShape& shape, const WebRect& rect, const WebRect& clip) {
@@ -581,7 +554,6 @@ class WebPainter {
   }
 
   WebScene& scene_;
-  const WebRect clip_;
 };
 
 // ---- Frames --------------------------------------------------------------------
@@ -617,7 +589,7 @@ enum class Drawn : char { Form };
 void WebScene::Describe(DrawnScene& scene) {
   const TForm& form = *form_;
   const WebRect client{0, 0, form.ClientWidth(), form.ClientHeight()};
-  scene.controls.push_back({&form, client, scene.state.size(), 0});
+  scene.controls.push_back({&form, client, scene.state.size(), 0, client, WebDrawn::Form, form.Color, &form.Font});
   StateWriter(scene.state) << Drawn::Form << client << form.Color;
   scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
   DescribeChildren(scene, form, 0, 0, client, form.Color, form.Font);
@@ -631,14 +603,14 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
     const WebRect rect = PaintRect(control).Translated(originX, originY);
     if (rect.Empty()) continue;
     const WebRect visible = rect.Intersected(clip);
-    scene.controls.push_back({&control, visible, scene.state.size(), 0});
+    const WebDrawn drawn = DrawnAs(control);
+    scene.controls.push_back({&control, visible, scene.state.size(), 0, rect, drawn, parentColor, &parentFont});
     const std::size_t index = scene.controls.size() - 1;
     StateWriter state(scene.state);
     state << rect;
     const TWinControl* holder = nullptr;  // whose children come next
     WebRect inside;
     TColor holderColor = clBtnFace;
-    const WebDrawn drawn = DrawnAs(control);
     state << drawn;
     switch (drawn) {
       case WebDrawn::Shape: {
@@ -685,6 +657,7 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
         holder = static_cast<const TWinControl*>(&control);
         inside = rect;
         break;
+      case WebDrawn::Form:
       case WebDrawn::Nothing:
         break;
     }
@@ -694,17 +667,47 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
   }
 }
 
+namespace {
+
+// Overlapping rectangles are drawn once, as their union.
+void MergeOverlaps(std::vector<WebRect>& rects) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        if (!rects[i].Intersects(rects[j])) continue;
+        rects[i] = rects[i].United(rects[j]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<WebRect> WebScene::ChangedRects(const DrawnScene& before, const DrawnScene& now) {
   const auto same = [&](const DrawnControl& a, const DrawnControl& b) {
     return a.rect == b.rect && a.length == b.length &&
            now.state.compare(b.offset, b.length, before.state, a.offset, a.length) == 0;
   };
   std::vector<WebRect> changed;
-  if (before.controls.size() == now.controls.size()) {
-    bool unchanged = true;
-    for (std::size_t i = 0; unchanged && i < now.controls.size(); ++i)
-      unchanged = before.controls[i].control == now.controls[i].control && same(before.controls[i], now.controls[i]);
-    if (unchanged) return changed;
+  const auto add = [&](const WebRect& rect) {
+    if (!rect.Empty()) changed.push_back(rect);
+  };
+  bool sameOrder = before.controls.size() == now.controls.size();
+  for (std::size_t i = 0; sameOrder && i < now.controls.size(); ++i)
+    sameOrder = before.controls[i].control == now.controls[i].control;
+  if (sameOrder) {
+    // The same controls in the same order: what changed is only where they differ.
+    for (std::size_t i = 0; i < now.controls.size(); ++i) {
+      if (same(before.controls[i], now.controls[i])) continue;
+      add(before.controls[i].rect);
+      add(now.controls[i].rect);
+    }
+    MergeOverlaps(changed);
+    return changed;
   }
   std::vector<std::pair<const TControl*, std::size_t>>& order = drawnOrder_;
   order.clear();
@@ -714,9 +717,6 @@ std::vector<WebRect> WebScene::ChangedRects(const DrawnScene& before, const Draw
   matched.assign(before.controls.size(), 0);
   std::size_t highest = 0;
   bool any = false;
-  const auto add = [&](const WebRect& rect) {
-    if (!rect.Empty()) changed.push_back(rect);
-  };
   for (const DrawnControl& drawn : now.controls) {
     const auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(drawn.control, std::size_t(0)));
     if (it == order.end() || it->first != drawn.control) {
@@ -737,19 +737,7 @@ std::vector<WebRect> WebScene::ChangedRects(const DrawnScene& before, const Draw
   }
   for (std::size_t i = 0; i < before.controls.size(); ++i)
     if (!matched[i]) add(before.controls[i].rect);
-  // Overlapping rectangles are drawn once, as their union.
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (std::size_t i = 0; i < changed.size() && !merged; ++i) {
-      for (std::size_t j = i + 1; j < changed.size(); ++j) {
-        if (!changed[i].Intersects(changed[j])) continue;
-        changed[i] = changed[i].United(changed[j]);
-        changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(j));
-        merged = true;
-        break;
-      }
-    }
-  }
+  MergeOverlaps(changed);
   return changed;
 }
 
@@ -765,11 +753,15 @@ WebRect WebScene::Paint() {
     changed = ChangedRects(drawn_, describing_);
   std::swap(drawn_, describing_);
   WebRect all;
+  WebPainter painter(*this);
   for (const WebRect& rect : changed) {
-    const WebRect clip = rect.Intersected(client);
-    if (clip.Empty()) continue;
-    WebPainter(*this, clip).PaintForm(*form_);
-    all = all.United(clip);
+    const WebRect area = rect.Intersected(client);
+    if (area.Empty()) continue;
+    for (const DrawnControl& entry : drawn_.controls) {
+      const WebRect clip = entry.rect.Intersected(area);
+      if (!clip.Empty()) painter.PaintEntry(entry, clip);
+    }
+    all = all.United(area);
   }
   return all;
 }

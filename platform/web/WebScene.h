@@ -29,7 +29,7 @@ struct WebRect {
 };
 
 // How a control is drawn: by its kind's nearest drawn class.
-enum class WebDrawn : char { Nothing, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
+enum class WebDrawn : char { Nothing, Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
 WebDrawn DrawnAs(const TControl& control);
 
 // A face as the page draws it: a CSS font, and the line it lays out on.
@@ -88,10 +88,18 @@ class WebScene {
 
  private:
   friend class WebPainter;
+  // One control as the frame draws it, in drawing order: where it lies
+  // (`full`) and what of it its parents leave visible (`rect`), and a copy
+  // of everything its drawing reads, as bytes in the frame's state buffer.
+  // Control pointers of an older frame are only compared, never followed.
   struct DrawnControl {
     const TControl* control;
     WebRect rect;
     std::size_t offset, length;
+    WebRect full;
+    WebDrawn drawn;
+    TColor parentColor;
+    const TFont* parentFont;
   };
   struct DrawnScene {
     std::vector<DrawnControl> controls;
