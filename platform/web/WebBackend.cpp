@@ -184,8 +184,7 @@ void WebBackend::ShowException(const std::string& message) {
   // Like vesk-sim's "error:" line, this box leaves the activation alone.
   ++boxes_;
   page::OpenBox(page::BoxKind::Error, kTitle, message, std::string());
-  while (!page::WaitBox(-1)) {
-  }
+  WaitForAnswer();
   page::CloseBox();
   --boxes_;
   if (entries_ == 0)

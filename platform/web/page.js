@@ -352,6 +352,7 @@ var Module = (function () {
       closeBox,
       boxCount() { return boxes.length; },
     },
+    preRun: [],
     onRuntimeInitialized() { started = true; },
     print(text) { console.log(text); },
     printErr(text) { console.error(text); },
