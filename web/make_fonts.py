@@ -9,6 +9,7 @@ as WOFF. MS Sans Serif is a bitmap face: browsers draw no bitmap strikes,
 so its 13-pixel strike becomes an outline font whose every pixel is a
 square of 64 units on an em of 13 x 64, crisp at 13 px as the strike is.
 """
+import logging
 import os
 import sys
 
@@ -138,6 +139,8 @@ def outline_from_strike(path, ppem, characters):
 
 
 def main():
+    # The bitmap tables fontTools cannot cut are dropped, as browsers ignore them anyway.
+    logging.getLogger("fontTools.subset").setLevel(logging.ERROR)
     if len(sys.argv) != 4:
         sys.exit("usage: make_fonts.py OUTDIR LEVELDIR GAMEDIR")
     out_dir, level_dir, game_dir = sys.argv[1:]
