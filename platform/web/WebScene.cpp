@@ -770,12 +770,24 @@ std::vector<WebScene::LabelText> WebScene::Visible(bool (*wanted)(const TControl
   std::vector<LabelText> found;
   const auto walk = [&](const auto& self, const TWinControl& parent, int originX, int originY,
                         const WebRect& clip) -> void {
-    for (const TControl* child : parent.ControlList()) {
+    const auto controls = parent.ControlList();
+    // Wholly under a panel drawn after it, a control is never seen.
+    const auto covered = [&](std::size_t index, const WebRect& rect) {
+      for (std::size_t later = index + 1; later < controls.size(); ++later) {
+        const TControl& above = *controls[later];
+        if (!above.Visible() || above.Destroyed() || above.Kind() != TClassKind::Panel) continue;
+        const WebRect cover = PaintRect(above).Translated(originX, originY);
+        if (cover.Intersected(rect) == rect) return true;
+      }
+      return false;
+    };
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+      const TControl* child = controls[index];
       if (!child->Visible() || child->Destroyed()) continue;
       const WebRect rect = PaintRect(*child).Translated(originX, originY);
       if (wanted(*child)) {
         const WebRect visible = rect.Intersected(clip);
-        if (!visible.Empty()) found.push_back({child->Name(), visible});
+        if (!visible.Empty() && !covered(index, visible)) found.push_back({child->Name(), visible});
       } else if (const auto* panel = dynamic_cast<const TPanel*>(child)) {
         const int border = BorderWidth(*panel);
         const WebRect inside{rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};

@@ -19,6 +19,7 @@ by a static server of Python's standard library.
 """
 import argparse
 import base64
+import collections
 import functools
 import http.server
 import io
@@ -255,7 +256,7 @@ def page_lines(args, name):
 def picture_case(page, args, session):
     scripts = [os.path.join(args.levels, name) for name in sorted(os.listdir(args.levels)) if name.endswith(".vsim")]
     scripts += [os.path.join(args.scripts, name + ".vsim") for name in ("played_level3", "played_level4")]
-    text_same = text_all = 0
+    text_same = text_all = ink_same_all = ink_all = 0
     for path in scripts:
         name = os.path.basename(path)
         seed, _ = script_header(path)
@@ -295,14 +296,23 @@ def picture_case(page, args, session):
             print("%s: rounded outlines: %d of %d pixels identical" % (name, edge_same, edge_all))
         shares = []
         for label, x, y, w, h in texts:
-            same = sum(1 for px in range(x, x + w) for py in range(y, y + h) if a[px, py] == b[px, py])
-            shares.append("%s %.1f%%" % (label, 100.0 * same / (w * h)))
+            points = [(px, py) for px in range(x, x + w) for py in range(y, y + h)]
+            same = sum(1 for p in points if a[p] == b[p])
+            # The ink: what is not the rectangle's ground in either picture.
+            ground = collections.Counter(b[p] for p in points).most_common(1)[0][0]
+            ink = [p for p in points if a[p] != ground or b[p] != ground]
+            ink_same = sum(1 for p in ink if a[p] == b[p])
+            shares.append("%s %.1f%% (ink %.1f%%)" % (label, 100.0 * same / len(points),
+                                                      100.0 * ink_same / len(ink) if ink else 100.0))
             text_same += same
-            text_all += w * h
+            text_all += len(points)
+            ink_same_all += ink_same
+            ink_all += len(ink)
         print("%s: every pixel outside the labels' text is vesk-snapshot's; identical text pixels: %s" %
               (name, ", ".join(shares)))
     if text_all:
-        print("identical text pixels overall: %.2f%% of %d" % (100.0 * text_same / text_all, text_all))
+        print("identical text pixels overall: %.2f%% of %d in the rectangles, %.2f%% of %d pixels of ink" %
+              (100.0 * text_same / text_all, text_all, 100.0 * ink_same_all / max(1, ink_all), ink_all))
 
 
 def rectangles(text):
