@@ -12,13 +12,20 @@ PACKAGES    = cmake g++ make qt6-base-dev libyaml-cpp-dev libgtest-dev libgmock-
 # What `make package` needs on top: CPack's shared-library scan, and lintian.
 PACKAGE_TOOLS = dpkg-dev file lintian
 
+# The page: emscripten for the build, fontTools for its fonts, headless
+# Chromium with its driver for the tests.
+WEB_BUILD    ?= build-web
+WEB_PACKAGES  = emscripten binaryen nodejs python3-fonttools chromium chromium-driver python3-selenium python3-pil
+# Debian's emscripten finds its node modules (acorn) only here.
+WEB_ENV       = NODE_PATH=/usr/share/nodejs
+
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_PACKAGES  = clang-14 libclang-rt-14-dev llvm-14
 FUZZ_TARGETS   = level_file description compiled_records sim_script replay_script
 FUZZ_SECONDS  ?= 1200
 SOAK_STEPS    ?= 1000000
 
-.PHONY: all run test deps configure build build-asan bench package clean build-fuzz fuzz soak
+.PHONY: all run test deps configure build build-asan bench package clean build-fuzz fuzz soak web serve-web
 
 all: build
 
@@ -34,7 +41,7 @@ deps:
 
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_GUI=ON -DVESK_TESTS=ON -DVESK_BENCH=ON \
-	  -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
+	  -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures -DVESK_WEB_SITE=$(CURDIR)/$(WEB_BUILD)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -56,7 +63,7 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error,warning --info $(BUILD)/veskgame_*.deb
 
-test: build build-asan build-fuzz
+test: build build-asan build-fuzz web
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
@@ -80,5 +87,19 @@ soak: build-asan
 bench: build
 	./$(BUILD)/bench/vesk_bench
 
+# The game in a browser: $(WEB_BUILD)/ holds the page, its script, the game
+# as .js and .wasm and the fonts, for any static web server. The build runs
+# the description's tools of the native build.
+web: configure
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(WEB_PACKAGES)"
+	cmake --build $(BUILD) -j $(JOBS) --target vesk_embed vesk-levels
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVESK_GUI=OFF -DVESK_TESTS=OFF \
+	  -DVESK_BENCH=OFF -DVESK_HOST_TOOLS=$(CURDIR)/$(BUILD) -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target vesk-web vesk-floor
+
+serve-web: web
+	@echo "VeskGame at http://127.0.0.1:8000/"
+	cd $(WEB_BUILD) && python3 -m http.server 8000 --bind 127.0.0.1
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

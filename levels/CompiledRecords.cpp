@@ -141,18 +141,26 @@ std::optional<CompiledRecords> DecodeRecords(std::string_view bytes) {
   // One block for everything decoded, each part at a multiple of its
   // alignment: the records, then the lists their spans view, the table of
   // texts used while decoding, and the numbers last. Every size here is
-  // bounded by the bytes' own size, checked above.
-  static_assert(alignof(ObjectRecord) <= alignof(std::max_align_t) && alignof(PropertyRecord) <= alignof(ObjectRecord));
-  static_assert(sizeof(ObjectRecord) % alignof(PropertyRecord) == 0 &&
-                sizeof(PropertyRecord) % alignof(std::string_view) == 0);
-  static_assert(sizeof(std::string_view) % alignof(StatusPanelRecord) == 0 &&
-                sizeof(StatusPanelRecord) % alignof(std::string_view) == 0);
-  static_assert(sizeof(std::string_view) % alignof(std::int32_t) == 0);
-  const std::size_t propertiesAt = std::size_t{objectCount} * sizeof(ObjectRecord);
-  const std::size_t stylesAt = propertiesAt + std::size_t{propertyCount} * sizeof(PropertyRecord);
-  const std::size_t panelsAt = stylesAt + std::size_t{styleCount} * sizeof(std::string_view);
-  const std::size_t textsAt = panelsAt + std::size_t{panelCount} * sizeof(StatusPanelRecord);
-  const std::size_t numbersAt = textsAt + std::size_t{textCount} * sizeof(std::string_view);
+  // bounded by the bytes' own size, checked above. Where the parts' sizes
+  // are multiples of the next one's alignment (64-bit machines) the
+  // rounding adds nothing; on 32-bit ones an object record can end half-way
+  // into the next record's alignment.
+  static_assert(alignof(ObjectRecord) <= alignof(std::max_align_t) &&
+                alignof(PropertyRecord) <= alignof(std::max_align_t) &&
+                alignof(std::string_view) <= alignof(std::max_align_t) &&
+                alignof(StatusPanelRecord) <= alignof(std::max_align_t));
+  const auto alignUp = [](std::size_t offset, std::size_t alignment) {
+    return (offset + alignment - 1) / alignment * alignment;
+  };
+  const std::size_t propertiesAt = alignUp(std::size_t{objectCount} * sizeof(ObjectRecord), alignof(PropertyRecord));
+  const std::size_t stylesAt =
+      alignUp(propertiesAt + std::size_t{propertyCount} * sizeof(PropertyRecord), alignof(std::string_view));
+  const std::size_t panelsAt =
+      alignUp(stylesAt + std::size_t{styleCount} * sizeof(std::string_view), alignof(StatusPanelRecord));
+  const std::size_t textsAt =
+      alignUp(panelsAt + std::size_t{panelCount} * sizeof(StatusPanelRecord), alignof(std::string_view));
+  const std::size_t numbersAt =
+      alignUp(textsAt + std::size_t{textCount} * sizeof(std::string_view), alignof(std::int32_t));
   const std::size_t blockSize = numbersAt + std::size_t{numberCount} * sizeof(std::int32_t);
   CompiledRecords records;
   records.storage.reset(new std::byte[blockSize == 0 ? 1 : blockSize]);

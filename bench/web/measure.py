@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""The page's figures beside their floors, in headless Chromium.
+
+    bench/web/measure.py [--site build-web] [--runs 9]
+
+- navigation to the first frame: the game's page (no replay) against the
+  floor page (bench/web/floor.html: the same canvas, one plain frame);
+- one step's frame on level 4 (tools/snapshot/levels/level4.vsim replayed,
+  then the hero steps right and left): the frame the game draws against a
+  floor that draws the same changed region with plain canvas calls;
+- all of the page's files, each gzip-compressed.
+
+Medians of the runs; the machine should be quiet.
+"""
+import argparse
+import gzip
+import os
+import statistics
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+import web_test  # noqa: E402
+
+
+def first_frame(driver, url, ready):
+    driver.get(url)
+    web_test.wait_for("the first frame", lambda: driver.execute_script("return %s" % ready))
+    return driver.execute_script("return %s" % ready)
+
+
+def served_files(site):
+    names = ["index.html", "page.js", "vesk.js", "vesk.wasm"]
+    names += [os.path.join("fonts", name) for name in sorted(os.listdir(os.path.join(site, "fonts")))]
+    return names
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", default=os.path.join(HERE, "..", "..", "build-web"))
+    parser.add_argument("--runs", type=int, default=9)
+    args = parser.parse_args()
+    site_dir = os.path.abspath(args.site)
+    levels = os.path.abspath(os.path.join(HERE, "..", "..", "tools", "snapshot", "levels"))
+    session = tempfile.mkdtemp(prefix="vesk-bench-")
+    site = web_test.Site(site_dir, levels, session)
+    driver = web_test.start_browser(os.path.join(session, "profile"))
+    try:
+        game, floor = [], []
+        for _ in range(args.runs):
+            floor.append(first_frame(driver, site.url + "bench/floor.html", "window.firstFrame"))
+            game.append(first_frame(driver, site.url + "index.html?seed=1",
+                                    "window.veskPage && window.veskPage.firstFrame"))
+        g, f = statistics.median(game), statistics.median(floor)
+        print("navigation to first frame: page %.1f ms, floor %.1f ms, ratio %.2f" % (g, f, g / f))
+
+        steps = []
+        regions = []
+        for _ in range(args.runs):
+            page = web_test.Page(driver, site)
+            page.open("?seed=14&replay=scripts/level4.vsim&speed=1000")
+            page.wait_finished()
+            steps.append(page.js("return Module._vesk_bench_steps(200)"))
+            regions.append(page.js("return Module.UTF8ToString(Module._vesk_bench_region())"))
+        x, y, w, h = (int(v) for v in regions[-1].split(" "))
+        floors = []
+        for _ in range(args.runs):
+            driver.get(site.url + "bench/floor.html")
+            web_test.wait_for("the floor page", lambda: driver.execute_script("return window.firstFrame"))
+            floors.append(driver.execute_script("return Module._floor_region(%d, %d, %d, %d, 200)" % (x, y, w, h)))
+        s, fl = statistics.median(steps), statistics.median(floors)
+        print("one step's frame on level 4 (region %dx%d at %d,%d): page %.3f ms, floor %.3f ms, ratio %.2f" %
+              (w, h, x, y, s, fl, s / fl))
+
+        total = 0
+        for name in served_files(site_dir):
+            with open(os.path.join(site_dir, name), "rb") as source:
+                size = len(gzip.compress(source.read(), 9))
+            total += size
+            print("  %-28s %8d bytes gzip-compressed" % (name, size))
+        print("the page gzip-compressed: %d bytes (%.2f MiB)" % (total, total / 1048576))
+    finally:
+        driver.quit()
+        site.close()
+
+
+if __name__ == "__main__":
+    main()

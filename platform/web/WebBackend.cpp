@@ -1,0 +1,410 @@
+#include "platform/web/WebBackend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Recording.h"
+#include "platform/web/Bridge.h"
+
+namespace vesk {
+namespace {
+
+const char* const kTitle = "VeskGame";
+
+// The backend the page's entries reach (one page, one game).
+WebBackend* current = nullptr;
+
+}  // namespace
+
+// One box's time on the page. As in the window, a box takes the activation
+// from the main window as it opens and gives it back as it closes, at those
+// very instants of the timers' clock.
+class WebBackend::Box {
+ public:
+  Box(WebBackend& backend, page::BoxKind kind, const std::string& caption, const std::string& prompt,
+      const std::string& value)
+      : backend_(backend) {
+    ++backend_.boxes_;
+    if (!backend_.Scripted()) backend_.releaseKeysAfterEntry_ = true;
+    if (backend_.recorder_) backend_.recorder_->BoxOpened(backend_.scheduler_.Now());
+    backend_.PaintDue();
+    page::OpenBox(kind, caption, prompt, value);
+    backend_.FormActivation(false);
+  }
+  ~Box() { Close(IRecordingSink::Answer::Closed); }
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
+
+  void Close(IRecordingSink::Answer answer, const std::string& text = std::string()) {
+    if (closed_) return;
+    closed_ = true;
+    // The timers that came due while it was open fire before it closes.
+    if (!backend_.Scripted() && !backend_.closing_) backend_.scheduler_.AdvanceTo(backend_.Elapsed());
+    if (backend_.recorder_) backend_.recorder_->BoxClosed(backend_.scheduler_.Now(), answer, text);
+    page::CloseBox();
+    --backend_.boxes_;
+    backend_.FormActivation(true);
+    backend_.ArmClock();
+  }
+
+ private:
+  WebBackend& backend_;
+  bool closed_ = false;
+};
+
+WebBackend::WebBackend() { current = this; }
+
+WebBackend::~WebBackend() {
+  PlatformServices& services = Services();
+  if (&services.Dialogs() == this) services.Install(nullptr, nullptr, nullptr, nullptr, nullptr);
+  Detach();
+  if (current == this) current = nullptr;
+}
+
+void WebBackend::Install() { Services().Install(this, this, this, this, this); }
+
+void WebBackend::Attach(TForm& form) {
+  Detach();
+  form_.Reset(&form);
+  closing_ = false;
+  scene_ = std::make_unique<WebScene>(form);
+  scheduler_ = Scheduler();
+  scheduler_.Halted = [this] { return closing_; };
+  scheduler_.BeforeFire = [this](TTimer&) {
+    if (recorder_) recorder_->TimerFires(scheduler_.Now(), down_, pressed_);
+  };
+  scheduler_.Adopt(form);
+  started_ = page::Now();
+  offset_ = 0;
+  ArmClock();
+  Invalidate();
+}
+
+void WebBackend::Detach() {
+  page::ArmClock(-1);
+  scheduler_.Clear();
+  scene_.reset();
+  form_.Reset(nullptr);
+  down_.clear();
+  pressed_.clear();
+}
+
+void WebBackend::Invalidate() {
+  if (paintRequested_ || !scene_) return;
+  paintRequested_ = true;
+  page::RequestPaint();
+}
+
+void WebBackend::PaintDue() {
+  paintRequested_ = false;
+  if (scene_ && form_) scene_->Paint();
+}
+
+void WebBackend::EntryDone() {
+  if (--entries_ == 0) {
+    if (releaseKeysAfterEntry_) {
+      // Releases that happened while the box was open never reached the game.
+      down_.clear();
+      releaseKeysAfterEntry_ = false;
+    }
+    if (recorder_) recorder_->Flush();
+  }
+}
+
+void WebBackend::FormActivation(bool active) {
+  TForm* form = form_.get();
+  if (!form) return;
+  if (active)
+    form->OnActivate(form);
+  else
+    form->OnDeactivate(form);
+}
+
+// ---- Boxes ----------------------------------------------------------------------
+
+void WebBackend::WaitForAnswer() {
+  // The page's own loop runs while this waits; the game's timers fire from
+  // here, so a timer's handler may open a box of its own on top.
+  while (true) {
+    const std::optional<Scheduler::Time> due = closing_ ? std::nullopt : scheduler_.NextDue();
+    const double timeout = due ? static_cast<double>(std::max<std::int64_t>(0, *due - Elapsed())) : -1.0;
+    if (page::WaitBox(timeout)) return;
+    CatchUp();
+    if (paintRequested_) PaintDue();
+  }
+}
+
+void WebBackend::ShowMessage(const std::string& text) {
+  Box open(*this, page::BoxKind::Message, kTitle, text, std::string());
+  if (script_)
+    script_->Message(text);
+  else
+    WaitForAnswer();
+  open.Close(IRecordingSink::Answer::Closed);
+}
+
+bool WebBackend::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  Box open(*this, page::BoxKind::Input, caption, prompt, value);
+  std::optional<std::string> answer;
+  if (script_) {
+    answer = script_->Input(caption, prompt, value);
+  } else {
+    WaitForAnswer();
+    if (page::BoxAccepted()) answer = page::BoxText();
+  }
+  if (answer) {
+    value = *answer;
+    open.Close(IRecordingSink::Answer::Reply, *answer);
+  } else {
+    open.Close(IRecordingSink::Answer::Cancel);
+  }
+  return answer.has_value();
+}
+
+bool WebBackend::Confirm(const std::string& question) {
+  Box open(*this, page::BoxKind::Confirm, "Confirm", question, std::string());
+  bool yes = false;
+  if (script_) {
+    yes = script_->Confirm(question);
+  } else {
+    WaitForAnswer();
+    yes = page::BoxAccepted();
+  }
+  open.Close(yes ? IRecordingSink::Answer::Yes : IRecordingSink::Answer::No);
+  return yes;
+}
+
+void WebBackend::ShowException(const std::string& message) {
+  if (script_) {
+    script_->Exception(message);
+    return;
+  }
+  // Like vesk-sim's "error:" line, this box leaves the activation alone.
+  ++boxes_;
+  page::OpenBox(page::BoxKind::Error, kTitle, message, std::string());
+  WaitForAnswer();
+  page::CloseBox();
+  --boxes_;
+  if (entries_ == 0)
+    down_.clear();
+  else
+    releaseKeysAfterEntry_ = true;
+}
+
+// ---- Keys -------------------------------------------------------------------------
+
+std::int16_t WebBackend::GetAsyncKeyState(int virtualKey) {
+  std::uint16_t state = 0;
+  if (down_.count(virtualKey)) state |= 0x8000;
+  if (pressed_.erase(virtualKey)) state |= 0x0001;
+  if (recorder_) recorder_->KeyPolled(virtualKey);
+  return static_cast<std::int16_t>(state);
+}
+
+void WebBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
+  if (Scripted() || Busy()) return;
+  // The timers due before the key came fire first, with the keys as they were.
+  CatchUp();
+  if (key != 0) {
+    // A repeat also says the key is still held.
+    down_.insert(key);
+    if (!autoRepeat) pressed_.insert(key);
+  }
+  if (closing_ || !form_) return;
+  if (recorder_) recorder_->KeyDown(scheduler_.Now(), key);
+  Enter([this, key] {
+    TForm* form = form_.get();
+    if (!form) return;
+    std::uint16_t code = key;
+    form->OnKeyDown(form, code, 0);
+  });
+}
+
+void WebBackend::KeyUp(std::uint16_t key) {
+  if (Scripted()) return;
+  if (Busy()) {
+    down_.erase(key);
+    return;
+  }
+  CatchUp();
+  if (key != 0) down_.erase(key);
+  if (closing_) return;
+  Enter([this, key] {
+    TForm* form = form_.get();
+    if (!form) return;
+    std::uint16_t code = key;
+    form->OnKeyUp(form, code, 0);
+  });
+}
+
+// ---- Mouse and activation --------------------------------------------------------
+
+void WebBackend::MouseDown(int x, int y) {
+  if (!scene_ || Busy()) return;
+  pressedLabel_.Reset(scene_->ClickableLabelAt(x, y));
+}
+
+void WebBackend::MouseUp(int x, int y) {
+  if (!scene_ || Busy()) return;
+  TLabel* pressed = pressedLabel_.get();
+  pressedLabel_.Reset(nullptr);
+  // A click is a press and a release on the same label.
+  if (!pressed || scene_->ClickableLabelAt(x, y) != pressed) return;
+  if (Scripted() || closing_) return;
+  Ref<TLabel> target(pressed);
+  CatchUp();
+  if (!target) return;
+  if (recorder_) recorder_->Click(scheduler_.Now(), target->Name());
+  Enter([target] {
+    if (TLabel* clicked = target.get()) clicked->OnClick(clicked);
+  });
+  MouseMove(x, y);
+}
+
+void WebBackend::MouseMove(int x, int y) {
+  if (!scene_) return;
+  const TControl* control = scene_->ControlAt(x, y);
+  page::SetHandCursor(control && control->Cursor == TCursor::crHandPoint);
+}
+
+void WebBackend::ActivationChanged(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  // A box's own activation changes are the box's; a script has its own.
+  if (Scripted() || Busy()) return;
+  // Releases that happen while the page is in the background never reach it.
+  if (!active) down_.clear();
+  if (closing_ || !form_) return;
+  CatchUp();
+  if (recorder_) recorder_->Activation(scheduler_.Now(), active);
+  Enter([this, active] { ApplicationActivation(active); });
+}
+
+void WebBackend::ApplicationActivation(bool active) {
+  TForm* form = form_.get();
+  if (!form) return;
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    auto* events = dynamic_cast<TApplicationEvents*>(form->Components(i));
+    if (!events) continue;
+    if (active)
+      events->OnActivate(events);
+    else
+      events->OnDeactivate(events);
+  }
+}
+
+// ---- Clock and timers -------------------------------------------------------------
+
+std::int64_t WebBackend::SeedSeconds() {
+  if (!seed_) seed_ = page::WallSeconds();
+  return *seed_;
+}
+
+std::int64_t WebBackend::Elapsed() const {
+  return std::max<std::int64_t>(0, offset_ + static_cast<std::int64_t>(std::floor(page::Now() - started_)));
+}
+
+void WebBackend::ClockDue() {
+  // A box's own loop runs the timers while it is open.
+  if (Busy()) return;
+  CatchUp();
+  ArmClock();
+}
+
+void WebBackend::CatchUp() {
+  if (Scripted() || closing_ || !form_) return;
+  const Scheduler::Time now = Elapsed();
+  const std::optional<Scheduler::Time> due = scheduler_.NextDue();
+  if (due && *due <= now)
+    Enter([this, now] { scheduler_.AdvanceTo(now); });
+  else
+    scheduler_.AdvanceTo(now);  // nothing fires: the clock only moves
+  if (recorder_ && entries_ == 0) recorder_->Flush();
+}
+
+void WebBackend::ArmClock() {
+  const std::optional<Scheduler::Time> due = scheduler_.NextDue();
+  if (Scripted() || closing_ || !form_ || !due) {
+    page::ArmClock(-1);
+    return;
+  }
+  page::ArmClock(static_cast<double>(std::max<std::int64_t>(0, *due - Elapsed())));
+}
+
+void WebBackend::TimerChanged(TTimer& timer) {
+  scheduler_.Changed(timer);
+  if (!Busy()) ArmClock();
+}
+
+void WebBackend::TimerDestroyed(TTimer& timer) {
+  scheduler_.Removed(timer);
+  if (!Busy()) ArmClock();
+}
+
+// ---- Scripted play -----------------------------------------------------------------
+
+void WebBackend::BeginScript(IWebScriptedPlay& play) {
+  CatchUp();
+  script_ = &play;
+  down_.clear();
+  pressed_.clear();
+  ArmClock();
+}
+
+void WebBackend::EndScript() {
+  if (!script_) return;
+  script_ = nullptr;
+  down_.clear();
+  pressed_.clear();
+  // Real time runs on from where the script left the clock.
+  offset_ = scheduler_.Now();
+  started_ = page::Now();
+  if (form_ && !closing_) Enter([this] { FormActivation(active_); });
+  ArmClock();
+}
+
+void WebBackend::AdvanceTo(Scheduler::Time target) {
+  if (closing_) return;
+  Enter([this, target] { scheduler_.AdvanceTo(target); });
+}
+
+// ---- Window -----------------------------------------------------------------------
+
+void WebBackend::CloseMainWindow() {
+  // Nothing more reaches the game once it asked to close; the page shows the last frame.
+  closing_ = true;
+  page::ArmClock(-1);
+  Invalidate();
+}
+
+}  // namespace vesk
+
+// ---- The page's entries --------------------------------------------------------------
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vesk_key_down(int key, int repeat) {
+  if (vesk::current) vesk::current->KeyDown(static_cast<std::uint16_t>(key), repeat != 0);
+}
+EMSCRIPTEN_KEEPALIVE void vesk_key_up(int key) {
+  if (vesk::current) vesk::current->KeyUp(static_cast<std::uint16_t>(key));
+}
+EMSCRIPTEN_KEEPALIVE void vesk_mouse(int kind, int x, int y) {
+  if (!vesk::current) return;
+  if (kind == 0) vesk::current->MouseDown(x, y);
+  if (kind == 1) vesk::current->MouseUp(x, y);
+  if (kind == 2) vesk::current->MouseMove(x, y);
+}
+EMSCRIPTEN_KEEPALIVE void vesk_activation(int active) {
+  if (vesk::current) vesk::current->ActivationChanged(active != 0);
+}
+EMSCRIPTEN_KEEPALIVE void vesk_clock() {
+  if (vesk::current) vesk::current->ClockDue();
+}
+EMSCRIPTEN_KEEPALIVE void vesk_paint() {
+  if (vesk::current) vesk::current->PaintDue();
+}
+EMSCRIPTEN_KEEPALIVE int vesk_busy() { return vesk::current && vesk::current->Busy() ? 1 : 0; }
+}

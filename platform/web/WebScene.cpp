@@ -1,0 +1,862 @@
+#include "platform/web/WebScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <type_traits>
+
+#include "platform/Graphics.h"
+#include "platform/web/Bridge.h"
+
+namespace vesk {
+
+WebRect WebRect::Intersected(const WebRect& other) const {
+  const int left = std::max(x, other.x), top = std::max(y, other.y);
+  const int right = std::min(x + w, other.x + other.w), bottom = std::min(y + h, other.y + other.h);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+WebRect WebRect::United(const WebRect& other) const {
+  if (Empty()) return other;
+  if (other.Empty()) return *this;
+  const int left = std::min(x, other.x), top = std::min(y, other.y);
+  const int right = std::max(x + w, other.x + other.w), bottom = std::max(y + h, other.y + other.h);
+  return {left, top, right - left, bottom - top};
+}
+
+namespace {
+
+std::uint32_t Read32(const unsigned char* at) {
+  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+}
+
+std::int32_t Rgb(TColor color) { return ColorToRGB(color) & 0xFFFFFF; }
+
+// The platform's 3-D colours for bevels and frames.
+constexpr std::int32_t kHighlight = 0xFFFFFF;
+constexpr std::int32_t kShadow = 0x808080;
+constexpr std::int32_t kFrame = 0x000000;
+
+// ---- Fonts ---------------------------------------------------------------------
+//
+// The same faces the window draws with, served by the page from the Debian
+// fonts (web/make_fonts.py): MS Sans Serif's 11-pixel regular strike, its
+// scalable stand-in for other sizes and bold, Tahoma, and Impact's bold
+// condensed stand-in. Lines are laid out at the pitch the window gives the
+// named face at that size.
+
+std::string Css(bool bold, int pixels, const char* family) {
+  return std::string(bold ? "bold " : "") + std::to_string(pixels) + "px '" + family + "'";
+}
+
+}  // namespace
+
+WebFont ResolveWebFont(const TFont& font) {
+  const int height = font.Height > 0 ? font.Height : (font.Height < 0 ? -font.Height : 11);
+  WebFont result;
+  double descentRatio = 0.21;
+  if (SameTextAscii(font.Name, "MS Sans Serif")) {
+    if (!font.Bold && height == 11) {
+      // The bitmap strike: 11 px characters in a 13 px cell.
+      result.css = Css(false, 13, "Vesk MS Sans Serif");
+      result.ascent = 11;
+      result.descent = 2;
+      result.scalable = false;
+      return result;
+    }
+    result.css = Css(font.Bold, height, "Vesk Sans");
+    descentRatio = 0.22;
+    struct Cell {
+      int height, ascent, descent;
+    };
+    static const Cell cells[] = {{11, 11, 2}, {13, 13, 3}, {16, 16, 4}, {19, 19, 5}, {24, 24, 5}, {32, 30, 7}};
+    for (const Cell& cell : cells) {
+      if (cell.height != height) continue;
+      result.ascent = cell.ascent;
+      result.descent = cell.descent;
+    }
+  } else if (SameTextAscii(font.Name, "Tahoma")) {
+    result.css = Css(font.Bold, height, "Vesk Tahoma");
+    descentRatio = 0.207;
+  } else if (SameTextAscii(font.Name, "Impact")) {
+    // Impact is a heavy condensed face; its stand-in needs the weight.
+    result.css = Css(true, height, "Vesk Sans Narrow");
+    descentRatio = 0.211;
+  } else {
+    result.css = Css(font.Bold, height, "Vesk Sans");
+  }
+  if (result.ascent == 0) {
+    result.ascent = height;
+    result.descent = static_cast<int>(std::lround(height * descentRatio));
+  }
+  return result;
+}
+
+namespace {
+
+const WebFont& CachedFont(const TFont& font) {
+  static std::map<std::tuple<std::string, int, bool>, WebFont> cache;
+  const auto key = std::make_tuple(font.Name, font.Height, font.Bold);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, ResolveWebFont(font)).first;
+  return it->second;
+}
+
+int Advance(const WebFont& font, const std::string& text) {
+  return static_cast<int>(std::lround(page::MeasureText(font.css, text)));
+}
+
+// A caption as the platform shows it: "&&" is an ampersand, a single "&"
+// only marks the accelerator and is not drawn.
+std::string DisplayText(const std::string& caption) {
+  std::string out;
+  out.reserve(caption.size());
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += caption[i];
+  }
+  return out;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator, bool skipEmpty) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, at);
+    std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!skipEmpty || !part.empty()) parts.push_back(std::move(part));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return parts;
+}
+
+// Breaks the text into lines: at line breaks always, and with `wrap` also
+// between words so that each line fits `width` (a single word that does not
+// fit keeps a line of its own).
+std::vector<std::string> LayoutLines(std::string text, const WebFont& font, int width, bool wrap) {
+  for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) {
+    if (at + 1 < text.size() && text[at + 1] == '\n')
+      text.erase(at, 1);
+    else
+      text[at] = '\n';
+  }
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : Split(text, '\n', false)) {
+    if (!wrap) {
+      lines.push_back(paragraph);
+      continue;
+    }
+    std::string line;
+    for (const std::string& word : Split(paragraph, ' ', true)) {
+      const std::string candidate = line.empty() ? word : line + ' ' + word;
+      if (line.empty() || Advance(font, candidate) <= width) {
+        line = candidate;
+      } else {
+        lines.push_back(line);
+        line = word;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Child coordinates start inside a single border.
+int BorderWidth(const TWinControl& control) {
+  if (const auto* panel = dynamic_cast<const TPanel*>(&control))
+    return panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+  return 0;
+}
+
+bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear; }
+
+}  // namespace
+
+// How a control is drawn, asked once by its kind rather than by casts.
+WebDrawn DrawnAs(const TControl& control) {
+  switch (control.Kind()) {
+    case TClassKind::Shape:
+    case TClassKind::VeskObject:
+    case TClassKind::VeskWall:
+    case TClassKind::VeskHiddenWall:
+    case TClassKind::VeskDoor:
+    case TClassKind::VeskPortal:
+    case TClassKind::VeskSpikes:
+    case TClassKind::VeskTrigger:
+      return WebDrawn::Shape;
+    case TClassKind::Image:
+    case TClassKind::VeskItem:
+    case TClassKind::VeskPerson:
+    case TClassKind::VeskBadguy:
+    case TClassKind::Vesk:
+      return WebDrawn::Image;
+    case TClassKind::Label:
+      return WebDrawn::Label;
+    case TClassKind::StatusBar:
+      return WebDrawn::StatusBar;
+    case TClassKind::ListBox:
+      return WebDrawn::ListBox;
+    case TClassKind::Panel:
+      return WebDrawn::Panel;
+    case TClassKind::WinControl:
+    case TClassKind::Form:
+      return WebDrawn::Windowed;
+    default:
+      return control.IsWindowed() ? WebDrawn::Windowed : WebDrawn::Nothing;
+  }
+}
+
+// ---- Pictures ------------------------------------------------------------------
+
+bool DecodeBitmap(const TPicture& picture, std::vector<std::uint8_t>& rgba, int& width, int& height) {
+  const unsigned char* data = picture.Data;
+  const std::size_t size = picture.Size;
+  if (!data || size < 54 || data[0] != 'B' || data[1] != 'M') return false;
+  const std::uint32_t pixels = Read32(data + 10);
+  const std::uint32_t header = Read32(data + 14);
+  const auto w = static_cast<std::int32_t>(Read32(data + 18));
+  const auto h = static_cast<std::int32_t>(Read32(data + 22));
+  const int bits = data[28] | data[29] << 8;
+  const std::uint32_t compression = Read32(data + 30);
+  if (header != 40 || compression != 0 || w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+  if (bits != 4 && bits != 8 && bits != 24) return false;
+  std::uint32_t colours = 0;
+  if (bits <= 8) {
+    colours = Read32(data + 46);
+    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
+    if (54 + std::size_t(colours) * 4 > size) return false;
+  }
+  const std::size_t stride = ((std::size_t(w) * std::size_t(bits) + 31) / 32) * 4;
+  if (pixels > size || (size - pixels) / stride < std::size_t(h)) return false;
+  rgba.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = data + pixels + std::size_t(h - 1 - y) * stride;
+    std::uint8_t* out = rgba.data() + std::size_t(y) * std::size_t(w) * 4;
+    for (int x = 0; x < w; ++x, out += 4) {
+      if (bits == 24) {
+        out[0] = row[x * 3 + 2];
+        out[1] = row[x * 3 + 1];
+        out[2] = row[x * 3];
+      } else {
+        const unsigned index = bits == 8 ? row[x] : (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
+        if (index >= colours) return false;  // a colour the palette does not have
+        const unsigned char* entry = data + 54 + index * 4;
+        out[0] = entry[2];
+        out[1] = entry[1];
+        out[2] = entry[0];
+      }
+      out[3] = 255;
+    }
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+int WebScene::PictureId(const TPicture& picture, bool transparent) {
+  const auto key = std::make_pair(picture.Id, transparent);
+  if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+  std::vector<std::uint8_t> rgba;
+  int width = 0, height = 0;
+  int id = -1;
+  if (DecodeBitmap(picture, rgba, width, height)) {
+    if (transparent) {
+      // The bottom-left pixel's colour shows what lies below.
+      const std::size_t keyAt = std::size_t(height - 1) * std::size_t(width) * 4;
+      const std::uint8_t r = rgba[keyAt], g = rgba[keyAt + 1], b = rgba[keyAt + 2];
+      for (std::size_t at = 0; at < rgba.size(); at += 4)
+        if (rgba[at] == r && rgba[at + 1] == g && rgba[at + 2] == b) rgba[at + 3] = 0;
+    }
+    id = nextPicture_++;
+    page::DefineImage(id, rgba.data(), width, height);
+  }
+  pictures_.emplace(key, id);
+  return id;
+}
+
+// ---- Labels --------------------------------------------------------------------
+
+const WebScene::LabelLayout& WebScene::Layout(const TLabel& label) {
+  LabelLayout& layout = layouts_[&label];
+  const TFont& font = label.Font;
+  const WebFont& resolved = CachedFont(font);
+  const bool same = !layout.lines.empty() && layout.caption == label.Caption() && layout.fontName == font.Name &&
+                    layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap &&
+                    layout.autoSize == label.AutoSize && layout.width == label.Width();
+  if (!same) {
+    layout.caption = label.Caption();
+    layout.fontName = font.Name;
+    layout.fontHeight = font.Height;
+    layout.bold = font.Bold;
+    layout.wrap = label.WordWrap;
+    layout.autoSize = label.AutoSize;
+    layout.width = label.Width();
+    layout.lines = LayoutLines(DisplayText(label.Caption()), resolved, label.Width(), label.WordWrap);
+    layout.scaleX = 1.0;
+    if (!label.WordWrap && label.AutoSize && resolved.scalable) {
+      // The caption was laid out to fit its label; a stand-in face that runs
+      // a little wider is narrowed to fit rather than cut off.
+      int widest = 0;
+      for (const std::string& line : layout.lines) widest = std::max(widest, Advance(resolved, line));
+      if (widest > label.Width() && widest > 0) layout.scaleX = std::max(50, 100 * label.Width() / widest) / 100.0;
+    }
+  }
+  layout.height = label.WordWrap && label.AutoSize
+                      ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * resolved.LineHeight())
+                      : label.Height();
+  return layout;
+}
+
+WebRect WebScene::PaintRect(const TControl& control) {
+  if (control.Kind() == TClassKind::Label)
+    return {control.Left(), control.Top(), control.Width(), Layout(static_cast<const TLabel&>(control)).height};
+  return {control.Left(), control.Top(), control.Width(), control.Height()};
+}
+
+// ---- The painter ---------------------------------------------------------------
+
+// Draws a form's controls within one clip rectangle of the canvas, each
+// control clipped to its own rectangle and to its parents'.
+class WebPainter {
+ public:
+  explicit WebPainter(WebScene& scene) : scene_(scene) {}
+
+  // Draws one control of the frame's list within `clip`; its children are
+  // entries of their own, after it.
+  void PaintEntry(const WebScene::DrawnControl& entry, const WebRect& clip) {
+    const TControl& control = *entry.control;
+    switch (entry.drawn) {
+      case WebDrawn::Form:
+        Fill(entry.full, Rgb(static_cast<const TForm&>(control).Color), clip);
+        break;
+      case WebDrawn::Shape:
+        PaintShape(static_cast<const TShape&>(control), entry.full, clip);
+        break;
+      case WebDrawn::Image:
+        PaintImage(static_cast<const TImage&>(control), entry.full, clip);
+        break;
+      case WebDrawn::Label:
+        PaintLabel(static_cast<const TLabel&>(control), entry.full, clip, entry.parentColor);
+        break;
+      case WebDrawn::StatusBar:
+        PaintStatusBar(static_cast<const TStatusBar&>(control), entry.full, clip, *entry.parentFont);
+        break;
+      case WebDrawn::ListBox:
+        PaintListBox(static_cast<const TListBox&>(control), entry.full, clip);
+        break;
+      case WebDrawn::Panel:
+        PaintPanel(static_cast<const TPanel&>(control), entry.full, clip);
+        break;
+      case WebDrawn::Windowed:
+      case WebDrawn::Nothing:
+        break;
+    }
+  }
+
+ private:
+  static page::Clip ToClip(const WebRect& rect) { return {rect.x, rect.y, rect.w, rect.h}; }
+
+  static void Fill(const WebRect& rect, std::int32_t rgb, const WebRect& clip) {
+    const WebRect visible = rect.Intersected(clip);
+    if (!visible.Empty()) page::FillRect(visible.x, visible.y, visible.w, visible.h, rgb);
+  }
+
+  // Top and left in `topLeft`, bottom and right in `bottomRight`.
+  static void Bevel(const WebRect& rect, std::int32_t topLeft, std::int32_t bottomRight, const WebRect& clip) {
+    if (rect.Empty()) return;
+    Fill({rect.x, rect.y, rect.w, 1}, topLeft, clip);
+    Fill({rect.x, rect.y, 1, rect.h}, topLeft, clip);
+    Fill({rect.x, rect.y + rect.h - 1, rect.w, 1}, bottomRight, clip);
+    Fill({rect.x + rect.w - 1, rect.y, 1, rect.h}, bottomRight, clip);
+  }
+
+  void PaintPanel(const TPanel& panel, WebRect rect, const WebRect& clip) {
+    Fill(rect, Rgb(panel.Color()), clip);
+    if (panel.BorderStyle == TBorderStyle::bsSingle) {
+      Bevel(rect, kFrame, kFrame, clip);
+      rect = {rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2};
+    }
+    if (panel.BevelOuter == TBevelCut::bvRaised) Bevel(rect, kHighlight, kShadow, clip);
+    if (panel.BevelOuter == TBevelCut::bvLowered) Bevel(rect, kShadow, kHighlight, clip);
+  }
+
+  void PaintShape(const TShape& shape, const WebRect& rect, const WebRect& clip) {
+    int width = rect.w, height = rect.h, x = rect.x, y = rect.y;
+    const int smaller = std::min(width, height);
+    if (shape.Shape == TShapeType::stSquare || shape.Shape == TShapeType::stRoundSquare ||
+        shape.Shape == TShapeType::stCircle) {
+      x += (width - smaller) / 2;
+      y += (height - smaller) / 2;
+      width = height = smaller;
+    }
+    const WebRect figure{x, y, width, height};
+    if (figure.Empty()) return;
+    const bool hasPen = shape.Pen.Style != TPenStyle::psClear && shape.Pen.Width > 0;
+    const int penWidth = hasPen ? shape.Pen.Width : 0;
+    const std::int32_t penColor = Rgb(shape.Pen.Color);
+    const std::int32_t brushColor = Rgb(shape.Brush.Color);
+
+    if (shape.Shape == TShapeType::stRectangle || shape.Shape == TShapeType::stSquare) {
+      if (shape.Brush.Style == TBrushStyle::bsSolid) {
+        Fill(figure, brushColor, clip);
+      } else if (IsHatch(shape.Brush.Style)) {
+        const WebRect visible = figure.Intersected(clip);
+        if (!visible.Empty())
+          page::HatchRect(visible.x, visible.y, visible.w, visible.h, static_cast<int>(shape.Brush.Style), brushColor);
+      }
+      if (!hasPen) return;
+      if (shape.Pen.Style == TPenStyle::psSolid || penWidth > 1) {
+        // The pen lies inside the figure: W x H pixels in all.
+        const int t = std::min({penWidth, (width + 1) / 2, (height + 1) / 2});
+        Fill({x, y, width, t}, penColor, clip);
+        Fill({x, y + height - t, width, t}, penColor, clip);
+        Fill({x, y, t, height}, penColor, clip);
+        Fill({x + width - t, y, t, height}, penColor, clip);
+      } else {
+        DashedFrame(figure, shape.Pen.Style, penColor, clip);
+      }
+      return;
+    }
+    // Rounded and elliptic figures: the outline's centre runs half a pen
+    // width inside the figure, so the pen stays within it.
+    const double half = penWidth / 2.0;
+    const double radius = shape.Shape == TShapeType::stRoundRect || shape.Shape == TShapeType::stRoundSquare
+                              ? std::min(width, height) / 8.0
+                              : -1.0;
+    page::DrawFigure(x + half, y + half, width - 2 * half, height - 2 * half, radius, penWidth,
+                     static_cast<int>(shape.Pen.Style), penColor, static_cast<int>(shape.Brush.Style), brushColor,
+                     ToClip(clip));
+  }
+
+  // A one-pixel pen of dashes or dots around the figure, pixel by pixel
+  // clockwise from the top left, the pattern running on round the corners.
+  static void DashedFrame(const WebRect& figure, TPenStyle style, std::int32_t color, const WebRect& clip) {
+    std::vector<int> pattern;
+    switch (style) {
+      case TPenStyle::psDash:
+        pattern = {4, 2};
+        break;
+      case TPenStyle::psDot:
+        pattern = {1, 2};
+        break;
+      case TPenStyle::psDashDot:
+        pattern = {4, 2, 1, 2};
+        break;
+      default:
+        pattern = {4, 2, 1, 2, 1, 2};
+        break;
+    }
+    int period = 0;
+    for (int part : pattern) period += part;
+    std::int64_t step = 0;
+    const auto plot = [&](int px, int py) {
+      int at = static_cast<int>(step++ % period);
+      bool on = true;
+      for (int part : pattern) {
+        if (at < part) break;
+        at -= part;
+        on = !on;
+      }
+      if (on) Fill({px, py, 1, 1}, color, clip);
+    };
+    const int right = figure.x + figure.w - 1, bottom = figure.y + figure.h - 1;
+    for (int px = figure.x; px < right; ++px) plot(px, figure.y);
+    for (int py = figure.y; py < bottom; ++py) plot(right, py);
+    for (int px = right; px > figure.x; --px) plot(px, bottom);
+    for (int py = bottom; py > figure.y; --py) plot(figure.x, py);
+  }
+
+  void PaintImage(const TImage& image, const WebRect& rect, const WebRect& clip) {
+    const TPicture* picture = image.Picture();
+    if (!picture) return;
+    const int id = scene_.PictureId(*picture, image.Transparent);
+    if (id < 0) return;
+    if (image.Stretch) {
+      page::DrawImage(id, rect.x, rect.y, rect.w, rect.h, ToClip(clip));
+    } else if (image.Center) {
+      page::DrawImage(id, rect.x + (rect.w - picture->Width) / 2, rect.y + (rect.h - picture->Height) / 2,
+                      picture->Width, picture->Height, ToClip(clip));
+    } else {
+      page::DrawImage(id, rect.x, rect.y, picture->Width, picture->Height, ToClip(clip));
+    }
+  }
+
+  void PaintLabel(const TLabel& label, const WebRect& rect, const WebRect& clip, TColor parentColor) {
+    if (!label.Transparent) Fill(rect, Rgb(parentColor), clip);
+    const WebFont& font = CachedFont(label.Font);
+    const WebScene::LabelLayout& layout = scene_.Layout(label);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+      if (layout.lines[i].empty()) continue;
+      const int baseline = rect.y + static_cast<int>(i) * font.LineHeight() + font.ascent;
+      page::DrawText(font.css, rect.x, baseline, layout.lines[i], Rgb(label.Font.Color), layout.scaleX, ToClip(clip));
+    }
+  }
+
+  void PaintStatusBar(const TStatusBar& bar, const WebRect& rect, const WebRect& clip, const TFont& font) {
+    Fill(rect, Rgb(bar.Color), clip);
+    const WebFont& resolved = CachedFont(font);
+    int left = 0;
+    for (int i = 0; i < bar.PanelCount() && left < rect.w; ++i) {
+      // The last panel takes the rest of the bar.
+      const int right = i + 1 == bar.PanelCount() ? rect.w : std::min(rect.w, left + bar.PanelWidth(i));
+      const WebRect cell{rect.x + left, rect.y + 2, right - left - 2, rect.h - 2};
+      if (cell.w > 0) {
+        Bevel(cell, kShadow, kHighlight, clip);
+        const WebRect inside{cell.x + 2, cell.y + 1, cell.w - 3, cell.h - 2};
+        const WebRect textClip = inside.Intersected(clip);
+        const std::string& text = bar.PanelText(i);
+        if (!textClip.Empty() && !text.empty()) {
+          const int baseline = inside.y + (inside.h - resolved.LineHeight()) / 2 + resolved.ascent;
+          page::DrawText(resolved.css, inside.x, baseline, text, Rgb(font.Color), 1.0, ToClip(textClip));
+        }
+      }
+      left = right;
+    }
+  }
+
+  void PaintListBox(const TListBox& list, WebRect rect, const WebRect& clip) {
+    Fill(rect, Rgb(list.Color), clip);
+    if (list.BevelKind != TBevelKind::bkNone && list.BevelOuter != TBevelCut::bvNone) {
+      if (list.BevelKind == TBevelKind::bkFlat)
+        Bevel(rect, kShadow, kShadow, clip);
+      else if (list.BevelOuter == TBevelCut::bvRaised)
+        Bevel(rect, kHighlight, kShadow, clip);
+      else
+        Bevel(rect, kShadow, kHighlight, clip);
+      rect = {rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2};
+    }
+    if (list.BorderStyle == TBorderStyle::bsSingle) {
+      Bevel(rect, kShadow, kHighlight, clip);
+      Bevel({rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2}, kFrame, Rgb(clBtnFace), clip);
+      rect = {rect.x + 2, rect.y + 2, rect.w - 4, rect.h - 4};
+    }
+    const WebRect textClip = rect.Intersected(clip);
+    if (textClip.Empty()) return;
+    const WebFont& font = CachedFont(list.Font);
+    // A disabled list still shows its lines in the normal text colour.
+    const int rowHeight = std::max(1, list.ItemHeight);
+    int top = rect.y;
+    for (const std::string& item : list.Items()) {
+      if (top >= rect.y + rect.h) break;
+      const int baseline = top + (rowHeight - font.LineHeight()) / 2 + font.ascent;
+      if (!item.empty())
+        page::DrawText(font.css, rect.x + 2, baseline, item, Rgb(list.Font.Color), 1.0, ToClip(textClip));
+      top += rowHeight;
+    }
+  }
+
+  WebScene& scene_;
+};
+
+// ---- Frames --------------------------------------------------------------------
+
+namespace {
+
+// Appends the values a control's drawing reads to a frame's state bytes.
+class StateWriter {
+ public:
+  explicit StateWriter(std::string& out) : out_(out) {}
+  template <class T>
+  StateWriter& operator<<(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    out_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+  }
+  StateWriter& operator<<(const std::string& text) {
+    *this << text.size();
+    out_.append(text);
+    return *this;
+  }
+  StateWriter& operator<<(const TFont& font) { return *this << font.Name << font.Height << font.Bold << font.Color; }
+  StateWriter& operator<<(const WebRect& rect) { return *this << rect.x << rect.y << rect.w << rect.h; }
+
+ private:
+  std::string& out_;
+};
+
+enum class Drawn : char { Form };
+
+}  // namespace
+
+void WebScene::Describe(DrawnScene& scene) {
+  const TForm& form = *form_;
+  const WebRect client{0, 0, form.ClientWidth(), form.ClientHeight()};
+  scene.controls.push_back({&form, client, scene.state.size(), 0, client, WebDrawn::Form, form.Color, &form.Font});
+  StateWriter(scene.state) << Drawn::Form << client << form.Color;
+  scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
+  DescribeChildren(scene, form, 0, 0, client, form.Color, form.Font);
+}
+
+void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, int originX, int originY,
+                                const WebRect& clip, TColor parentColor, const TFont& parentFont) {
+  for (const TControl* child : parent.ControlList()) {
+    const TControl& control = *child;
+    if (!control.Visible() || control.Destroyed()) continue;
+    const WebRect rect = PaintRect(control).Translated(originX, originY);
+    if (rect.Empty()) continue;
+    const WebRect visible = rect.Intersected(clip);
+    const WebDrawn drawn = DrawnAs(control);
+    scene.controls.push_back({&control, visible, scene.state.size(), 0, rect, drawn, parentColor, &parentFont});
+    const std::size_t index = scene.controls.size() - 1;
+    StateWriter state(scene.state);
+    state << rect;
+    const TWinControl* holder = nullptr;  // whose children come next
+    WebRect inside;
+    TColor holderColor = clBtnFace;
+    state << drawn;
+    switch (drawn) {
+      case WebDrawn::Shape: {
+        const auto& shape = static_cast<const TShape&>(control);
+        state << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width << shape.Brush.Color
+              << shape.Brush.Style;
+        break;
+      }
+      case WebDrawn::Image: {
+        const auto& image = static_cast<const TImage&>(control);
+        const TPicture* picture = image.Picture();
+        state << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch << image.Center;
+        break;
+      }
+      case WebDrawn::Label: {
+        const auto& label = static_cast<const TLabel&>(control);
+        state << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
+              << ColorToRGB(parentColor);
+        break;
+      }
+      case WebDrawn::StatusBar: {
+        // Equal revisions are equal panels.
+        const auto& bar = static_cast<const TStatusBar&>(control);
+        state << bar.Color << parentFont << bar.Revision();
+        break;
+      }
+      case WebDrawn::ListBox: {
+        const auto& list = static_cast<const TListBox&>(control);
+        state << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind << list.BevelOuter
+              << list.Items().size();
+        for (const std::string& item : list.Items()) state << item;
+        break;
+      }
+      case WebDrawn::Panel: {
+        const auto& panel = static_cast<const TPanel&>(control);
+        state << panel.Color() << panel.BorderStyle << panel.BevelOuter;
+        const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+        holder = &panel;
+        inside = {rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};
+        holderColor = panel.Color();
+        break;
+      }
+      case WebDrawn::Windowed:
+        holder = static_cast<const TWinControl*>(&control);
+        inside = rect;
+        break;
+      case WebDrawn::Form:
+      case WebDrawn::Nothing:
+        break;
+    }
+    scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
+    if (holder)
+      DescribeChildren(scene, *holder, inside.x, inside.y, visible.Intersected(inside), holderColor, parentFont);
+  }
+}
+
+namespace {
+
+// Overlapping rectangles are drawn once, as their union.
+void MergeOverlaps(std::vector<WebRect>& rects) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        if (!rects[i].Intersects(rects[j])) continue;
+        rects[i] = rects[i].United(rects[j]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<WebRect> WebScene::ChangedRects(const DrawnScene& before, const DrawnScene& now) {
+  const auto same = [&](const DrawnControl& a, const DrawnControl& b) {
+    return a.rect == b.rect && a.length == b.length &&
+           now.state.compare(b.offset, b.length, before.state, a.offset, a.length) == 0;
+  };
+  std::vector<WebRect> changed;
+  const auto add = [&](const WebRect& rect) {
+    if (!rect.Empty()) changed.push_back(rect);
+  };
+  bool sameOrder = before.controls.size() == now.controls.size();
+  for (std::size_t i = 0; sameOrder && i < now.controls.size(); ++i)
+    sameOrder = before.controls[i].control == now.controls[i].control;
+  if (sameOrder) {
+    // The same controls in the same order: what changed is only where they differ.
+    for (std::size_t i = 0; i < now.controls.size(); ++i) {
+      if (same(before.controls[i], now.controls[i])) continue;
+      add(before.controls[i].rect);
+      add(now.controls[i].rect);
+    }
+    MergeOverlaps(changed);
+    return changed;
+  }
+  std::vector<std::pair<const TControl*, std::size_t>>& order = drawnOrder_;
+  order.clear();
+  for (std::size_t i = 0; i < before.controls.size(); ++i) order.emplace_back(before.controls[i].control, i);
+  std::sort(order.begin(), order.end());
+  std::vector<char>& matched = matched_;
+  matched.assign(before.controls.size(), 0);
+  std::size_t highest = 0;
+  bool any = false;
+  for (const DrawnControl& drawn : now.controls) {
+    const auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(drawn.control, std::size_t(0)));
+    if (it == order.end() || it->first != drawn.control) {
+      add(drawn.rect);
+      continue;
+    }
+    const std::size_t index = it->second;
+    const DrawnControl& old = before.controls[index];
+    matched[index] = 1;
+    if (!same(old, drawn)) {
+      add(old.rect);
+      add(drawn.rect);
+    } else if (any && index < highest) {
+      add(drawn.rect);  // drawn before something it used to lie below
+    }
+    highest = std::max(highest, index);
+    any = true;
+  }
+  for (std::size_t i = 0; i < before.controls.size(); ++i)
+    if (!matched[i]) add(before.controls[i].rect);
+  MergeOverlaps(changed);
+  return changed;
+}
+
+WebRect WebScene::Paint() {
+  describing_.controls.clear();
+  describing_.state.clear();
+  Describe(describing_);
+  const WebRect client{0, 0, form_->ClientWidth(), form_->ClientHeight()};
+  std::vector<WebRect> changed;
+  if (drawn_.controls.empty() || drawn_.controls.front().rect != client)
+    changed.push_back(client);
+  else
+    changed = ChangedRects(drawn_, describing_);
+  std::swap(drawn_, describing_);
+  WebRect all;
+  WebPainter painter(*this);
+  for (const WebRect& rect : changed) {
+    const WebRect area = rect.Intersected(client);
+    if (area.Empty()) continue;
+    for (const DrawnControl& entry : drawn_.controls) {
+      const WebRect clip = entry.rect.Intersected(area);
+      if (!clip.Empty()) painter.PaintEntry(entry, clip);
+    }
+    all = all.United(area);
+  }
+  return all;
+}
+
+std::vector<WebScene::LabelText> WebScene::Visible(bool (*wanted)(const TControl&)) {
+  std::vector<LabelText> found;
+  const auto walk = [&](const auto& self, const TWinControl& parent, int originX, int originY,
+                        const WebRect& clip) -> void {
+    const auto controls = parent.ControlList();
+    // Wholly under a panel drawn after it, a control is never seen.
+    const auto covered = [&](std::size_t index, const WebRect& rect) {
+      for (std::size_t later = index + 1; later < controls.size(); ++later) {
+        const TControl& above = *controls[later];
+        if (!above.Visible() || above.Destroyed() || above.Kind() != TClassKind::Panel) continue;
+        const WebRect cover = PaintRect(above).Translated(originX, originY);
+        if (cover.Intersected(rect) == rect) return true;
+      }
+      return false;
+    };
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+      const TControl* child = controls[index];
+      if (!child->Visible() || child->Destroyed()) continue;
+      const WebRect rect = PaintRect(*child).Translated(originX, originY);
+      if (wanted(*child)) {
+        const WebRect visible = rect.Intersected(clip);
+        if (!visible.Empty() && !covered(index, visible)) found.push_back({child->Name(), visible});
+      } else if (const auto* panel = dynamic_cast<const TPanel*>(child)) {
+        const int border = BorderWidth(*panel);
+        const WebRect inside{rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};
+        self(self, *panel, inside.x, inside.y, clip.Intersected(inside));
+      }
+    }
+  };
+  walk(walk, *form_, 0, 0, {0, 0, form_->ClientWidth(), form_->ClientHeight()});
+  return found;
+}
+
+std::vector<WebScene::LabelText> WebScene::LabelTexts() {
+  return Visible([](const TControl& control) {
+    return dynamic_cast<const TLabel*>(&control) != nullptr || dynamic_cast<const TListBox*>(&control) != nullptr;
+  });
+}
+
+std::vector<WebScene::LabelText> WebScene::RoundFigures() {
+  return Visible([](const TControl& control) {
+    const auto* shape = dynamic_cast<const TShape*>(&control);
+    return shape && shape->Shape != TShapeType::stRectangle && shape->Shape != TShapeType::stSquare;
+  });
+}
+
+// ---- Hit tests -----------------------------------------------------------------
+
+namespace {
+
+// The rectangle a control takes clicks in: a label's as the window lays it out.
+const TControl* HitChildren(WebScene& scene, const TWinControl& parent, int x, int y);
+
+}  // namespace
+
+const TControl* WebScene::ControlAt(int x, int y) {
+  const TForm& form = *form_;
+  if (x < 0 || y < 0 || x >= form.ClientWidth() || y >= form.ClientHeight()) return nullptr;
+  const TControl* hit = HitChildren(*this, form, x, y);
+  return hit ? hit : &form;
+}
+
+TLabel* WebScene::ClickableLabelAt(int x, int y) {
+  const auto* label = dynamic_cast<const TLabel*>(ControlAt(x, y));
+  if (!label || !label->OnClick) return nullptr;
+  // The hit test reads the scene; the click itself goes to the model's label.
+  return const_cast<TLabel*>(label);
+}
+
+namespace {
+
+const TControl* HitChildren(WebScene& scene, const TWinControl& parent, int x, int y) {
+  const auto controls = parent.ControlList();
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+    const TControl& control = **it;
+    if (!control.Visible() || control.Destroyed()) continue;
+    if (!control.IsWindowed() && !control.Enabled) continue;
+    int height = control.Height();
+    if (const auto* label = dynamic_cast<const TLabel*>(&control)) height = scene.Layout(*label).height;
+    if (x < control.Left() || y < control.Top() || x >= control.Left() + control.Width() || y >= control.Top() + height)
+      continue;
+    if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
+      const int border = BorderWidth(*panel);
+      if (const TControl* inner = HitChildren(scene, *panel, x - control.Left() - border, y - control.Top() - border))
+        return inner;
+    }
+    return &control;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+}  // namespace vesk

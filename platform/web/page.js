@@ -1,0 +1,360 @@
+// The browser backend's page side: the canvas the scene is drawn into, the
+// boxes as dialogs in the page, the keys, the mouse, the clock and the
+// activation. platform/web/Bridge.cpp calls Module.vesk; the game's entries
+// (Module._vesk_*) are called from here only while no box is open.
+"use strict";
+
+var Module = (function () {
+  const VK = {
+    ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Backspace: 8, Tab: 9, Enter: 13, NumpadEnter: 13,
+    ShiftLeft: 16, ShiftRight: 16, ControlLeft: 17, ControlRight: 17, AltLeft: 18, AltRight: 18, Escape: 27,
+    Space: 32, PageUp: 33, PageDown: 34, End: 35, Home: 36, Insert: 45, Delete: 46,
+  };
+  // Keys the page itself would act on (scrolling, moving the focus).
+  const KEPT = new Set(["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "Space", "PageUp", "PageDown", "Home",
+                        "End", "Tab", "Backspace"]);
+
+  function virtualKey(code) {
+    if (/^Key[A-Z]$/.test(code)) return code.charCodeAt(3);
+    if (/^Digit[0-9]$/.test(code)) return code.charCodeAt(5);
+    const f = /^F([0-9]+)$/.exec(code);
+    if (f && +f[1] >= 1 && +f[1] <= 12) return 111 + +f[1];
+    return VK[code] || 0;
+  }
+
+  function css(rgb) {
+    return "rgb(" + (rgb & 255) + "," + ((rgb >> 8) & 255) + "," + ((rgb >> 16) & 255) + ")";
+  }
+
+  let canvas = null, ctx = null;
+  let options = {};
+  let hooks = {};
+  const images = [];
+  const patterns = new Map();
+  let clockTimer = null;
+  let paintPending = false;
+  const boxes = [];
+  let started = false;
+  let lastFill = -1;  // the colour of the last plain fill, -1 after any other fill style
+  let active = true;
+
+  // A drawing that lies within its clip needs none.
+  function withClip(cx, cy, cw, ch, draw, x, y, w, h) {
+    if (x !== undefined && x >= cx && y >= cy && x + w <= cx + cw && y + h <= cy + ch) {
+      draw();
+      return;
+    }
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(cx, cy, cw, ch);
+    ctx.clip();
+    draw();
+    ctx.restore();
+  }
+
+  // An 8 x 8 hatch in the brush colour on a transparent ground (brush
+  // styles 2 to 7: horizontal, vertical, forward and backward diagonal,
+  // cross, diagonal cross).
+  function hatchPattern(style, rgb) {
+    const key = style + ":" + rgb;
+    if (patterns.has(key)) return patterns.get(key);
+    const tile = document.createElement("canvas");
+    tile.width = tile.height = 8;
+    const tctx = tile.getContext("2d");
+    const pixels = tctx.createImageData(8, 8);
+    for (let y = 0; y < 8; ++y) {
+      for (let x = 0; x < 8; ++x) {
+        const horizontal = y === 0, vertical = x === 0, forward = x === y, backward = x + y === 7;
+        const set = [false, false, horizontal, vertical, forward, backward, horizontal || vertical,
+                     forward || backward][style];
+        if (!set) continue;
+        const at = (y * 8 + x) * 4;
+        pixels.data[at] = rgb & 255;
+        pixels.data[at + 1] = (rgb >> 8) & 255;
+        pixels.data[at + 2] = (rgb >> 16) & 255;
+        pixels.data[at + 3] = 255;
+      }
+    }
+    tctx.putImageData(pixels, 0, 0);
+    const pattern = ctx.createPattern(tile, "repeat");
+    patterns.set(key, pattern);
+    return pattern;
+  }
+
+  // ---- Boxes ----------------------------------------------------------------
+
+  function answer(box, accepted) {
+    if (box.answered) return;
+    box.answered = true;
+    box.accepted = accepted;
+    if (box.input) box.text = box.input.value;
+    if (box.waiter) box.waiter(1);
+  }
+
+  function openBox(kind, caption, prompt, value) {
+    const layer = document.getElementById("boxes");
+    layer.hidden = false;
+    const element = document.createElement("div");
+    element.className = "box";
+    element.setAttribute("role", "dialog");
+    element.setAttribute("aria-modal", "true");
+    const title = document.createElement("div");
+    title.className = "caption";
+    title.textContent = caption;
+    const text = document.createElement("div");
+    text.className = "prompt";
+    text.textContent = prompt;
+    element.append(title, text);
+    const box = { kind, element, answered: false, accepted: false, text: value, waiter: null, input: null };
+    if (kind === 1) {
+      box.input = document.createElement("input");
+      box.input.type = "text";
+      box.input.value = value;
+      element.append(box.input);
+    }
+    const buttons = document.createElement("div");
+    buttons.className = "buttons";
+    const labels = kind === 1 ? [["OK", true], ["Cancel", false]]
+                 : kind === 2 ? [["Yes", true], ["No", false]] : [["OK", true]];
+    box.buttons = labels.map(([label, accepts]) => {
+      const button = document.createElement("button");
+      button.textContent = label;
+      button.dataset.answer = label.toLowerCase();
+      button.addEventListener("click", () => answer(box, accepts));
+      buttons.append(button);
+      return button;
+    });
+    element.append(buttons);
+    // Enter takes the first button (OK, Yes), Escape the last (Cancel, No; a message box's OK).
+    element.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") answer(box, true);
+      else if (event.key === "Escape") answer(box, kind === 0 || kind === 3);
+      else return;
+      event.preventDefault();
+      event.stopPropagation();
+    });
+    for (const other of boxes) other.element.inert = true;
+    layer.append(element);
+    boxes.push(box);
+    (box.input || box.buttons[0]).focus();
+    if (box.input) box.input.select();
+  }
+
+  function waitBox(timeout) {
+    const box = boxes[boxes.length - 1];
+    if (!box) return Promise.resolve(1);
+    if (box.answered) return Promise.resolve(1);
+    return new Promise((resolve) => {
+      let timer = null;
+      box.waiter = (value) => {
+        if (timer !== null) clearTimeout(timer);
+        box.waiter = null;
+        resolve(value);
+      };
+      if (timeout >= 0) timer = setTimeout(() => box.waiter && box.waiter(0), timeout);
+    });
+  }
+
+  function closeBox() {
+    const box = boxes.pop();
+    if (box) box.element.remove();
+    const top = boxes[boxes.length - 1];
+    if (top) {
+      top.element.inert = false;
+      (top.input || top.buttons[0]).focus();
+    } else {
+      document.getElementById("boxes").hidden = true;
+      if (canvas) canvas.focus();
+    }
+  }
+
+  // ---- Input ---------------------------------------------------------------------
+
+  function gameTakes() { return started && boxes.length === 0; }
+
+  function onKeyDown(event) {
+    if (!gameTakes()) return;
+    if (hooks.pageKey && hooks.pageKey(event)) {
+      event.preventDefault();
+      return;
+    }
+    if (KEPT.has(event.code)) event.preventDefault();
+    Module._vesk_key_down(virtualKey(event.code), event.repeat ? 1 : 0);
+  }
+
+  function onKeyUp(event) {
+    if (!started) return;
+    if (KEPT.has(event.code)) event.preventDefault();
+    Module._vesk_key_up(virtualKey(event.code));
+  }
+
+  function scenePoint(event) {
+    const rect = canvas.getBoundingClientRect();
+    return [Math.floor((event.clientX - rect.left) * canvas.width / rect.width),
+            Math.floor((event.clientY - rect.top) * canvas.height / rect.height)];
+  }
+
+  function setActive(now) {
+    if (now === active || !started) return;
+    active = now;
+    Module._vesk_activation(now ? 1 : 0);
+  }
+
+  // Whole scale factors only, so the scene's pixels stay square blocks.
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const factor = Math.max(1, Math.floor(ratio));
+    canvas.style.width = (canvas.width * factor / ratio) + "px";
+    canvas.style.height = (canvas.height * factor / ratio) + "px";
+  }
+
+  function attach(element) {
+    canvas = element;
+    ctx = canvas.getContext("2d", { alpha: false });
+    ctx.imageSmoothingEnabled = false;
+    fitCanvas();
+    window.addEventListener("resize", fitCanvas);
+    window.addEventListener("keydown", onKeyDown);
+    window.addEventListener("keyup", onKeyUp);
+    canvas.addEventListener("mousedown", (event) => {
+      canvas.focus();
+      if (event.button === 0 && gameTakes()) Module._vesk_mouse(0, ...scenePoint(event));
+    });
+    canvas.addEventListener("mouseup", (event) => {
+      if (event.button === 0 && gameTakes()) Module._vesk_mouse(1, ...scenePoint(event));
+    });
+    canvas.addEventListener("mousemove", (event) => {
+      if (started) Module._vesk_mouse(2, ...scenePoint(event));
+    });
+    window.addEventListener("blur", () => setActive(false));
+    window.addEventListener("focus", () => setActive(true));
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "hidden") setActive(false);
+      else if (document.hasFocus()) setActive(true);
+    });
+    canvas.focus();
+  }
+
+  return {
+    vesk: {
+      // Set by the page before the game's script loads.
+      configure(element, pageOptions, pageHooks) {
+        options = pageOptions;
+        hooks = pageHooks || {};
+        attach(element);
+      },
+      option(name) { return Object.prototype.hasOwnProperty.call(options, name) ? options[name] : null; },
+      print(line) { if (hooks.print) hooks.print(line); },
+      refuse(line) { if (hooks.refuse) hooks.refuse(line); },
+      started() { if (hooks.started) hooks.started(); },
+      finished(code) { if (hooks.finished) hooks.finished(code); },
+
+      fillRect(x, y, w, h, rgb) {
+        // Setting a colour parses it; most fills repeat the one before.
+        if (rgb !== lastFill) {
+          ctx.fillStyle = css(rgb);
+          lastFill = rgb;
+        }
+        ctx.fillRect(x, y, w, h);
+      },
+      hatchRect(x, y, w, h, style, rgb) {
+        ctx.fillStyle = hatchPattern(style, rgb);
+        lastFill = -1;
+        ctx.fillRect(x, y, w, h);
+      },
+      defineImage(id, rgba, w, h) {
+        const image = document.createElement("canvas");
+        image.width = w;
+        image.height = h;
+        const ictx = image.getContext("2d");
+        const pixels = ictx.createImageData(w, h);
+        pixels.data.set(rgba);
+        ictx.putImageData(pixels, 0, 0);
+        images[id] = image;
+      },
+      drawImage(id, x, y, w, h, cx, cy, cw, ch) {
+        const image = images[id];
+        withClip(cx, cy, cw, ch, () => ctx.drawImage(image, x, y, w, h), x, y, w, h);
+      },
+      drawFigure(x, y, w, h, radius, penWidth, penStyle, penRgb, brushStyle, brushRgb, cx, cy, cw, ch) {
+        lastFill = -1;
+        withClip(cx, cy, cw, ch, () => {
+          ctx.beginPath();
+          if (radius < 0) ctx.ellipse(x + w / 2, y + h / 2, Math.max(0, w / 2), Math.max(0, h / 2), 0, 0, 2 * Math.PI);
+          else ctx.roundRect(x, y, Math.max(0, w), Math.max(0, h), radius);
+          if (brushStyle === 0) {
+            ctx.fillStyle = css(brushRgb);
+            ctx.fill();
+          } else if (brushStyle >= 2) {
+            ctx.fillStyle = hatchPattern(brushStyle, brushRgb);
+            ctx.fill();
+          }
+          if (penWidth > 0 && penStyle !== 5) {
+            const unit = Math.max(1, penWidth);
+            const dashes = [[], [4, 2], [1, 2], [4, 2, 1, 2], [4, 2, 1, 2, 1, 2]][penStyle] || [];
+            ctx.setLineDash(dashes.map((d) => d * unit));
+            ctx.lineWidth = unit;
+            ctx.strokeStyle = css(penRgb);
+            ctx.stroke();
+          }
+        });
+      },
+      drawText(font, x, baseline, text, rgb, scaleX, cx, cy, cw, ch) {
+        lastFill = -1;
+        withClip(cx, cy, cw, ch, () => {
+          ctx.font = font;
+          ctx.fillStyle = css(rgb);
+          ctx.textBaseline = "alphabetic";
+          if (scaleX !== 1) {
+            ctx.translate(x, 0);
+            ctx.scale(scaleX, 1);
+            ctx.fillText(text, 0, baseline);
+          } else {
+            ctx.fillText(text, x, baseline);
+          }
+        });
+      },
+      measureText(font, text) {
+        ctx.font = font;
+        return ctx.measureText(text).width;
+      },
+
+      armClock(milliseconds) {
+        if (clockTimer !== null) clearTimeout(clockTimer);
+        clockTimer = null;
+        if (milliseconds < 0) return;
+        clockTimer = setTimeout(() => {
+          clockTimer = null;
+          Module._vesk_clock();
+        }, milliseconds);
+      },
+      requestPaint() {
+        if (paintPending) return;
+        paintPending = true;
+        requestAnimationFrame(() => {
+          paintPending = false;
+          Module._vesk_paint();
+        });
+      },
+      setHandCursor(hand) { canvas.style.cursor = hand ? "pointer" : "default"; },
+
+      openBox,
+      waitBox,
+      boxAccepted() { const box = boxes[boxes.length - 1]; return !!(box && box.accepted); },
+      boxText() { const box = boxes[boxes.length - 1]; return box ? box.text : ""; },
+      showBoxAnswer(text, accepted) {
+        const box = boxes[boxes.length - 1];
+        if (!box) return;
+        if (box.input) box.input.value = text;
+        const chosen = box.buttons[accepted ? 0 : box.buttons.length - 1];
+        chosen.classList.add("chosen");
+      },
+      closeBox,
+      boxCount() { return boxes.length; },
+    },
+    preRun: [],
+    onRuntimeInitialized() { started = true; },
+    print(text) { console.log(text); },
+    printErr(text) { console.error(text); },
+  };
+})();

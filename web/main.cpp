@@ -1,0 +1,184 @@
+// The page's entry point: the main window over the browser backend, and
+// replaying or recording as the page's address asks (web/index.html reads
+// it, fetches the script and hands everything over before main runs).
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "game/Unit1.h"
+#include "levels/Resources.h"
+#include "platform/web/WebBackend.h"
+#include "script/ObjectLines.h"
+#include "script/Recorder.h"
+#include "web/WebReplay.h"
+
+namespace {
+
+// clang-format off
+EM_JS(char*, vesk_page_option, (const char* name), {
+  const value = Module.vesk.option(UTF8ToString(name));
+  if (value === null || value === undefined) return 0;
+  const size = lengthBytesUTF8(value) + 1;
+  const at = _malloc(size);
+  stringToUTF8(value, at, size);
+  return at;
+});
+EM_JS(void, vesk_page_print, (const char* line), { Module.vesk.print(UTF8ToString(line)); });
+EM_JS(void, vesk_page_refuse, (const char* line), { Module.vesk.refuse(UTF8ToString(line)); });
+EM_JS(void, vesk_page_started, (), { Module.vesk.started(); });
+EM_JS(void, vesk_page_finished, (int code), { Module.vesk.finished(code); });
+EM_JS(void, vesk_page_flush, (), { document.getElementById("scene").getContext("2d").getImageData(0, 0, 1, 1); });
+// clang-format on
+
+std::optional<std::string> Option(const char* name) {
+  char* value = vesk_page_option(name);
+  if (!value) return std::nullopt;
+  std::string copy(value);
+  std::free(value);
+  return copy;
+}
+
+// Lives as long as the page: main returns while the game goes on.
+struct Game {
+  vesk::WebBackend backend;
+  vesk::Form1Ptr form;
+  std::ostringstream recording;
+  std::unique_ptr<vesk::Recorder> recorder;
+  std::string text;  // what the page last asked for
+};
+Game* game = nullptr;
+
+void Print(const std::string& line) { vesk_page_print(line.c_str()); }
+void Refuse(const std::string& line) { vesk_page_refuse(line.c_str()); }
+
+}  // namespace
+
+int main() {
+  game = new Game();
+  vesk::WebBackend& backend = game->backend;
+  backend.Install();
+
+  const std::optional<std::string> replayName = Option("replay");
+  vesk::WebReplayOptions replay;
+  if (replayName) {
+    const std::optional<std::string> text = Option("replayText");
+    if (!text) {
+      Refuse("cannot read " + *replayName);
+      vesk_page_finished(2);
+      return 0;
+    }
+    if (auto refused = vesk::ReadWebReplay(*replayName, *text, Option("seed"), Option("speed"), replay)) {
+      Refuse(*refused);
+      vesk_page_finished(2);
+      return 0;
+    }
+  } else if (auto refused = vesk::ReadWebSeed(Option("seed"), replay.seed)) {
+    Refuse(*refused);
+    vesk_page_finished(2);
+    return 0;
+  }
+  backend.SetSeed(replay.seed);
+
+  try {
+    std::optional<vesk::LoadError> error;
+    game->form = vesk::TForm1::Create(vesk::Resources::Embedded(), error);
+    if (!game->form) {
+      backend.ShowException(error ? error->ToString() : std::string("The level description does not load."));
+      vesk_page_finished(1);
+      return 0;
+    }
+  } catch (const std::exception& error) {
+    backend.ShowException(error.what());
+    vesk_page_finished(1);
+    return 0;
+  }
+  if (replayName) {
+    if (auto refused = vesk::CheckWebReplayNames(*replayName, replay.script, *game->form)) {
+      Refuse(*refused);
+      vesk_page_finished(2);
+      return 0;
+    }
+  }
+
+  backend.Attach(*game->form);
+  if (Option("record") == std::optional<std::string>("1")) {
+    game->recorder = std::make_unique<vesk::Recorder>(game->recording, backend.SeedSeconds());
+    backend.SetRecorder(game->recorder.get());
+  }
+  backend.PaintDue();
+  vesk_page_started();
+  int code = 0;
+  if (replayName) code = vesk::PlayWebReplay(replay, *replayName, backend, *game->form, Print, Refuse);
+  backend.PaintDue();
+  vesk_page_finished(code);
+  return 0;
+}
+
+// What the page (and its tests) may ask of the game.
+extern "C" {
+
+// The recording so far, as vesk-sim reads it.
+EMSCRIPTEN_KEEPALIVE const char* vesk_recording() {
+  if (!game) return "";
+  game->text = game->recording.str();
+  return game->text.c_str();
+}
+
+// vesk-sim's `status` lines and `print NAME` lines of the game as it stands.
+EMSCRIPTEN_KEEPALIVE const char* vesk_describe(const char* names) {
+  if (!game || !game->form) return "";
+  std::string out;
+  for (const std::string& line : vesk::StatusLines(*game->form)) out += line + "\n";
+  std::istringstream words{std::string(names)};
+  for (std::string name; words >> name;) {
+    const vesk::TComponent* component = game->form->FindComponent(name);
+    out += (component ? vesk::ObjectLine(*component) : name + " gone") + "\n";
+  }
+  game->text = out;
+  return game->text.c_str();
+}
+
+// Each visible label's text rectangle on the canvas, and with `figures`
+// each rounded or elliptic figure's: "NAME X Y W H" a line.
+EMSCRIPTEN_KEEPALIVE const char* vesk_label_texts(int figures) {
+  if (!game || !game->backend.Scene()) return "";
+  std::string out;
+  vesk::WebScene& scene = *game->backend.Scene();
+  for (const auto& label : figures ? scene.RoundFigures() : scene.LabelTexts())
+    out += label.name + " " + std::to_string(label.rect.x) + " " + std::to_string(label.rect.y) + " " +
+           std::to_string(label.rect.w) + " " + std::to_string(label.rect.h) + "\n";
+  game->text = out;
+  return game->text.c_str();
+}
+
+// For the benchmarks (bench/web/measure.py): `count` steps of the hero,
+// right and left in turn, each with its frame drawn and flushed; returns
+// the mean milliseconds of one frame. vesk_bench_region then tells the
+// region the last frame drew ("X Y W H").
+EMSCRIPTEN_KEEPALIVE double vesk_bench_steps(int count) {
+  if (!game || !game->backend.Scene() || count <= 0) return 0;
+  vesk::WebBackend& backend = game->backend;
+  double spent = 0;
+  vesk::WebRect region;
+  for (int i = 0; i < count; ++i) {
+    const std::uint16_t key = i % 2 ? 37 : 39;
+    backend.KeyDown(key, false);
+    backend.KeyUp(key);
+    const double start = emscripten_get_now();
+    region = backend.Scene()->Paint();
+    vesk_page_flush();
+    spent += emscripten_get_now() - start;
+  }
+  game->text = std::to_string(region.x) + " " + std::to_string(region.y) + " " + std::to_string(region.w) + " " +
+               std::to_string(region.h);
+  return spent / count;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vesk_bench_region() { return game ? game->text.c_str() : ""; }
+}
