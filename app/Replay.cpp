@@ -9,23 +9,20 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
 
 #include "game/Unit1.h"
-#include "kit/VeskSpikes.h"
 #include "levels/Resources.h"
 #include "platform/headless/Headless.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
-#include "script/ObjectLines.h"
 #include "script/Provenance.h"
 #include "script/Recorder.h"
+#include "script/ReplayDriver.h"
 #include "script/ReplayPace.h"
-#include "script/ReplayScript.h"
 #include "script/ScriptText.h"
 
 namespace vesk {
@@ -124,57 +121,31 @@ bool CheckReplayScript(ReplayOptions& options) {
     platform.Install();
     std::optional<LoadError> error;
     Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
-    if (form) {
-      names.insert(form->Name());
-      for (int i = 0; i < form->ComponentCount(); ++i) names.insert(form->Components(i)->Name());
-    }
+    if (form) names = DescriptionNames(*form);
   }
-  ReplayReader reader(file);
-  for (;;) {
-    auto next = reader.Next();
-    if (const auto* error = std::get_if<ReplayScriptError>(&next)) {
-      Fail(path + ": line " + std::to_string(error->line) + ": " + error->reason, 2);
-      return false;
-    }
-    const std::optional<ReplayCommand>& c = std::get<std::optional<ReplayCommand>>(next);
-    if (!c) break;
-    if (names.empty() || (c->command != "click" && c->command != "print" && c->command != "reply-secret")) continue;
-    for (const std::string& name : c->words) {
-      if (!names.count(name)) {
-        Fail(path + ": line " + std::to_string(c->line) + ": no object named " + Shown(name) + " in the description",
-             2);
-        return false;
-      }
-    }
-  }
-  if (const auto& maker = reader.Maker(); maker && maker->digest != DescriptionDigest() && !options.anyVersion) {
-    Fail(path + ": made by veskgame " + Shown(maker->version) + " with another description (" + Shown(maker->digest) +
-             ", this game's is " + DescriptionDigest() + "); --any-version replays it anyway",
-         2);
+  const ReplayCheck check = CheckReplay(file, path, names, DescriptionDigest(), options.anyVersion, options.seed);
+  if (check.refusal) {
+    Fail(*check.refusal, 2);
     return false;
   }
-  // The script's own seed, unless one is given.
-  if (!options.seed) options.seed = reader.Seed();
+  options.seed = check.seed;
   return true;
 }
 
 // ---- The replay ------------------------------------------------------------------------
 //
-// Plays the commands in order, straight through: a wait runs the timers'
-// clock at the replay's speed in a nested event loop, so the window draws
-// and the boxes open and close as they would in play. The answers follow
-// vesk-sim's rules exactly: queued, or read on when a box finds none.
+// The shared driver plays the script over the window: a wait runs the
+// timers' clock in a nested event loop, so the window draws and the boxes
+// open and close as they would in play.
 
-class ReplaySession::Player final : public IScriptedPlay {
+class ReplaySession::Player final : public IScriptedPlay, public IReplayHost {
  public:
   Player(const ReplayOptions& options, QtBackend& backend, TForm1& form)
-      : path_(options.replayPath),
-        file_(options.replayPath, std::ios::binary),
-        reader_(file_),
+      : file_(options.replayPath, std::ios::binary),
         backend_(backend),
-        form_(&form),
-        pace_(options.speed) {
-    closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { stopped_ = true; });
+        driver_(file_, options.replayPath, options.speed, form, *this) {
+    real_.start();
+    closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { gone_ = true; });
   }
   ~Player() override { QObject::disconnect(closed_); }
   Player(const Player&) = delete;
@@ -182,94 +153,28 @@ class ReplaySession::Player final : public IScriptedPlay {
 
   // Returns the exit code: 0, 2 for a malformed command, 3 for a box without answer.
   int Run() {
-    real_.start();
-    Repace();
-    while (!stopped_) {
-      const std::optional<ReplayCommand> command = NextCommand();
-      if (!command) break;
-      try {
-        Execute(*command);
-      } catch (const Stop&) {
-        break;
-      } catch (const std::exception& error) {
-        Print(std::string("error: ") + HeadlessPlatform::OneLine(error.what()));
-      }
-      if (backend_.Closing()) {
-        Print("closed");
-        stopped_ = true;
-      }
-    }
+    const int code = driver_.Run();
     backend_.EndScript();
-    return exitCode_;
+    return code;
   }
 
-  void Message(QMessageBox& box) override {
-    Print("message: " + HeadlessPlatform::OneLine(box.text().toStdString()));
-    const QElapsedTimer shown = Shown();
-    StayOpen();
-    ShowFor(shown);
-  }
-
+  // IScriptedPlay
+  void Message(QMessageBox& box) override { driver_.Message(box.text().toStdString()); }
   std::optional<std::string> Input(QInputDialog& box) override {
-    const std::string line = "input: " + HeadlessPlatform::OneLine(box.windowTitle().toStdString()) + " | " +
-                             HeadlessPlatform::OneLine(box.labelText().toStdString()) + " | " +
-                             HeadlessPlatform::OneLine(box.textValue().toStdString());
-    const QElapsedTimer shown = Shown();
-    const std::optional<Answer> answer = AnswerAfterWait(line, true);
-    if (!answer) return std::nullopt;
-    if (answer->kind == Kind::Cancel) {
-      Print(line + " -> cancel");
-      ShowFor(shown);
-      return std::nullopt;
-    }
-    Print(line + " -> ok " + HeadlessPlatform::OneLine(answer->text));
-    box.setTextValue(QString::fromStdString(answer->text));
-    ShowFor(shown);
-    return answer->text;
+    input_ = &box;
+    std::optional<std::string> answer =
+        driver_.Input(box.windowTitle().toStdString(), box.labelText().toStdString(), box.textValue().toStdString());
+    input_ = nullptr;
+    return answer;
   }
+  bool Confirm(QMessageBox& box) override { return driver_.Confirm(box.text().toStdString()); }
+  void Exception(const std::string& message) override { driver_.Exception(message); }
 
-  bool Confirm(QMessageBox& box) override {
-    const std::string line = "confirm: " + HeadlessPlatform::OneLine(box.text().toStdString());
-    const QElapsedTimer shown = Shown();
-    const std::optional<Answer> answer = AnswerAfterWait(line, false);
-    const bool yes = answer && answer->kind == Kind::Yes;
-    if (answer) Print(line + (yes ? " -> yes" : " -> no"));
-    ShowFor(shown);
-    return yes;
-  }
-
-  void Exception(const std::string& message) override {
-    Print(std::string("error: ") + HeadlessPlatform::OneLine(message));
-  }
-
- private:
-  enum class Kind { Ok, Cancel, Yes, No, Wait };
-  struct Answer {
-    Kind kind;
-    std::string text;
-    std::int64_t milliseconds = 0;
-  };
-  struct Stop {};
-
-  static QElapsedTimer Shown() {
-    QElapsedTimer timer;
-    timer.start();
-    return timer;
-  }
-
-  void Print(const std::string& text) { std::cout << text << "\n" << std::flush; }
-
-  [[noreturn]] void Refuse(int code, const std::string& reason) {
-    std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << reason << "\n";
-    exitCode_ = code;
-    stopped_ = true;
-    throw Stop{};
-  }
-
+  // IReplayHost
+  std::int64_t RealNow() override { return real_.elapsed(); }
   // Lets the event loop run for `milliseconds` of real time, or until the
   // window closes.
-  void RealPause(std::int64_t milliseconds) {
-    if (stopped_ || milliseconds <= 0) return;
+  void RealPause(std::int64_t milliseconds) override {
     QEventLoop loop;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -280,185 +185,29 @@ class ReplaySession::Player final : public IScriptedPlay {
     loop.exec();
     QObject::disconnect(quit);
   }
-
-  void ShowFor(const QElapsedTimer& shown) {
-    RealPause(pace_.LeastShowing() - shown.elapsed());
-    Repace();
+  void Drawn() override { QCoreApplication::processEvents(); }
+  bool Gone() override { return gone_; }
+  const Scheduler& Timers() const override { return backend_.TimerScheduler(); }
+  void AdvanceTo(Scheduler::Time target) override { backend_.AdvanceTo(target); }
+  bool Closing() const override { return backend_.Closing(); }
+  void Enter(const std::function<void()>& entry) override { backend_.Enter(entry); }
+  void HoldKey(int key) override { backend_.HoldKey(key); }
+  void ReleaseKey(int key) override { backend_.ReleaseKey(key); }
+  void ReleaseAllKeys() override { backend_.ReleaseAllKeys(); }
+  void TapKey(int key) override { backend_.TapKey(key); }
+  void ShowAnswer(const std::string& text, bool ok) override {
+    if (input_ && ok) input_->setTextValue(QString::fromStdString(text));
   }
+  void Print(const std::string& line) override { std::cout << line << "\n" << std::flush; }
+  void Refuse(const std::string& line) override { std::cerr << "veskgame: " << line << "\n"; }
 
-  // Runs the timers' clock on by `milliseconds` at the replay's pace.
-  void RunClock(std::int64_t milliseconds) {
-    const Scheduler& timers = backend_.TimerScheduler();
-    const Scheduler::Time target = Scheduler::After(timers.Now(), milliseconds);
-    while (!stopped_ && !backend_.Closing() && timers.Now() < target) {
-      const ReplayPace::Step step = pace_.Next(real_.elapsed(), timers.Now(), target, timers.NextDue());
-      if (step.advanceTo > timers.Now()) backend_.AdvanceTo(step.advanceTo);
-      if (timers.Now() >= target) break;
-      RealPause(step.sleep);
-    }
-    // Ahead of the pace or behind it, the window gets to draw what happened.
-    if (!stopped_) QCoreApplication::processEvents();
-  }
-
-  void Repace() { pace_.Restart(real_.elapsed(), backend_.TimerScheduler().Now()); }
-
-  TComponent* Named(const std::string& name) {
-    if (name == form_->Name()) return form_;
-    return form_->FindComponent(name);
-  }
-
-  bool Queue(const ReplayCommand& c) {
-    if (c.command == "reply") {
-      answers_.push_back({Kind::Ok, c.rest});
-    } else if (c.command == "reply-secret") {
-      auto* spikes = dynamic_cast<TVeskSpikes*>(Named(c.words[0]));
-      if (!spikes) Refuse(2, c.words[0] + " is no spikes object");
-      answers_.push_back({Kind::Ok, std::to_string(spikes->Correct())});
-    } else if (c.command == "cancel") {
-      answers_.push_back({Kind::Cancel, ""});
-    } else if (c.command == "yes") {
-      answers_.push_back({Kind::Yes, ""});
-    } else if (c.command == "no") {
-      answers_.push_back({Kind::No, ""});
-    } else if (c.command == "boxwait") {
-      answers_.push_back({Kind::Wait, "", c.milliseconds});
-    } else {
-      return false;
-    }
-    return true;
-  }
-
-  // The oldest queued answer; with none queued, the script is read on for one.
-  // The next command of the script, read as it is played; none at its end,
-  // or when it cannot be read on (it was checked whole before the start).
-  std::optional<ReplayCommand> NextCommand() {
-    auto next = reader_.Next();
-    if (const auto* error = std::get_if<ReplayScriptError>(&next)) {
-      line_ = error->line;
-      std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << error->reason << "\n";
-      exitCode_ = 2;
-      stopped_ = true;
-      return std::nullopt;
-    }
-    std::optional<ReplayCommand> command = std::get<std::optional<ReplayCommand>>(std::move(next));
-    if (command) line_ = command->line;
-    return command;
-  }
-
-  std::optional<Answer> NextAnswer() {
-    if (stopped_) return std::nullopt;
-    if (answers_.empty()) {
-      if (const std::optional<ReplayCommand> c = NextCommand()) Queue(*c);
-    }
-    if (answers_.empty()) return std::nullopt;
-    Answer answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-  }
-
-  void StayOpen() {
-    if (answers_.empty() || answers_.front().kind != Kind::Wait) return;
-    const std::int64_t milliseconds = answers_.front().milliseconds;
-    answers_.pop_front();
-    RunClock(milliseconds);
-  }
-
-  std::optional<Answer> AnswerAfterWait(const std::string& box, bool input) {
-    std::optional<Answer> answer = NextAnswer();
-    if (answer && answer->kind == Kind::Wait) {
-      answers_.push_front(*answer);
-      StayOpen();
-      if (stopped_) return std::nullopt;
-      answer = NextAnswer();
-    }
-    if (!answer) {
-      NoAnswer("no answer for the box \"" + box + "\"");
-      return std::nullopt;
-    }
-    const bool fits = input ? answer->kind == Kind::Ok || answer->kind == Kind::Cancel
-                            : answer->kind == Kind::Yes || answer->kind == Kind::No;
-    if (!fits) {
-      const char* kind = answer->kind == Kind::Wait                              ? "second boxwait"
-                         : answer->kind == Kind::Yes || answer->kind == Kind::No ? "yes or no"
-                                                                                 : "reply or cancel";
-      NoAnswer(std::string("a ") + kind + " cannot answer the " + (input ? "input" : "confirmation") + " box \"" + box +
-               "\"");
-      return std::nullopt;
-    }
-    return answer;
-  }
-
-  // The box closes unanswered (Cancel, No) and the replay ends there.
-  void NoAnswer(const std::string& reason) {
-    std::cerr << "veskgame: " << path_ << ": line " << line_ << ": " << reason << "\n";
-    exitCode_ = 3;
-    stopped_ = true;
-  }
-
-  void Execute(const ReplayCommand& c) {
-    if (Queue(c)) return;
-    const std::string& name = c.command;
-    if (name == "key") {
-      const auto code = static_cast<std::uint16_t>(c.keys[0]);
-      backend_.Enter([this, code] {
-        std::uint16_t key = code;
-        form_->OnKeyDown(form_, key, 0);
-      });
-    } else if (name == "hold") {
-      for (int key : c.keys) backend_.HoldKey(key);
-    } else if (name == "tap") {
-      for (int key : c.keys) backend_.TapKey(key);
-    } else if (name == "release") {
-      if (c.keys.empty()) backend_.ReleaseAllKeys();
-      for (int key : c.keys) backend_.ReleaseKey(key);
-    } else if (name == "wait") {
-      RunClock(c.milliseconds);
-    } else if (name == "click") {
-      TComponent* component = Named(c.words[0]);
-      if (!component) return;
-      auto* control = dynamic_cast<TControl*>(component);
-      if (!control) Refuse(2, c.words[0] + " cannot be clicked");
-      Ref<TControl> target(control);
-      backend_.Enter([target] {
-        if (TControl* clicked = target.get()) clicked->OnClick(clicked);
-      });
-    } else if (name == "deactivate" || name == "activate") {
-      const bool active = name == "activate";
-      backend_.Enter([this, active] {
-        if (auto* events = dynamic_cast<TApplicationEvents*>(form_->FindComponent("ApplicationEvents1"))) {
-          if (active)
-            events->OnActivate(events);
-          else
-            events->OnDeactivate(events);
-        }
-      });
-    } else if (name == "print") {
-      std::vector<std::string> lines;
-      for (const std::string& object : c.words) {
-        TComponent* component = Named(object);
-        lines.push_back(component ? ObjectLine(*component) : object + " gone");
-      }
-      for (const std::string& text : lines) Print(text);
-    } else if (name == "status") {
-      for (const std::string& text : StatusLines(*form_)) Print(text);
-    } else if (name == "dump") {
-      for (const std::string& text : DumpLines(*form_)) Print(text);
-    } else if (name == "echo") {
-      Print(c.rest);
-    }
-  }
-
-  const std::string path_;
+ private:
   std::ifstream file_;
-  ReplayReader reader_;
   QtBackend& backend_;
-  TForm1* form_;
-  int line_ = 0;
-  std::deque<Answer> answers_;
-  QElapsedTimer real_;  // real time since the replay began
-  ReplayPace pace_;
-  bool stopped_ = false;
-  int exitCode_ = 0;
+  QElapsedTimer real_;  // real time since the replay was made
+  ReplayDriver driver_;
+  QInputDialog* input_ = nullptr;  // the box being answered
+  bool gone_ = false;
   QMetaObject::Connection closed_;
 };
 

@@ -15,7 +15,9 @@
 #include "levels/Resources.h"
 #include "platform/web/WebBackend.h"
 #include "script/ObjectLines.h"
+#include "script/Provenance.h"
 #include "script/Recorder.h"
+#include "script/ReplayScript.h"
 #include "web/WebReplay.h"
 
 namespace {
@@ -62,27 +64,30 @@ void Refuse(const std::string& line) { vesk_page_refuse(line.c_str()); }
 int main() {
   game = new Game();
   vesk::WebBackend& backend = game->backend;
-  backend.Install();
 
   const std::optional<std::string> replayName = Option("replay");
+  std::optional<std::string> replayText;
   vesk::WebReplayOptions replay;
-  if (replayName) {
-    const std::optional<std::string> text = Option("replayText");
-    if (!text) {
-      Refuse("cannot read " + *replayName);
-      vesk_page_finished(2);
-      return 0;
-    }
-    if (auto refused = vesk::ReadWebReplay(*replayName, *text, Option("seed"), Option("speed"), replay)) {
-      Refuse(*refused);
-      vesk_page_finished(2);
-      return 0;
-    }
-  } else if (auto refused = vesk::ReadWebSeed(Option("seed"), replay.seed)) {
+  if (auto refused = vesk::ReadWebOptions(replayName.has_value(), Option("seed"), Option("speed"),
+                                          Option("any-version"), replay)) {
     Refuse(*refused);
     vesk_page_finished(2);
     return 0;
   }
+  if (replayName) {
+    replayText = Option("replayText");
+    if (!replayText) {
+      Refuse("cannot read " + *replayName);
+      vesk_page_finished(2);
+      return 0;
+    }
+    if (auto refused = vesk::CheckWebReplay(*replayName, *replayText, replay)) {
+      Refuse(*refused);
+      vesk_page_finished(2);
+      return 0;
+    }
+  }
+  backend.Install();
   backend.SetSeed(replay.seed);
 
   try {
@@ -98,23 +103,17 @@ int main() {
     vesk_page_finished(1);
     return 0;
   }
-  if (replayName) {
-    if (auto refused = vesk::CheckWebReplayNames(*replayName, replay.script, *game->form)) {
-      Refuse(*refused);
-      vesk_page_finished(2);
-      return 0;
-    }
-  }
 
   backend.Attach(*game->form);
   if (Option("record") == std::optional<std::string>("1")) {
-    game->recorder = std::make_unique<vesk::Recorder>(game->recording, backend.SeedSeconds());
+    game->recorder = std::make_unique<vesk::Recorder>(game->recording, backend.SeedSeconds(),
+                                                      vesk::MakerLine(vesk::GameVersion(), vesk::DescriptionDigest()));
     backend.SetRecorder(game->recorder.get());
   }
   backend.PaintDue();
   vesk_page_started();
   int code = 0;
-  if (replayName) code = vesk::PlayWebReplay(replay, *replayName, backend, *game->form, Print, Refuse);
+  if (replayName) code = vesk::PlayWebReplay(replay, *replayName, *replayText, backend, *game->form, Print, Refuse);
   backend.PaintDue();
   vesk_page_finished(code);
   return 0;

@@ -1,0 +1,133 @@
+// Playing a vesk-sim script over a front end that shows the game: the
+// window's replay and the page's are this one driver, so both read, pace,
+// answer and refuse alike.
+//
+// The script is read through once before anything starts (CheckReplay):
+// every line, every name against the game's description and the game that
+// made it. Then the driver plays it straight through, reading as it goes:
+// a wait runs the timers' clock at the replay's pace while the front end
+// draws, and the boxes take their answers by vesk-sim's rules, queued or
+// read on when a box finds none. The front end gives the driver its clocks,
+// its keys and its entries into the game (IReplayHost) and hands it each
+// box the game opens.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+
+#include "platform/Scheduler.h"
+#include "script/ReplayPace.h"
+#include "script/ReplayScript.h"
+
+namespace vesk {
+
+class TComponent;
+class TForm1;
+
+// The names a script may use: the form's and its components'.
+std::set<std::string> DescriptionNames(const TForm1& form);
+
+// What reading a script through found: the seed to play with, or the
+// refusal "NAME: line N: REASON" (NAME being how the script is called).
+struct ReplayCheck {
+  std::optional<std::int64_t> seed;
+  std::optional<std::string> refusal;
+};
+// Reads the script in `in` through once. `names` empty: the names are not
+// checked. A script made with another description than `digest` is refused
+// unless `anyVersion`. The seed is `seed` when given, else the script's own.
+ReplayCheck CheckReplay(std::istream& in, const std::string& name, const std::set<std::string>& names,
+                        const std::string& digest, bool anyVersion, std::optional<std::int64_t> seed);
+
+// What the driver needs of the front end it plays on.
+class IReplayHost {
+ public:
+  virtual ~IReplayHost() = default;
+  // Real milliseconds, from any fixed origin.
+  virtual std::int64_t RealNow() = 0;
+  // Lets the front end run (draw, take its events) for `milliseconds` of
+  // real time, or less when it is going away.
+  virtual void RealPause(std::int64_t milliseconds) = 0;
+  // After the clock ran on: the front end gets to draw what happened.
+  virtual void Drawn() {}
+  // The front end went away (its window closed): the replay stops.
+  virtual bool Gone() { return false; }
+
+  virtual const Scheduler& Timers() const = 0;
+  virtual void AdvanceTo(Scheduler::Time target) = 0;
+  // The game asked to close.
+  virtual bool Closing() const = 0;
+  virtual void Enter(const std::function<void()>& entry) = 0;
+  virtual void HoldKey(int key) = 0;
+  virtual void ReleaseKey(int key) = 0;
+  virtual void ReleaseAllKeys() = 0;
+  virtual void TapKey(int key) = 0;
+
+  // A box is answered: shows `text` in it (input) and which button closes
+  // it, for the time it stays on the screen.
+  virtual void ShowAnswer(const std::string& text, bool ok) = 0;
+  // What vesk-sim would print, a line.
+  virtual void Print(const std::string& line) = 0;
+  // The replay stops: "NAME: line N: REASON".
+  virtual void Refuse(const std::string& line) = 0;
+};
+
+class ReplayDriver {
+ public:
+  ReplayDriver(std::istream& script, std::string name, double speed, TForm1& form, IReplayHost& host);
+
+  // Plays the script; returns 0 at its end, 2 when a line is refused on
+  // the way, 3 when a box finds no answer (the refusal went to the host).
+  int Run();
+
+  // The boxes the game opens while the script plays; each returns once the
+  // box is to close.
+  void Message(const std::string& text);
+  // The text to close the box with OK, or none for Cancel.
+  std::optional<std::string> Input(const std::string& caption, const std::string& prompt, const std::string& value);
+  bool Confirm(const std::string& question);
+  void Exception(const std::string& message);
+
+ private:
+  enum class Kind { Ok, Cancel, Yes, No, Wait };
+  struct Answer {
+    Kind kind;
+    std::string text;
+    std::int64_t milliseconds = 0;
+  };
+  struct Stop {};
+
+  bool Stopped() { return stopped_ || host_.Gone(); }
+  [[noreturn]] void Refuse(int code, const std::string& reason);
+  void RealPause(std::int64_t milliseconds);
+  void ShowFor(std::int64_t shown);
+  void RunClock(std::int64_t milliseconds);
+  void Repace();
+  TComponent* Named(const std::string& name);
+  bool Queue(const ReplayCommand& c);
+  std::optional<ReplayCommand> NextCommand();
+  std::optional<Answer> NextAnswer();
+  void StayOpen();
+  std::optional<Answer> AnswerAfterWait(const std::string& box, bool input);
+  void NoAnswer(const std::string& reason);
+  void Execute(const ReplayCommand& c);
+
+  ReplayReader reader_;
+  const std::string name_;
+  TForm1* form_;
+  IReplayHost& host_;
+  int line_ = 0;
+  std::deque<Answer> answers_;
+  std::int64_t start_ = 0;  // the host's real clock when the replay began
+  ReplayPace pace_;
+  bool stopped_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace vesk
