@@ -123,7 +123,8 @@ bool CheckReplayScript(ReplayOptions& options) {
     Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
     if (form) names = DescriptionNames(*form);
   }
-  const ReplayCheck check = CheckReplay(file, path, names, DescriptionDigest(), options.anyVersion, options.seed);
+  const ReplayCheck check =
+      CheckReplay(file, path, names, DescriptionDigest(), options.anyVersion, "--any-version", options.seed);
   if (check.refusal) {
     Fail(*check.refusal, 2);
     return false;

@@ -17,7 +17,8 @@ std::set<std::string> DescriptionNames(const TForm1& form) {
 }
 
 ReplayCheck CheckReplay(std::istream& in, const std::string& name, const std::set<std::string>& names,
-                        const std::string& digest, bool anyVersion, std::optional<std::int64_t> seed) {
+                        const std::string& digest, bool anyVersion, const std::string& anyway,
+                        std::optional<std::int64_t> seed) {
   const auto refuse = [&](int line, const std::string& reason) {
     return ReplayCheck{std::nullopt, name + ": line " + std::to_string(line) + ": " + reason};
   };
@@ -34,7 +35,7 @@ ReplayCheck CheckReplay(std::istream& in, const std::string& name, const std::se
   if (const auto& maker = reader.Maker(); maker && maker->digest != digest && !anyVersion)
     return ReplayCheck{std::nullopt, name + ": made by veskgame " + Shown(maker->version) +
                                          " with another description (" + Shown(maker->digest) + ", this game's is " +
-                                         digest + "); --any-version replays it anyway"};
+                                         digest + "); " + anyway + " replays it anyway"};
   return ReplayCheck{seed ? seed : reader.Seed(), std::nullopt};
 }
 

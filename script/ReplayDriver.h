@@ -41,9 +41,11 @@ struct ReplayCheck {
 };
 // Reads the script in `in` through once. `names` empty: the names are not
 // checked. A script made with another description than `digest` is refused
-// unless `anyVersion`. The seed is `seed` when given, else the script's own.
+// unless `anyVersion`; the refusal says that `anyway` (how the front end is
+// told so) replays it. The seed is `seed` when given, else the script's own.
 ReplayCheck CheckReplay(std::istream& in, const std::string& name, const std::set<std::string>& names,
-                        const std::string& digest, bool anyVersion, std::optional<std::int64_t> seed);
+                        const std::string& digest, bool anyVersion, const std::string& anyway,
+                        std::optional<std::int64_t> seed);
 
 // What the driver needs of the front end it plays on.
 class IReplayHost {

@@ -51,7 +51,8 @@ std::optional<std::string> CheckWebReplay(const std::string& name, const std::st
     if (form) names = DescriptionNames(*form);
   }
   std::istringstream in(text);
-  const ReplayCheck check = CheckReplay(in, name, names, DescriptionDigest(), options.anyVersion, options.seed);
+  const ReplayCheck check =
+      CheckReplay(in, name, names, DescriptionDigest(), options.anyVersion, "any-version=1", options.seed);
   if (check.refusal) return check.refusal;
   options.seed = check.seed;
   return std::nullopt;

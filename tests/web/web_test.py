@@ -248,6 +248,46 @@ def replay_case(page, args):
         raise Failure("the walkthrough ended with %r" % final)
 
 
+# The window's refusals, in the page: (file, text, address, refusal pattern
+# or None when it plays, then printing what vesk-sim prints).
+OTHER_MAKER = "# veskgame 0.1 description 0123456789abcdef\n"
+REFUSAL_CASES = [
+    ("other.vsim", "# vesk-sim --seed 1\n" + OTHER_MAKER + "echo on\n", "",
+     r"^veskgame: session/other\.vsim: made by veskgame 0\.1 with another description \(0123456789abcdef, "
+     r"this game's is [0-9a-f]{16}\); any-version=1 replays it anyway\n$"),
+    ("other.vsim", "# vesk-sim --seed 1\n" + OTHER_MAKER + "echo on\n", "&any-version=1", None),
+    ("long.vsim", "echo short\necho " + "x" * 70000 + "\n", "",
+     r"^veskgame: session/long\.vsim: line 2: the line is longer than 65536 bytes\n$"),
+    ("name.vsim", "echo short\nprint Vesk NoSuchThing\nwait 100x\n", "",
+     r"^veskgame: session/name\.vsim: line 2: no object named NoSuchThing in the description\n$"),
+    ("seeded.vsim", "# vesk-sim --seed 5\nprint VeskSpikes27\n", "", None),
+    ("seeded.vsim", "# vesk-sim --seed 5\nprint VeskSpikes27\n", "&seed=1", None),
+    ("seeded.vsim", "print VeskSpikes27\n", "&any-version=yes",
+     r"^veskgame: any-version takes 1, not 'yes'\n$"),
+]
+
+
+def refusal_case(page, args, session):
+    for name, text, query, refused in REFUSAL_CASES:
+        with open(os.path.join(session, name), "w", encoding="utf-8") as out:
+            out.write(text)
+        page.open("?replay=session/%s&speed=1000%s" % (name, query))
+        code = page.wait_finished(timeout=TIMEOUT)
+        shown, refusal = page.transcript(), page.refusal()
+        if refused:
+            if code != 2 or shown or not re.match(refused, refusal):
+                raise Failure("%s%s: ended %r printing %r, refused %r; wanted the refusal %s" %
+                              (name, query, code, shown, refusal, refused))
+            print("%s%s: refused: %s" % (name, query, refusal.strip()))
+            continue
+        seed = re.search(r"seed=(-?[0-9]+)", query) or re.match(r"^# vesk-sim --seed (-?[0-9]+)", text)
+        expected = simulate(args.sim, int(seed.group(1)) if seed else 1, text)
+        if code != 0 or refusal or shown != expected:
+            raise Failure("%s%s: ended %r printing %r, refused %r; vesk-sim printed %r" %
+                          (name, query, code, shown, refusal, expected))
+        print("%s%s: played as vesk-sim plays it" % (name, query))
+
+
 def page_lines(args, name):
     with open(os.path.join(args.scripts, name + ".out"), encoding="utf-8") as source:
         return source.read().splitlines()
@@ -518,6 +558,7 @@ def main():
     try:
         if args.case == "replay":
             replay_case(page, args)
+            refusal_case(page, args, session)
         elif args.case == "picture":
             picture_case(page, args, session)
         else:
