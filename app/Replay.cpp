@@ -12,11 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <set>
 
-#include "game/Unit1.h"
-#include "levels/Resources.h"
-#include "platform/headless/Headless.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
 #include "script/Provenance.h"
@@ -70,12 +66,9 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOpt
     return Fail("--record and --replay do not go together", 2);
   if (speed) {
     if (options.replayPath.empty()) return Fail("--speed goes with --replay", 2);
-    char* end = nullptr;
-    const double factor = std::strtod(speed->c_str(), &end);
-    if (speed->empty() || *end != '\0' || !std::isfinite(factor) || factor < ReplayPace::kSlowest ||
-        factor > ReplayPace::kFastest)
-      return Fail("--speed takes a number from 0.01 to 1000, not '" + Shown(*speed) + "'", 2);
-    options.speed = factor;
+    const std::optional<double> factor = ReplayPace::ReadSpeed(*speed);
+    if (!factor) return Fail("--speed takes a number from 0.01 to 1000, not '" + Shown(*speed) + "'", 2);
+    options.speed = *factor;
   }
 
   options.anyVersion = parser.isSet(QStringLiteral("any-version"));
@@ -113,18 +106,8 @@ bool CheckReplayScript(ReplayOptions& options) {
     Fail("cannot read " + path + ": " + problem, 2);
     return false;
   }
-  // The description's names, read by the game's own loader, off the screen.
-  std::set<std::string> names;
-  {
-    HeadlessPlatform platform;
-    platform.SetSeed(0);
-    platform.Install();
-    std::optional<LoadError> error;
-    Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
-    if (form) names = DescriptionNames(*form);
-  }
-  const ReplayCheck check =
-      CheckReplay(file, path, names, DescriptionDigest(), options.anyVersion, "--any-version", options.seed);
+  const ReplayCheck check = CheckReplay(file, path, EmbeddedDescriptionNames(), DescriptionDigest(), options.anyVersion,
+                                        "--any-version", options.seed);
   if (check.refusal) {
     Fail(*check.refusal, 2);
     return false;
@@ -139,11 +122,11 @@ bool CheckReplayScript(ReplayOptions& options) {
 // timers' clock in a nested event loop, so the window draws and the boxes
 // open and close as they would in play.
 
-class ReplaySession::Player final : public IScriptedPlay, public IReplayHost {
+class ReplaySession::Player final : public IScriptedPlay, public BackendReplayHost<QtBackend> {
  public:
   Player(const ReplayOptions& options, QtBackend& backend, TForm1& form)
-      : file_(options.replayPath, std::ios::binary),
-        backend_(backend),
+      : BackendReplayHost(backend),
+        file_(options.replayPath, std::ios::binary),
         driver_(file_, options.replayPath, options.speed, form, *this) {
     real_.start();
     closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { gone_ = true; });
@@ -188,14 +171,6 @@ class ReplaySession::Player final : public IScriptedPlay, public IReplayHost {
   }
   void Drawn() override { QCoreApplication::processEvents(); }
   bool Gone() override { return gone_; }
-  const Scheduler& Timers() const override { return backend_.TimerScheduler(); }
-  void AdvanceTo(Scheduler::Time target) override { backend_.AdvanceTo(target); }
-  bool Closing() const override { return backend_.Closing(); }
-  void Enter(const std::function<void()>& entry) override { backend_.Enter(entry); }
-  void HoldKey(int key) override { backend_.HoldKey(key); }
-  void ReleaseKey(int key) override { backend_.ReleaseKey(key); }
-  void ReleaseAllKeys() override { backend_.ReleaseAllKeys(); }
-  void TapKey(int key) override { backend_.TapKey(key); }
   void ShowAnswer(const std::string& text, bool ok) override {
     if (input_ && ok) input_->setTextValue(QString::fromStdString(text));
   }
@@ -204,7 +179,6 @@ class ReplaySession::Player final : public IScriptedPlay, public IReplayHost {
 
  private:
   std::ifstream file_;
-  QtBackend& backend_;
   QElapsedTimer real_;  // real time since the replay was made
   ReplayDriver driver_;
   QInputDialog* input_ = nullptr;  // the box being answered

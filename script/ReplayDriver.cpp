@@ -5,14 +5,21 @@
 
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
+#include "levels/Resources.h"
 #include "platform/headless/Headless.h"
 #include "script/ObjectLines.h"
 
 namespace vesk {
 
-std::set<std::string> DescriptionNames(const TForm1& form) {
-  std::set<std::string> names{form.Name()};
-  for (int i = 0; i < form.ComponentCount(); ++i) names.insert(form.Components(i)->Name());
+std::set<std::string> EmbeddedDescriptionNames() {
+  HeadlessPlatform platform;
+  platform.SetSeed(0);
+  platform.Install();
+  std::optional<LoadError> error;
+  Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
+  if (!form) return {};
+  std::set<std::string> names{form->Name()};
+  for (int i = 0; i < form->ComponentCount(); ++i) names.insert(form->Components(i)->Name());
   return names;
 }
 

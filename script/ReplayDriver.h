@@ -30,8 +30,10 @@ namespace vesk {
 class TComponent;
 class TForm1;
 
-// The names a script may use: the form's and its components'.
-std::set<std::string> DescriptionNames(const TForm1& form);
+// The names a script may use: the form's and its components', of the
+// description this program carries, read by the game's own loader on a
+// headless platform of its own (call before a front end installs its own).
+std::set<std::string> EmbeddedDescriptionNames();
 
 // What reading a script through found: the seed to play with, or the
 // refusal "NAME: line N: REASON" (NAME being how the script is called).
@@ -78,6 +80,25 @@ class IReplayHost {
   virtual void Print(const std::string& line) = 0;
   // The replay stops: "NAME: line N: REASON".
   virtual void Refuse(const std::string& line) = 0;
+};
+
+// The host's entries into the game, forwarded to a backend that has them
+// under the same names (the window's, the page's).
+template <class Backend>
+class BackendReplayHost : public IReplayHost {
+ public:
+  explicit BackendReplayHost(Backend& backend) : backend_(backend) {}
+  const Scheduler& Timers() const override { return backend_.TimerScheduler(); }
+  void AdvanceTo(Scheduler::Time target) override { backend_.AdvanceTo(target); }
+  bool Closing() const override { return backend_.Closing(); }
+  void Enter(const std::function<void()>& entry) override { backend_.Enter(entry); }
+  void HoldKey(int key) override { backend_.HoldKey(key); }
+  void ReleaseKey(int key) override { backend_.ReleaseKey(key); }
+  void ReleaseAllKeys() override { backend_.ReleaseAllKeys(); }
+  void TapKey(int key) override { backend_.TapKey(key); }
+
+ protected:
+  Backend& backend_;
 };
 
 class ReplayDriver {

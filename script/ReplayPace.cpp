@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vesk {
 
@@ -22,6 +23,14 @@ ReplayPace::Step ReplayPace::Next(Time real, Time now, Time target, std::optiona
   }
   const double wakeAt = static_cast<double>(real_) + static_cast<double>(limit - virtual_) / speed_;
   return {now, std::max<Time>(1, static_cast<Time>(std::ceil(wakeAt)) - real)};
+}
+
+std::optional<double> ReplayPace::ReadSpeed(const std::string& text) {
+  char* end = nullptr;
+  const double factor = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(factor) || factor < kSlowest || factor > kFastest)
+    return std::nullopt;
+  return factor;
 }
 
 ReplayPace::Time ReplayPace::LeastShowing() const { return static_cast<Time>(std::ceil(kShowMilliseconds / speed_)); }

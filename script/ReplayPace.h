@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vesk {
 
@@ -27,6 +28,10 @@ class ReplayPace {
   static constexpr double kFastest = 1000;
 
   explicit ReplayPace(double speed) : speed_(speed) {}
+
+  // A speed as written (`--speed`, `speed=`): a number from kSlowest to
+  // kFastest, nothing else.
+  static std::optional<double> ReadSpeed(const std::string& text);
 
   // Starts the pace afresh: real time `real` stands for virtual time `now`.
   void Restart(Time real, Time now) {

@@ -19,6 +19,7 @@
 #include "script/Provenance.h"
 #include "script/RecordFile.h"
 #include "script/Recorder.h"
+#include "script/ReplayDriver.h"
 #include "script/ReplayPace.h"
 #include "script/ReplayScript.h"
 #include "tools/sim/Simulator.h"
@@ -445,6 +446,68 @@ TEST(ReplayReader, TakesTheMakerFromTheSecondLineOnly) {
   EXPECT_FALSE(std::get<ReplayScript>(late).maker.has_value());
   EXPECT_EQ(DigestOf(""), "cbf29ce484222325");
   EXPECT_EQ(DescriptionDigest().size(), 16u);
+}
+
+TEST(ReplayPace, ReadsASpeedFromTheSlowestToTheFastestAndNothingElse) {
+  const struct {
+    const char* text;
+    std::optional<double> speed;
+  } cases[] = {{"1", 1.0},   {"0.01", 0.01}, {"1000", 1000.0}, {"2.5", 2.5}, {"0.009", std::nullopt},
+               {"1001", {}}, {"", {}},       {"2x", {}},       {" 2", 2.0},  {"nan", {}},
+               {"inf", {}},  {"-1", {}},     {"1e3", 1000.0},  {"1e309", {}}};
+  for (const auto& c : cases) EXPECT_EQ(ReplayPace::ReadSpeed(c.text), c.speed) << c.text;
+}
+
+// Reading a script through before a front end replays it: the refusal the
+// window and the page both give, or the seed they play with.
+TEST(CheckReplay, RefusesWithTheLineOrGivesTheSeedToPlayWith) {
+  const std::string other = "# vesk-sim --seed 4\n" + MakerLine("0.1", "0123456789abcdef") + "\nwait 1\n";
+  const std::string same = "# vesk-sim --seed 4\n" + MakerLine("0.9", "00ff00ff00ff00ff") + "\nwait 1\n";
+  const std::set<std::string> names{"Form1", "Vesk"};
+  const struct {
+    std::string text;
+    std::set<std::string> names;
+    bool anyVersion;
+    std::optional<std::int64_t> seed;
+    std::optional<std::int64_t> played;
+    std::string refusal;
+  } cases[] = {
+      {"# vesk-sim --seed 7\nprint Vesk\n", names, false, std::nullopt, 7, ""},
+      {"# vesk-sim --seed 7\nprint Vesk\n", names, false, 3, 3, ""},
+      {"print Vesk\n", names, false, std::nullopt, std::nullopt, ""},
+      {"wait 1\nprint Vesk Ghost\n", names, false, {}, {}, "s.vsim: line 2: no object named Ghost in the description"},
+      {"wait 1\nprint Vesk Ghost\n", {}, false, {}, {}, ""},
+      {"wait 1\nclick Ghost\n", names, false, {}, {}, "s.vsim: line 2: no object named Ghost in the description"},
+      {"wait 1\nset Vesk left 3\n",
+       names,
+       false,
+       {},
+       {},
+       "s.vsim: line 2: set is no player's command: a replay cannot move or change objects itself"},
+      {"echo " + std::string(ScriptReader::kLongestLine + 1, 'x') + "\n",
+       names,
+       false,
+       {},
+       {},
+       "s.vsim: line 1: the line is longer than 65536 bytes"},
+      {other,
+       names,
+       false,
+       {},
+       {},
+       "s.vsim: made by veskgame 0.1 with another description (0123456789abcdef, this game's is 00ff00ff00ff00ff); "
+       "ANYWAY replays it anyway"},
+      {other, names, true, {}, 4, ""},
+      {same, names, false, {}, 4, ""},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    const ReplayCheck check = CheckReplay(in, "s.vsim", c.names, "00ff00ff00ff00ff", c.anyVersion, "ANYWAY", c.seed);
+    EXPECT_EQ(check.refusal.value_or(""), c.refusal) << c.text.substr(0, 60);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(check.seed, c.played) << c.text.substr(0, 60);
+    }
+  }
 }
 
 // ---- Recording into a file -------------------------------------------------------

@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "game/Unit1.h"
-#include "levels/Resources.h"
-#include "platform/headless/Headless.h"
 #include "platform/web/Bridge.h"
 #include "platform/web/WebBackend.h"
 #include "script/Provenance.h"
@@ -24,12 +21,9 @@ std::optional<std::string> ReadWebOptions(bool replaying, const std::optional<st
   }
   if (speed) {
     if (!replaying) return "speed goes with replay";
-    char* end = nullptr;
-    const double factor = std::strtod(speed->c_str(), &end);
-    if (speed->empty() || *end != '\0' || !std::isfinite(factor) || factor < ReplayPace::kSlowest ||
-        factor > ReplayPace::kFastest)
-      return "speed takes a number from 0.01 to 1000, not '" + Shown(*speed) + "'";
-    options.speed = factor;
+    const std::optional<double> factor = ReplayPace::ReadSpeed(*speed);
+    if (!factor) return "speed takes a number from 0.01 to 1000, not '" + Shown(*speed) + "'";
+    options.speed = *factor;
   }
   if (anyVersion) {
     if (!replaying) return "any-version goes with replay";
@@ -40,19 +34,9 @@ std::optional<std::string> ReadWebOptions(bool replaying, const std::optional<st
 }
 
 std::optional<std::string> CheckWebReplay(const std::string& name, const std::string& text, WebReplayOptions& options) {
-  // The description's names, read by the game's own loader, off the page.
-  std::set<std::string> names;
-  {
-    HeadlessPlatform platform;
-    platform.SetSeed(0);
-    platform.Install();
-    std::optional<LoadError> error;
-    Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
-    if (form) names = DescriptionNames(*form);
-  }
   std::istringstream in(text);
-  const ReplayCheck check =
-      CheckReplay(in, name, names, DescriptionDigest(), options.anyVersion, "any-version=1", options.seed);
+  const ReplayCheck check = CheckReplay(in, name, EmbeddedDescriptionNames(), DescriptionDigest(), options.anyVersion,
+                                        "any-version=1", options.seed);
   if (check.refusal) return check.refusal;
   options.seed = check.seed;
   return std::nullopt;
@@ -61,12 +45,16 @@ std::optional<std::string> CheckWebReplay(const std::string& name, const std::st
 namespace {
 
 // The page under the driver: its clock, its backend, its dialogs.
-class PageHost final : public IWebScriptedPlay, public IReplayHost {
+class PageHost final : public IWebScriptedPlay, public BackendReplayHost<WebBackend> {
  public:
   PageHost(const WebReplayOptions& options, const std::string& name, const std::string& text, WebBackend& backend,
            TForm1& form, const std::function<void(const std::string&)>& print,
            const std::function<void(const std::string&)>& refuse)
-      : in_(text), backend_(backend), print_(print), refuse_(refuse), driver_(in_, name, options.speed, form, *this) {}
+      : BackendReplayHost(backend),
+        in_(text),
+        print_(print),
+        refuse_(refuse),
+        driver_(in_, name, options.speed, form, *this) {}
 
   int Run() {
     backend_.BeginScript(*this);
@@ -87,21 +75,12 @@ class PageHost final : public IWebScriptedPlay, public IReplayHost {
   // IReplayHost
   std::int64_t RealNow() override { return static_cast<std::int64_t>(std::floor(page::Now())); }
   void RealPause(std::int64_t milliseconds) override { page::Sleep(static_cast<double>(milliseconds)); }
-  const Scheduler& Timers() const override { return backend_.TimerScheduler(); }
-  void AdvanceTo(Scheduler::Time target) override { backend_.AdvanceTo(target); }
-  bool Closing() const override { return backend_.Closing(); }
-  void Enter(const std::function<void()>& entry) override { backend_.Enter(entry); }
-  void HoldKey(int key) override { backend_.HoldKey(key); }
-  void ReleaseKey(int key) override { backend_.ReleaseKey(key); }
-  void ReleaseAllKeys() override { backend_.ReleaseAllKeys(); }
-  void TapKey(int key) override { backend_.TapKey(key); }
   void ShowAnswer(const std::string& text, bool ok) override { page::ShowBoxAnswer(text, ok); }
   void Print(const std::string& line) override { print_(line); }
   void Refuse(const std::string& line) override { refuse_(line); }
 
  private:
   std::istringstream in_;
-  WebBackend& backend_;
   const std::function<void(const std::string&)>& print_;
   const std::function<void(const std::string&)>& refuse_;
   ReplayDriver driver_;
