@@ -8,9 +8,9 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/Recording.h"
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
-#include "platform/Recording.h"
 
 namespace vesk {
 namespace {
@@ -121,8 +121,10 @@ void QtBackend::Detach() {
 void QtBackend::Flush() {
   if (!dirty_ || !window_) return;
   dirty_ = false;
-  window_->update();
+  window_->Present();
 }
+
+void QtBackend::MarkWindowStale() { window_->MarkStale(); }
 
 void QtBackend::EntryDone() {
   if (--entries_ == 0) {

@@ -658,7 +658,7 @@ SceneWidget::SceneWidget(TForm& form, ISceneInput& input) : form_(&form), input_
   setFixedSize(form.ClientWidth(), form.ClientHeight());
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  // Every paint covers the whole client area.
+  // Every paint covers all it is asked to from the kept picture.
   setAttribute(Qt::WA_OpaquePaintEvent);
   QPalette background = palette();
   background.setColor(QPalette::Window, ToQColor(form.Color));
@@ -893,12 +893,13 @@ QRegion SceneWidget::ChangedRegion(const DrawnScene& before, const DrawnScene& n
   return changed;
 }
 
-const QImage& SceneWidget::Frame() {
+QRegion SceneWidget::Refresh() {
+  stale_ = false;
   const TForm* form = form_.get();
   if (!form) {
     frame_ = QImage();
     drawn_.controls.clear();
-    return frame_;
+    return QRegion();
   }
   describing_.controls.clear();
   describing_.state.clear();
@@ -909,15 +910,22 @@ const QImage& SceneWidget::Frame() {
   std::swap(drawn_, describing_);
   if (whole) {
     frame_ = QImage(size, QImage::Format_RGB32);
-    if (frame_.isNull()) return frame_;
+    if (frame_.isNull()) return QRegion();
     QPainter painter(&frame_);
     ScenePainter(*this, painter).PaintForm(*form);
-  } else if (!changed.isEmpty()) {
+    return QRegion(frame_.rect());
+  }
+  if (!changed.isEmpty()) {
     QPainter painter(&frame_);
     painter.setClipRegion(changed);
     ScenePainter(*this, painter, &changed).PaintForm(*form);
   }
-  return frame_;
+  return changed;
+}
+
+void SceneWidget::Present() {
+  presented_ = Refresh();
+  if (!presented_.isEmpty()) update(presented_);
 }
 
 namespace {
@@ -1009,18 +1017,23 @@ bool SceneWidget::event(QEvent* event) {
   return handled;
 }
 
-void SceneWidget::paintEvent(QPaintEvent*) {
+void SceneWidget::paintEvent(QPaintEvent* event) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point begin = paintObserver_ ? Clock::now() : Clock::time_point();
   {
-    const QImage& frame = Frame();
+    if (stale_) {
+      // A change no Present has shown yet: what lies outside this paint comes next.
+      const QRegion later = Refresh() - event->region();
+      if (!later.isEmpty()) update(later);
+    }
     QPainter painter(this);
-    if (frame.isNull()) {
-      painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (frame_.isNull()) {
+      painter.fillRect(event->rect(), palette().color(QPalette::Window));
     } else {
-      // Nearest neighbour: a 2x screen shows every scene pixel as a 2 x 2 block.
+      // Widget coordinates are scene pixels. Nearest neighbour: a 2x screen
+      // shows every scene pixel as a 2 x 2 block.
       painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-      painter.drawImage(rect(), frame);
+      for (const QRect& rect : event->region()) painter.drawImage(rect, frame_, rect);
     }
   }
   const Clock::time_point end = paintObserver_ ? Clock::now() : Clock::time_point();
