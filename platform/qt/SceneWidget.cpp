@@ -762,6 +762,25 @@ class StateWriter {
 
 enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
 
+// The rectangles a frame changed in, gathered into a region. A region made
+// of many rectangles costs more to build and to test against than painting
+// a little more: past a handful, their bounding rectangle stands for them.
+class ChangedRects {
+ public:
+  void Add(const QRect& rect) {
+    if (rect.isEmpty()) return;
+    bounds_ |= rect;
+    if (++count_ <= Few) region_ += rect;
+  }
+  QRegion Region() const { return count_ <= Few ? region_ : QRegion(bounds_); }
+
+ private:
+  static constexpr int Few = 16;
+  QRegion region_;
+  QRect bounds_;
+  int count_ = 0;
+};
+
 }  // namespace
 
 // Walks the controls in the order ScenePainter draws them, with the same
@@ -865,32 +884,32 @@ QRegion SceneWidget::ChangedRegion(const DrawnScene& before, const DrawnScene& n
   for (std::size_t i = 0; i < before.controls.size(); ++i) drawnOrder_.emplace_back(before.controls[i].control, i);
   std::sort(drawnOrder_.begin(), drawnOrder_.end());
   matched_.assign(before.controls.size(), 0);
-  QRegion changed;
+  ChangedRects changed;
   std::size_t highest = 0;
   bool any = false;
   for (const DrawnControl& drawn : now.controls) {
     const auto it =
         std::lower_bound(drawnOrder_.begin(), drawnOrder_.end(), std::make_pair(drawn.control, std::size_t(0)));
     if (it == drawnOrder_.end() || it->first != drawn.control) {
-      changed += drawn.rect;
+      changed.Add(drawn.rect);
       continue;
     }
     const std::size_t index = it->second;
     const DrawnControl& old = before.controls[index];
     matched_[index] = 1;
     if (!same(old, drawn)) {
-      changed += old.rect;
-      changed += drawn.rect;
+      changed.Add(old.rect);
+      changed.Add(drawn.rect);
     } else if (any && index < highest) {
       // Drawn before something it used to lie below.
-      changed += drawn.rect;
+      changed.Add(drawn.rect);
     }
     highest = std::max(highest, index);
     any = true;
   }
   for (std::size_t i = 0; i < before.controls.size(); ++i)
-    if (!matched_[i]) changed += before.controls[i].rect;
-  return changed;
+    if (!matched_[i]) changed.Add(before.controls[i].rect);
+  return changed.Region();
 }
 
 QRegion SceneWidget::Refresh() {
@@ -924,6 +943,12 @@ QRegion SceneWidget::Refresh() {
 }
 
 void SceneWidget::Present() {
+  if (!isVisible()) {
+    // Drawn when it is shown; nothing is on the screen to keep up to date.
+    stale_ = true;
+    presented_ = QRegion();
+    return;
+  }
   presented_ = Refresh();
   if (!presented_.isEmpty()) update(presented_);
 }
