@@ -13,8 +13,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/ExtraWalls.h"
 #include "game/Unit1.h"
-#include "platform/Properties.h"
 #include "platform/Services.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
@@ -189,30 +189,10 @@ bool GoToPanel(QtBackend& backend, TForm1& form, const std::string& name) {
   return true;
 }
 
-// N walls of 3 x 3 pixels on the panel, each made as the loader makes a
-// level's wall: by class name, owned by the window, then placed. A fixed
-// sequence places them, leaving out the hero's place and the steps on
-// either side of it (BENCH_REGION's), so what the hero meets stays the same.
-bool AddExtraWalls(TForm1& form, const std::string& panelName, int count) {
+bool AddWallsToPanel(TForm1& form, const std::string& panelName, int count) {
   auto* panel = dynamic_cast<TPanel*>(form.FindComponent(panelName));
-  const ClassRegistry::Factory* create = ClassRegistry::Instance().Find("TVeskWall");
-  if (!panel || !create || !form.Vesk) return Fail(panelName, "no panel or no wall class for BENCH_EXTRA_WALLS");
-  const TRect hero = form.Vesk->BoundsRect();
-  const TRect clear{hero.Left - 20, hero.Top - 20, hero.Right + 20, hero.Bottom + 20};
-  const std::int32_t width = std::max(1, panel->ClientWidth() - 3), height = std::max(1, panel->ClientHeight() - 3);
-  std::uint32_t state = 12345;
-  auto next = [&state](std::int32_t below) {
-    state = state * 1664525u + 1013904223u;  // a plain fixed sequence, not the game's generator
-    return static_cast<std::int32_t>((state >> 8) % static_cast<std::uint32_t>(below));
-  };
-  for (int made = 0; made < count;) {
-    const std::int32_t x = next(width), y = next(height);
-    if (RectsTouch(TRect{x, y, x + 3, y + 3}, clear)) continue;
-    auto* wall = static_cast<TControl*>((*create)(&form));
-    wall->SetParent(panel);
-    wall->SetBounds(x, y, 3, 3);
-    ++made;
-  }
+  if (!panel || !form.Vesk || !AddExtraWalls(form, *panel, form.Vesk->BoundsRect(), count))
+    return Fail(panelName, "no panel, hero or wall class for BENCH_EXTRA_WALLS");
   // The hero's scene list is made as a level's start makes it.
   form.Vesk->SceneObjects = form.Vesk->GetVeskComponents();
   return true;
@@ -243,7 +223,7 @@ bool BenchMode::WindowBuilt(QtBackend& backend, TForm1& form, SceneWidget& windo
   if (extraWalls_ > 0) {
     if (panel_.empty()) return Fail("", "BENCH_EXTRA_WALLS needs BENCH_PANEL");
     bool added = false;
-    backend.Enter([&] { added = AddExtraWalls(form, panel_, extraWalls_); });
+    backend.Enter([&] { added = AddWallsToPanel(form, panel_, extraWalls_); });
     if (!added) return false;
   }
   backend_ = &backend;

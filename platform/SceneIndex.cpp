@@ -144,7 +144,8 @@ bool SceneIndex::Near(const TRect& area, std::vector<Id>& out) const {
   auto take = [&](Id id) {
     if (seen_[id] == stamp_) return;
     seen_[id] = stamp_;
-    out.push_back(id);
+    const Entry& entry = entries_[id];
+    if (RectsTouch(area, TRect{entry.left, entry.top, entry.right, entry.bottom})) out.push_back(id);
   };
   for (std::int32_t y = range.y0; y <= range.y1; ++y)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {

@@ -46,14 +46,16 @@ class SceneIndex {
   std::uint64_t Revision() const { return revision_; }
   const Entry& At(Id id) const { return entries_[id]; }
 
-  // The ids of the children whose rectangles may share a pixel with `area`
-  // (a superset of those that do, none twice), in the parent's list order.
+  // The ids of the children whose rectangles share a pixel with `area`,
+  // each once, in the parent's list order.
   // False when `area` is too large for the grid to help: scan instead.
   bool Near(const TRect& area, std::vector<Id>& out) const;
 
  private:
-  static constexpr int CellShift = 7;  // cells of 128 x 128 pixels: a few of the hero's size
-  static constexpr std::int64_t MaxCells = 64;
+  // Cells of 32 x 32 pixels: the hero (32 x 50) spans up to six, and a
+  // crowded level still holds few entries in each.
+  static constexpr int CellShift = 5;
+  static constexpr std::int64_t MaxCells = 256;
   struct CellRange {
     std::int32_t x0, y0, x1, y1;  // inclusive
   };
