@@ -419,7 +419,7 @@ class ScenePainter {
   // With `only`, controls that lie wholly outside it are left out: the
   // painter's clip keeps everything else out of it anyway.
   ScenePainter(SceneWidget& widget, QPainter& painter, const QRegion* only = nullptr)
-      : widget_(widget), painter_(painter), only_(only) {}
+      : widget_(widget), painter_(painter), only_(only), onlyBounds_(only ? only->boundingRect() : QRect()) {}
 
   // The rectangle a control draws in, in its parent's client coordinates.
   static QRect PaintRect(SceneWidget& widget, const TControl& control) {
@@ -444,7 +444,9 @@ class ScenePainter {
       if (rect.isEmpty()) continue;
       if (only_) {
         const QTransform& at = painter_.worldTransform();
-        if (!only_->intersects(rect.translated(static_cast<int>(at.dx()), static_cast<int>(at.dy())))) continue;
+        const QRect onForm = rect.translated(static_cast<int>(at.dx()), static_cast<int>(at.dy()));
+        // The bounding rectangle first: most controls lie far from a step's region.
+        if (!onlyBounds_.intersects(onForm) || !only_->intersects(onForm)) continue;
       }
       painter_.save();
       painter_.translate(rect.topLeft());
@@ -649,6 +651,7 @@ class ScenePainter {
   SceneWidget& widget_;
   QPainter& painter_;
   const QRegion* only_;
+  QRect onlyBounds_;
 };
 
 // ---- The widget ----------------------------------------------------------------
@@ -874,10 +877,19 @@ QRegion SceneWidget::ChangedRegion(const DrawnScene& before, const DrawnScene& n
            now.state.compare(b.offset, b.length, before.state, a.offset, a.length) == 0;
   };
   if (before.controls.size() == now.controls.size()) {
-    bool unchanged = true;
-    for (std::size_t i = 0; unchanged && i < now.controls.size(); ++i)
-      unchanged = before.controls[i].control == now.controls[i].control && same(before.controls[i], now.controls[i]);
-    if (unchanged) return QRegion();
+    // The same controls in the same order, as after most steps: what changed
+    // is where a control was and is, pair by pair, with no search.
+    ChangedRects changed;
+    bool sameOrder = true;
+    for (std::size_t i = 0; sameOrder && i < now.controls.size(); ++i) {
+      const DrawnControl &old = before.controls[i], &drawn = now.controls[i];
+      sameOrder = old.control == drawn.control;
+      if (sameOrder && !same(old, drawn)) {
+        changed.Add(old.rect);
+        changed.Add(drawn.rect);
+      }
+    }
+    if (sameOrder) return changed.Region();
   }
 
   drawnOrder_.clear();
