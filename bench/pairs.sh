@@ -7,7 +7,8 @@
 #
 # KEY is the field of a BENCH line to compare (median_repaint_us,
 # median_box_ms, ttff_ms, ...). The variables are given to both programs;
-# GAME_VAR=VALUE only to the game (e.g. GAME_BENCH_PANEL=PnlBlueWorld).
+# GAME_VAR=VALUE only to the game (e.g. GAME_BENCH_PANEL=PnlBlueWorld),
+# FLOOR_VAR=VALUE only to the floor.
 # --pin puts Xvfb on CPU X and both programs on CPU A.
 set -euo pipefail
 
@@ -23,9 +24,13 @@ done
 [[ $# -ge 3 ]] || { sed -n '2,13p' "$0"; exit 2; }
 FLOOR="$1" GAME="$2" KEY="$3"
 shift 3
-BOTH=() ONLY_GAME=()
+BOTH=() ONLY_GAME=() ONLY_FLOOR=()
 for assignment in "$@"; do
-  if [[ "$assignment" == GAME_* ]]; then ONLY_GAME+=("${assignment#GAME_}"); else BOTH+=("$assignment"); fi
+  case "$assignment" in
+    GAME_*) ONLY_GAME+=("${assignment#GAME_}") ;;
+    FLOOR_*) ONLY_FLOOR+=("${assignment#FLOOR_}") ;;
+    *) BOTH+=("$assignment") ;;
+  esac
 done
 
 XPIN="" APIN=""
@@ -55,7 +60,7 @@ median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2 ? a[(NR + 1) / 2] :
 
 floor_values=() game_values=()
 for _ in $(seq "$RUNS"); do
-  floor_values+=("$(run "$FLOOR")")
+  floor_values+=("$(run "$FLOOR" "${ONLY_FLOOR[@]}")")
   game_values+=("$(run "$GAME" "${ONLY_GAME[@]}")")
 done
 f=$(printf '%s\n' "${floor_values[@]}" | median)

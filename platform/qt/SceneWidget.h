@@ -5,8 +5,10 @@
 // (panel pixels, exactly as the description lays them out) and that image is
 // put on the screen scaled by the whole device pixel ratio, nearest
 // neighbour, so pixel art stays crisp on high-DPI screens. The image is kept
-// from paint to paint and drawn again only where the scene changed. The
-// widget reads the model and never changes it.
+// from paint to paint and drawn again only where the scene changed; that
+// region, in scene pixels, is all the window is asked to paint and all that
+// is handed to the window system. The widget reads the model and never
+// changes it.
 #pragma once
 
 #include <QFont>
