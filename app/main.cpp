@@ -1,6 +1,7 @@
 // The entry point: the application object, the main window, the loop.
 #include <QApplication>
 #include <QMessageBox>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -99,7 +100,12 @@ int main(int argc, char* argv[]) {
 
   vesk::SceneWidget& window = backend.Attach(*form);
   // Decoding every size of the icon can wait until the first frame is shown.
-  window.AfterFirstPaint([] { QApplication::setWindowIcon(vesk::GameIcon()); });
+  // It goes to the main window alone, once: a box is its transient and
+  // shows under it, and an application-wide icon would be sent to the
+  // window system again, every size of it, for each box.
+  window.AfterFirstPaint([&window] {
+    if (QWindow* handle = window.windowHandle()) handle->setIcon(vesk::GameIcon());
+  });
   if (!bench.WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
   {

@@ -19,11 +19,6 @@ const QString kTitle = QStringLiteral("VeskGame");
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
-// A box is a transient of the main window, which carries the application's
-// icon; a box of its own without one spares sending every size of it to the
-// window system each time a box opens.
-void WithoutIcon(QWidget& box) { box.setWindowIcon(QIcon()); }
-
 }  // namespace
 
 // One box's time on the screen. As in vesk-sim, a box takes the activation
@@ -159,7 +154,6 @@ void QtBackend::FormActivation(bool active) {
 void QtBackend::ShowMessage(const std::string& text) {
   Flush();
   QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, window_.get());
-  WithoutIcon(box);
   Box open(*this);
   if (script_) {
     box.setWindowModality(Qt::ApplicationModal);
@@ -175,7 +169,6 @@ void QtBackend::ShowMessage(const std::string& text) {
 bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   Flush();
   QInputDialog box(window_.get());
-  WithoutIcon(box);
   box.setInputMode(QInputDialog::TextInput);
   box.setWindowTitle(ToQString(caption));
   box.setLabelText(ToQString(prompt));
@@ -203,7 +196,6 @@ bool QtBackend::Confirm(const std::string& question) {
   Flush();
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), ToQString(question),
                   QMessageBox::Yes | QMessageBox::No, window_.get());
-  WithoutIcon(box);
   box.setDefaultButton(QMessageBox::Yes);
   Box open(*this);
   bool yes = false;
@@ -228,7 +220,6 @@ void QtBackend::ShowException(const std::string& message) {
   // Like vesk-sim's "error:" line, this box leaves the activation alone.
   ++boxes_;
   QMessageBox box(QMessageBox::Critical, kTitle, ToQString(message), QMessageBox::Ok, window_.get());
-  WithoutIcon(box);
   box.exec();
   --boxes_;
   if (entries_ == 0)
