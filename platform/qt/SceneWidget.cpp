@@ -449,6 +449,8 @@ class ScenePainter {
         // The bounding rectangle first: most controls lie far from a step's region.
         if (!onlyBounds_.intersects(onForm) || !only_->intersects(onForm)) continue;
       }
+      if (LookOf(control) == Look::Shape && PaintFilledRectangle(static_cast<const TShape&>(control), rect.topLeft()))
+        continue;
       painter_.save();
       painter_.translate(rect.topLeft());
       painter_.setClipRect(QRect(QPoint(0, 0), rect.size()), Qt::IntersectClip);
@@ -495,22 +497,59 @@ class ScenePainter {
     painter_.restore();
   }
 
-  void PaintShape(const TShape& shape) {
-    int width = shape.Width();
-    int height = shape.Height();
-    int x = 0;
-    int y = 0;
-    const int smaller = std::min(width, height);
+  // Where a shape's figure lies in its rectangle: squares and circles sit
+  // centred on the smaller side.
+  static QRect FigureOf(const TShape& shape) {
+    const int smaller = std::min(shape.Width(), shape.Height());
     if (shape.Shape == TShapeType::stSquare || shape.Shape == TShapeType::stRoundSquare ||
-        shape.Shape == TShapeType::stCircle) {
-      x = (width - smaller) / 2;
-      y = (height - smaller) / 2;
-      width = height = smaller;
-    }
-    const QRect figure(x, y, width, height);
-    if (figure.isEmpty()) return;
+        shape.Shape == TShapeType::stCircle)
+      return QRect((shape.Width() - smaller) / 2, (shape.Height() - smaller) / 2, smaller, smaller);
+    return QRect(0, 0, shape.Width(), shape.Height());
+  }
 
-    const bool hasPen = shape.Pen.Style != TPenStyle::psClear && shape.Pen.Width > 0;
+  static bool HasPen(const TShape& shape) { return shape.Pen.Style != TPenStyle::psClear && shape.Pen.Width > 0; }
+
+  // A rectangle's pen lies inside its figure: W x H pixels in all.
+  void FillPen(const QRect& figure, int penWidth, const QColor& color) {
+    const int t = std::min({penWidth, (figure.width() + 1) / 2, (figure.height() + 1) / 2});
+    painter_.fillRect(QRect(figure.x(), figure.y(), figure.width(), t), color);
+    painter_.fillRect(QRect(figure.x(), figure.y() + figure.height() - t, figure.width(), t), color);
+    painter_.fillRect(QRect(figure.x(), figure.y(), t, figure.height()), color);
+    painter_.fillRect(QRect(figure.x() + figure.width() - t, figure.y(), t, figure.height()), color);
+  }
+
+  // A rectangle with a solid brush or none, and a solid pen or a wide one or
+  // none, is drawn by filling rectangles inside its own: it needs no clip
+  // and no painter state of its own, so it is drawn straight where it lies
+  // (`at`, its top-left in the painter's coordinates). False for any other
+  // shape, which is then drawn the general way.
+  bool PaintFilledRectangle(const TShape& shape, QPoint at) {
+    if (shape.Shape != TShapeType::stRectangle && shape.Shape != TShapeType::stSquare) return false;
+    if (shape.Brush.Style != TBrushStyle::bsSolid && shape.Brush.Style != TBrushStyle::bsClear) return false;
+    const bool hasPen = HasPen(shape);
+    if (hasPen && shape.Pen.Style != TPenStyle::psSolid && shape.Pen.Width <= 1) return false;
+    const QRect figure = FigureOf(shape).translated(at);
+    if (figure.isEmpty()) return true;
+    const bool solid = shape.Brush.Style == TBrushStyle::bsSolid;
+    if (hasPen && solid) {
+      // Every colour is opaque: the pen's over all of it, the brush's inside.
+      const int t = std::min({shape.Pen.Width, (figure.width() + 1) / 2, (figure.height() + 1) / 2});
+      painter_.fillRect(figure, ToQColor(shape.Pen.Color));
+      const QRect inside = figure.adjusted(t, t, -t, -t);
+      if (!inside.isEmpty()) painter_.fillRect(inside, ToQColor(shape.Brush.Color));
+      return true;
+    }
+    if (solid) painter_.fillRect(figure, ToQColor(shape.Brush.Color));
+    if (hasPen) FillPen(figure, shape.Pen.Width, ToQColor(shape.Pen.Color));
+    return true;
+  }
+
+  void PaintShape(const TShape& shape) {
+    const QRect figure = FigureOf(shape);
+    if (figure.isEmpty()) return;
+    const int x = figure.x(), y = figure.y(), width = figure.width(), height = figure.height();
+
+    const bool hasPen = HasPen(shape);
     const int penWidth = hasPen ? shape.Pen.Width : 0;
     const QColor penColor = ToQColor(shape.Pen.Color);
     const QColor brushColor = ToQColor(shape.Brush.Color);
@@ -528,12 +567,7 @@ class ScenePainter {
       if (brush.style() != Qt::NoBrush) painter_.fillRect(figure, brush);
       if (!hasPen) return;
       if (shape.Pen.Style == TPenStyle::psSolid || penWidth > 1) {
-        // The pen lies inside the figure: W x H pixels in all.
-        const int t = std::min({penWidth, (width + 1) / 2, (height + 1) / 2});
-        painter_.fillRect(QRect(x, y, width, t), penColor);
-        painter_.fillRect(QRect(x, y + height - t, width, t), penColor);
-        painter_.fillRect(QRect(x, y, t, height), penColor);
-        painter_.fillRect(QRect(x + width - t, y, t, height), penColor);
+        FillPen(figure, penWidth, penColor);
       } else {
         QPen pen(penColor, 0, QtPenStyle(shape.Pen.Style));
         painter_.setPen(pen);
