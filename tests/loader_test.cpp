@@ -610,7 +610,9 @@ TEST_F(LoaderTest, RecordsSurviveEncodingWithEveryKindOfValue) {
     std::string spoiled = bytes;
     spoiled[at] = static_cast<char>(0xFF);
     const std::optional<CompiledRecords> result = DecodeRecords(spoiled);
-    if (result) EXPECT_EQ(result->objects.size(), read.objects.size()) << "spoiled at " << at;
+    if (result) {
+      EXPECT_EQ(result->objects.size(), read.objects.size()) << "spoiled at " << at;
+    }
   }
 }
 
