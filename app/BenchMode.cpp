@@ -3,7 +3,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/ExtraWalls.h"
 #include "game/Unit1.h"
 #include "platform/Services.h"
 #include "platform/qt/QtBackend.h"
@@ -187,13 +189,27 @@ bool GoToPanel(QtBackend& backend, TForm1& form, const std::string& name) {
   return true;
 }
 
+bool AddWallsToPanel(TForm1& form, const std::string& panelName, int count) {
+  auto* panel = dynamic_cast<TPanel*>(form.FindComponent(panelName));
+  if (!panel || !form.Vesk || !AddExtraWalls(form, *panel, form.Vesk->BoundsRect(), count))
+    return Fail(panelName, "no panel, hero or wall class for BENCH_EXTRA_WALLS");
+  // The hero's scene list is made as a level's start makes it.
+  form.Vesk->SceneObjects = form.Vesk->GetVeskComponents();
+  return true;
+}
+
 }  // namespace
 
 BenchMode::BenchMode() : start_(Clock::now()) {
   exitAfterFirstFrame_ = EnvInt("BENCH_EXIT_AFTER_FIRST_FRAME") == 1;
   frames_ = std::max(0, EnvInt("BENCH_FRAMES"));
   if (const char* panel = std::getenv("BENCH_PANEL")) panel_ = panel;
-  active_ = exitAfterFirstFrame_ || frames_ > 0 || !panel_.empty();
+  if (const char* region = std::getenv("BENCH_REGION"))
+    if (std::sscanf(region, "%dx%d", &regionWidth_, &regionHeight_) != 2 || regionWidth_ <= 0 || regionHeight_ <= 0)
+      regionWidth_ = regionHeight_ = 0;
+  boxes_ = std::max(0, EnvInt("BENCH_BOXES"));
+  extraWalls_ = std::max(0, EnvInt("BENCH_EXTRA_WALLS"));
+  active_ = exitAfterFirstFrame_ || frames_ > 0 || !panel_.empty() || boxes_ > 0;
   if (active_) premainMs_ = SchedulerMs();
 }
 
@@ -204,6 +220,14 @@ void BenchMode::ApplicationCreated() {
 bool BenchMode::WindowBuilt(QtBackend& backend, TForm1& form, SceneWidget& window) {
   if (!active_) return true;
   if (!panel_.empty() && !GoToPanel(backend, form, panel_)) return false;
+  if (extraWalls_ > 0) {
+    if (panel_.empty()) return Fail("", "BENCH_EXTRA_WALLS needs BENCH_PANEL");
+    bool added = false;
+    backend.Enter([&] { added = AddWallsToPanel(form, panel_, extraWalls_); });
+    if (!added) return false;
+  }
+  backend_ = &backend;
+  form_ = &form;
   window_ = &window;
   window.SetPaintObserver([this](Clock::time_point begin, Clock::time_point end) {
     ++paints_;
@@ -212,7 +236,12 @@ bool BenchMode::WindowBuilt(QtBackend& backend, TForm1& form, SceneWidget& windo
   });
   pump_ = new QTimer(&window);
   pump_->setInterval(0);
-  QObject::connect(pump_, &QTimer::timeout, &window, [this] { PumpFrame(); });
+  QObject::connect(pump_, &QTimer::timeout, &window, [this] {
+    if (regionWidth_ > 0)
+      PumpStep();
+    else
+      PumpFrame();
+  });
   builtMs_ = MsBetween(start_, Clock::now());
   return true;
 }
@@ -227,8 +256,9 @@ void BenchMode::FirstPaint() {
   clock_gettime(CLOCK_BOOTTIME, &nowBoot);
   std::printf(
       "BENCH first_frame ttff_ms=%.2f ttff_proc_ms=%.1f premain_ms=%.2f "
-      "qapp_ms=%.2f built_ms=%.2f shown_ms=%.2f clock=steady_from_main_start\n",
-      MsBetween(start_, now), MsSinceProcessStart(nowBoot), premainMs_, applicationMs_, builtMs_, shownMs_);
+      "qapp_ms=%.2f built_ms=%.2f shown_ms=%.2f clock=steady_from_main_start%s\n",
+      MsBetween(start_, now), MsSinceProcessStart(nowBoot), premainMs_, applicationMs_, builtMs_, shownMs_,
+      extraWalls_ > 0 ? (" extra_walls=" + std::to_string(extraWalls_)).c_str() : "");
   std::fflush(stdout);
   QTimer::singleShot(0, window_, [this] { AfterFirstFrame(); });
 }
@@ -236,7 +266,9 @@ void BenchMode::FirstPaint() {
 void BenchMode::AfterFirstFrame() {
   std::printf("BENCH flushed flushed_ms=%.2f\n", MsBetween(start_, Clock::now()));
   std::fflush(stdout);
-  if (frames_ > 0) {
+  if (boxes_ > 0) {
+    OpenBoxes();
+  } else if (frames_ > 0) {
     repaintUs_.reserve(std::size_t(frames_));
     paintUs_.reserve(std::size_t(frames_));
     recording_ = true;
@@ -247,11 +279,36 @@ void BenchMode::AfterFirstFrame() {
   }
 }
 
+// One step of the hero and the frame that shows it: the step, the kept
+// frame brought up to date, and the changed region painted and flushed.
+void BenchMode::PumpStep() {
+  const auto a = Clock::now();
+  backend_->Enter([this] {
+    if (TVesk* hero = form_->Vesk.get()) {
+      if (stepRight_)
+        hero->MoveRight();
+      else
+        hero->MoveLeft();
+    }
+  });
+  stepRight_ = !stepRight_;
+  const QRegion& shown = window_->Presented();
+  window_->repaint(shown);
+  const auto b = Clock::now();
+  double pixels = 0;
+  for (const QRect& rect : shown) pixels += double(rect.width()) * rect.height();
+  shownPixels_.push_back(pixels);
+  PumpFrame(UsBetween(a, b));
+}
+
 void BenchMode::PumpFrame() {
   const auto a = Clock::now();
   window_->repaint();
-  const auto b = Clock::now();
-  repaintUs_.push_back(UsBetween(a, b));
+  PumpFrame(UsBetween(a, Clock::now()));
+}
+
+void BenchMode::PumpFrame(double repaintUs) {
+  repaintUs_.push_back(repaintUs);
   if (int(repaintUs_.size()) < frames_) return;
   pump_->stop();
   recording_ = false;
@@ -262,6 +319,30 @@ void BenchMode::PumpFrame() {
       frames_, Median(paintUs_), Percentile(paintUs_, 0.9),
       paintUs_.empty() ? 0.0 : *std::min_element(paintUs_.begin(), paintUs_.end()), Median(repaintUs_),
       wallSeconds > 0 ? frames_ / wallSeconds : 0.0, paintUs_.size());
+  if (regionWidth_ > 0)
+    std::printf("BENCH frames region=%dx%d median_shown_px=%.0f\n", regionWidth_, regionHeight_, Median(shownPixels_));
+  std::fflush(stdout);
+  QCoreApplication::quit();
+}
+
+// The spikes box as a step into spikes of five asks it, each closed by the
+// program on the first turn of the box's loop after it is shown.
+void BenchMode::OpenBoxes() {
+  std::vector<double> boxMs;
+  for (int i = 0; i < boxes_; ++i) {
+    const auto a = Clock::now();
+    QTimer::singleShot(0, window_, [this] {
+      QTimer::singleShot(0, window_, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->accept();
+      });
+    });
+    backend_->Enter([] {
+      std::string answer = "2";
+      InputQuery("You hit spikes!", "Enter a number from 1 to 5", answer);
+    });
+    boxMs.push_back(MsBetween(a, Clock::now()));
+  }
+  std::printf("BENCH boxes n=%d median_box_ms=%.2f\n", boxes_, Median(boxMs));
   std::fflush(stdout);
   QCoreApplication::quit();
 }

@@ -7,6 +7,11 @@
 //                                   print the median paint and repaint times, quit
 //   BENCH_PANEL=NAME                first go to level panel NAME the way a player does
 //                                   (menu clicks, the password box answered here)
+//   BENCH_REGION=WxH                with BENCH_FRAMES: each frame is one step of the hero
+//                                   (right, then left), shown as the game shows a step
+//   BENCH_BOXES=N                   open and close the spikes box N times, print the median
+//   BENCH_EXTRA_WALLS=N             with BENCH_PANEL: N more walls of 3 x 3 pixels on it,
+//                                   made the way the level's own are, away from the hero
 //
 // With none of them set, nothing is measured, and nothing more runs than
 // reading the clock once and three getenv calls.
@@ -47,6 +52,9 @@ class BenchMode {
   void FirstPaint();
   void AfterFirstFrame();
   void PumpFrame();
+  void PumpFrame(double repaintUs);
+  void PumpStep();
+  void OpenBoxes();
 
   bool active_ = false;
   Clock::time_point start_;
@@ -58,6 +66,13 @@ class BenchMode {
   bool exitAfterFirstFrame_ = false;
   int frames_ = 0;
   std::string panel_;
+  int regionWidth_ = 0, regionHeight_ = 0;
+  int boxes_ = 0;
+  int extraWalls_ = 0;
+  QtBackend* backend_ = nullptr;
+  TForm1* form_ = nullptr;
+  bool stepRight_ = true;
+  std::vector<double> shownPixels_;
 
   SceneWidget* window_ = nullptr;
   int paints_ = 0;

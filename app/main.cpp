@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QMessageBox>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -140,10 +141,13 @@ int main(int argc, char* argv[]) {
   controls.Restore(settings.Placement());
   controls.SetScoreText([&scores] { return QString::fromStdString(scores.Text()); });
   // Decoding every size of the icon, and looking for gamepads, can wait
-  // until the first frame is shown.
+  // until the first frame is shown. The icon goes to the main window alone,
+  // once: a box is its transient and shows under it, and an application-wide
+  // icon would be sent to the window system again, every size of it, for
+  // each box.
   std::optional<vesk::Gamepad> gamepad;
-  window.AfterFirstPaint([&gamepad] {
-    QApplication::setWindowIcon(vesk::GameIcon());
+  window.AfterFirstPaint([&window, &gamepad] {
+    if (QWindow* handle = window.windowHandle()) handle->setIcon(vesk::GameIcon());
     gamepad.emplace();
   });
   if (!bench.WindowBuilt(backend, *form, window)) return 2;

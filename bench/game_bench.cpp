@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/ExtraWalls.h"
 #include "game/Unit1.h"
 #include "levels/CompiledRecords.h"
 #include "platform/Properties.h"
@@ -28,6 +29,11 @@ struct Game {
     std::optional<LoadError> error;
     form = TForm1::Create(Resources::Embedded(), error);
     platform.AdoptTimers(*form);
+  }
+  // Two games may stand side by side: each goes with its own services.
+  ~Game() {
+    platform.Install();
+    form.reset();
   }
   // Level 4 holds the most objects; stand the hero in open floor there.
   void EnterBlueWorld() {
@@ -160,10 +166,12 @@ BENCHMARK(LoadDescription)->Unit(benchmark::kMillisecond)->UseManualTime();
 // ---- A step and a scene-list rebuild beside their floors -------------------
 //
 // Each floor does the least work that gives the same answer from the same
-// level-4 data held in a plain array. Each game benchmark times its floor in
-// its own setup (thread CPU time, the median of several rounds, as the
-// framework counts CPU time) and reports x_floor: its own time per iteration
-// over the floor's, from the same run.
+// level-4 data held in a plain array. Each iteration times a batch of the
+// game's calls and then a batch of the floor's, in turn on this thread's CPU
+// clock, so both see the same machine; the time reported is the game's per
+// call, and x_floor the ratio of the two medians over the iterations. The
+// number of batches is fixed: the framework would otherwise count only the
+// game's half of the time.
 
 // Thread CPU time in nanoseconds.
 double CpuNanoseconds() {
@@ -172,27 +180,30 @@ double CpuNanoseconds() {
   return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
-// The floor's time per call of `once`, in nanoseconds.
-template <class Once>
-double FloorNanoseconds(Once once) {
-  constexpr int Rounds = 7;
-  constexpr int Calls = 20000;
-  std::vector<double> rounds;
-  for (int round = 0; round < Rounds; ++round) {
-    const double start = CpuNanoseconds();
-    for (int i = 0; i < Calls; ++i) once();
-    rounds.push_back((CpuNanoseconds() - start) / Calls);
-  }
-  std::sort(rounds.begin(), rounds.end());
-  return rounds[Rounds / 2];
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
 }
 
-// x_floor: the game loop's CPU time per iteration, timed with the same clock
-// around the framework's loop, over the floor's.
-void ReportAgainstFloor(benchmark::State& state, double startNanoseconds, double floorNanoseconds) {
-  const double perIteration = (CpuNanoseconds() - startNanoseconds) / static_cast<double>(state.iterations());
-  state.counters["floor_ns"] = floorNanoseconds;
-  state.counters["x_floor"] = perIteration / floorNanoseconds;
+// `game` and `floor` in turn, a batch each per iteration; the ratio of
+// their medians goes into the counter named `ratio`.
+template <class GameCall, class FloorCall>
+void InTurn(benchmark::State& state, GameCall game, FloorCall floor, int batch, const char* ratio) {
+  std::vector<double> games, floors;
+  for (auto _ : state) {
+    const double start = CpuNanoseconds();
+    for (int i = 0; i < batch; ++i) game();
+    const double middle = CpuNanoseconds();
+    for (int i = 0; i < batch; ++i) floor();
+    const double end = CpuNanoseconds();
+    games.push_back((middle - start) / batch);
+    floors.push_back((end - middle) / batch);
+    state.SetIterationTime((middle - start) / batch * 1e-9);
+  }
+  const double floorMedian = Median(floors);
+  state.counters["floor_ns"] = floorMedian;
+  state.counters[ratio] = floorMedian > 0 ? Median(games) / floorMedian : 0.0;
 }
 
 // The hero's rectangle and the rectangles of its scene list, as the step sees them.
@@ -241,15 +252,11 @@ void BareScanLargestLevel(benchmark::State& state) {
 }
 BENCHMARK(BareScanLargestLevel);
 
-void StepOnLargestLevel(benchmark::State& state) {
-  Game game;
-  game.EnterBlueWorld();
-  TVesk& hero = *game.form->Vesk;
-  BareScan scan(hero);
-  const double floor = FloorNanoseconds([&] { benchmark::DoNotOptimize(scan.Once()); });
+// Right, then left: the hero stays where he stands.
+struct Stepper {
+  TVesk& hero;
   bool right = true;
-  const double start = CpuNanoseconds();
-  for (auto _ : state) {
+  void operator()() {
     DeletionScope scope;
     if (right)
       hero.MoveRight();
@@ -257,9 +264,18 @@ void StepOnLargestLevel(benchmark::State& state) {
       hero.MoveLeft();
     right = !right;
   }
-  ReportAgainstFloor(state, start, floor);
+};
+
+constexpr int StepBatch = 200;
+
+void StepOnLargestLevel(benchmark::State& state) {
+  Game game;
+  game.EnterBlueWorld();
+  BareScan scan(*game.form->Vesk);
+  InTurn(
+      state, Stepper{*game.form->Vesk}, [&] { benchmark::DoNotOptimize(scan.Once()); }, StepBatch, "x_floor");
 }
-BENCHMARK(StepOnLargestLevel);
+BENCHMARK(StepOnLargestLevel)->UseManualTime()->Iterations(300);
 
 bool Collected(TClassKind kind) {
   switch (kind) {
@@ -310,12 +326,42 @@ void RebuildSceneList(benchmark::State& state) {
   Game game;
   game.EnterBlueWorld();
   FilteredCopy copy(*game.form->PnlBlueWorld);
-  const double floor = FloorNanoseconds([&] { benchmark::DoNotOptimize(copy.Once()); });
-  const double start = CpuNanoseconds();
-  for (auto _ : state) benchmark::DoNotOptimize(game.form->Vesk->GetVeskComponents());
-  ReportAgainstFloor(state, start, floor);
+  InTurn(
+      state, [&] { benchmark::DoNotOptimize(game.form->Vesk->GetVeskComponents()); },
+      [&] { benchmark::DoNotOptimize(copy.Once()); }, 50, "x_floor");
 }
-BENCHMARK(RebuildSceneList);
+BENCHMARK(RebuildSceneList)->UseManualTime()->Iterations(300);
+
+// ---- Growth: level 4 with N more walls, beside level 4 as it is ------------
+//
+// The walls are made as BENCH_EXTRA_WALLS makes them (app/ExtraWalls), clear
+// of the hero and his steps; the game without them runs in turn with the
+// game with them, and x_none is the ratio of their medians.
+
+struct BigLevel : Game {
+  explicit BigLevel(int walls) {
+    EnterBlueWorld();
+    AddExtraWalls(*form, *form->PnlBlueWorld, form->Vesk->BoundsRect(), walls);
+    form->Vesk->SceneObjects = form->Vesk->GetVeskComponents();
+  }
+};
+
+void StepOnBigLevel(benchmark::State& state) {
+  BigLevel none(0);
+  BigLevel big(static_cast<int>(state.range(0)));
+  InTurn(state, Stepper{*big.form->Vesk}, Stepper{*none.form->Vesk}, StepBatch, "x_none");
+  state.counters["controls"] = static_cast<double>(big.form->PnlBlueWorld->ControlCount());
+}
+BENCHMARK(StepOnBigLevel)->Arg(0)->Arg(10000)->Arg(40000)->UseManualTime()->Iterations(300);
+
+void RebuildBigLevel(benchmark::State& state) {
+  BigLevel none(0);
+  BigLevel big(static_cast<int>(state.range(0)));
+  InTurn(
+      state, [&] { benchmark::DoNotOptimize(big.form->Vesk->GetVeskComponents()); },
+      [&] { benchmark::DoNotOptimize(none.form->Vesk->GetVeskComponents()); }, 5, "x_none");
+}
+BENCHMARK(RebuildBigLevel)->Arg(0)->Arg(10000)->Arg(40000)->UseManualTime()->Iterations(100);
 
 // ---- end of the step and rebuild floors -------------------------------------
 

@@ -144,6 +144,25 @@ void TVeskPerson::ForEachTouched(Visit visit) {
   // The kinds skipped outright never reach the visit.
   const std::uint32_t asked =
       own == TClassKind::Other ? ~std::uint32_t{0} : ~(Bit(own) | NotControlKinds()) | Bit(TClassKind::Other);
+  const TWinControl* panel = Parent();
+  const SceneIndex* scene = panel ? panel->Scene() : nullptr;
+  if (SceneObjects->BuiltFrom(scene) && scene->Near(mine, FNear)) {
+    // The panel's entries near the person, in the list's order, with their
+    // rectangles at hand; the list holds those of the collected kinds.
+    for (const SceneIndex::Id id : FNear) {
+      const SceneIndex::Entry& entry = scene->At(id);
+      const TClassKind kind = entry.Kind();
+      if (!(asked & Bit(kind))) continue;
+      if (!(CollectedKindBits & Bit(kind)) && !(kind == TClassKind::Other && IsCollectedByName(*entry.control)))
+        continue;
+      if (!entry.life.Alive()) continue;
+      const bool touches = notQuick & Bit(kind)
+                               ? TouchesByName(mine, *entry.control)
+                               : RectsTouch(mine, TRect{entry.left, entry.top, entry.right, entry.bottom});
+      if (touches) visit(*entry.control);
+    }
+    return;
+  }
   SceneObjects->ForEachObject(
       asked,
       [&](TObject& object, TClassKind kind) {
@@ -202,6 +221,7 @@ std::unique_ptr<TStringList> TVeskPerson::GetVeskComponents() {
   TWinControl* panel = Parent();
   if (!panel) return list;
   list->AddClassEntries(panel->ControlList(), CollectedKindBits, IsCollectedByName);
+  list->SetSceneSource(panel->Scene());
   return list;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "kit/VeskPersInfo.h"
 #include "platform/Controls.h"
@@ -94,7 +95,8 @@ class TVeskPerson : public TImage {
   void Step(Axis axis, std::int32_t change);
   void RebuildSceneObjects();
   // Calls visit(control) for every object of the scene list that touches the
-  // person and is not of the person's own class, in list order.
+  // person and is not of the person's own class, in list order. While the
+  // list is still what its panel holds, only what lies near is looked at.
   template <class Visit>
   void ForEachTouched(Visit visit);
   bool TouchesByName(const TRect& mine, TObject& object) const;
@@ -106,6 +108,7 @@ class TVeskPerson : public TImage {
 
   std::unique_ptr<TVeskPersInfo> FStats;
   std::unique_ptr<TStringList> FSpareTouched;  // a step's touched list, kept for the next
+  std::vector<SceneIndex::Id> FNear;           // a step's search of the panel, kept likewise
   bool FProcessing = false;
   TStringList* FItemList = nullptr;
   TStringList* FSpellList = nullptr;

@@ -10,7 +10,7 @@
 namespace vesk {
 
 struct EmbeddedFile {
-  const char* name;  // the file name, e.g. "PnlStart.yaml", "PicHero.bmp"
+  const char* name;  // the file name, e.g. "PicHero.bmp"
   const unsigned char* data;
   std::size_t size;
 };

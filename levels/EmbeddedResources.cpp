@@ -1,5 +1,8 @@
-// The resources built into the program: the files embedded by tools/embed
+// The resources built into the program: the pictures embedded by tools/embed
 // and the description compiled by vesk-levels.
+#include <string>
+#include <string_view>
+
 #include "levels/CompiledRecords.h"
 #include "levels/Embedded.h"
 #include "levels/Resources.h"
@@ -15,16 +18,15 @@ std::span<const ObjectRecord> CompiledDescription() {
 
 const Resources& Resources::Embedded() {
   static const Resources resources = [] {
+    // The pictures are used where they lie in the program; the description
+    // is there only as compiled records.
     Resources r;
     for (std::size_t i = 0; i < EmbeddedFileCount; ++i) {
       const EmbeddedFile& file = EmbeddedFiles[i];
-      const std::string name = file.name;
-      const std::string bitmap = ".bmp";
-      if (name.size() > bitmap.size() && name.compare(name.size() - bitmap.size(), bitmap.size(), bitmap) == 0) {
-        r.AddBitmap(name.substr(0, name.size() - bitmap.size()), file.data, file.size);
-      } else {
-        r.AddText(name, std::string(reinterpret_cast<const char*>(file.data), file.size));
-      }
+      const std::string_view name = file.name;
+      constexpr std::string_view bitmap = ".bmp";
+      if (name.size() > bitmap.size() && name.substr(name.size() - bitmap.size()) == bitmap)
+        r.AddBitmap(std::string(name.substr(0, name.size() - bitmap.size())), file.data, file.size);
     }
     r.SetRecords(CompiledDescription());
     return r;

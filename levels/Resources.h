@@ -32,7 +32,8 @@ class Resources {
   void SetRecords(std::span<const ObjectRecord> records) { records_ = records; }
   void SetRecords(Description description);
 
-  // The description and pictures built into the program.
+  // The pictures and the compiled description built into the program (no
+  // text: see levels/DescriptionFiles.h for that).
   static const Resources& Embedded();
 
  private:

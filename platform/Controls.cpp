@@ -11,6 +11,14 @@ namespace vesk {
 
 void TControl::Changed() { Services().Window().Invalidate(); }
 
+void TControl::UpdateBounds() {
+  auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  bounds_ = TRect{left_, top_, clamp(std::int64_t{left_} + width_), clamp(std::int64_t{top_} + height_)};
+  if (sceneId_ != SceneIndex::NoId) parent_->scene_->Moved(sceneId_, bounds_);
+}
+
 void TControl::SetLeft(std::int32_t value) {
   left_ = value;
   UpdateBounds();
@@ -64,6 +72,8 @@ void TControl::BeforeDestruction() {
 }
 
 void TWinControl::InsertControl(TControl* control) {
+  if (!scene_) scene_ = std::make_unique<SceneIndex>();
+  control->sceneId_ = scene_->Insert(*control, control->IsWindowed());
   if (control->IsWindowed()) {
     controls_.push_back(control);
     return;
@@ -76,6 +86,8 @@ void TWinControl::RemoveControl(TControl* control) {
   // From the back: children are destroyed last first, so this stays linear.
   auto it = std::find(controls_.rbegin(), controls_.rend(), control);
   if (it == controls_.rend()) return;
+  scene_->Remove(control->sceneId_);
+  control->sceneId_ = SceneIndex::NoId;
   if (!control->IsWindowed()) --nonWindowed_;
   controls_.erase(std::next(it).base());
 }
@@ -86,6 +98,8 @@ void TWinControl::BeforeDestruction() {
     TControl* last = controls_.back();
     controls_.pop_back();
     if (!last->IsWindowed()) --nonWindowed_;
+    scene_->Remove(last->sceneId_);
+    last->sceneId_ = SceneIndex::NoId;
     last->parent_ = nullptr;
     last->Destroy();
   }

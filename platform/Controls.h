@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/Classes.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
+#include "platform/SceneIndex.h"
 
 namespace vesk {
 
@@ -73,14 +75,11 @@ class TControl : public TComponent {
  private:
   // The far edges are computed wide and held at the edge of the range, so a
   // control pushed to the end of the range still has a sensible rectangle.
-  void UpdateBounds() {
-    auto clamp = [](std::int64_t v) {
-      return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-    };
-    bounds_ = TRect{left_, top_, clamp(std::int64_t{left_} + width_), clamp(std::int64_t{top_} + height_)};
-  }
+  // The parent's scene index follows.
+  void UpdateBounds();
   std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   TRect bounds_;
+  SceneIndex::Id sceneId_ = SceneIndex::NoId;  // the entry in the parent's scene index
   bool visible_ = true;
   TWinControl* parent_ = nullptr;
 };
@@ -102,12 +101,15 @@ class TWinControl : public TControl {
   const TControl* LayoutOverflow() const;
   virtual std::int32_t ClientWidth() const { return Width(); }
   virtual std::int32_t ClientHeight() const { return Height(); }
+  // Where the children lie (see SceneIndex); null before the first child.
+  const SceneIndex* Scene() const { return scene_.get(); }
 
  protected:
   void BeforeDestruction() override;
 
  private:
   friend class TControl;
+  std::unique_ptr<SceneIndex> scene_;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   std::vector<TControl*> controls_;

@@ -19,6 +19,7 @@ void TStringList::AddObject(const std::string& text, TObject* object) {
     entry.kind = object->Kind();
   }
   aliveAt_ = LivesUnknown;
+  source_ = nullptr;
 }
 
 void TStringList::NoteAllAlive() const {
@@ -47,6 +48,7 @@ int TStringList::IndexOf(const std::string& text) const {
 }
 
 void TStringList::Sort() {
+  source_ = nullptr;
   std::stable_sort(entries_.begin(), entries_.end(),
                    [this](const Entry& a, const Entry& b) { return CompareTextAscii(Text(a), Text(b)) < 0; });
 }

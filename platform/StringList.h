@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Classes.h"
+#include "platform/SceneIndex.h"
 
 namespace vesk {
 
@@ -29,6 +30,7 @@ class TStringList {
     if (kind == TClassKind::Other) return AddKindless(object);
     entries_.push_back(Entry{object, object->Life(), kind, NoText});
     aliveAt_ = LivesUnknown;
+    source_ = nullptr;
   }
   // AddClassEntry for each object, in order, whose kind has its bit
   // (1 << kind) in `kinds`, and for each kindless one for which
@@ -44,6 +46,19 @@ class TStringList {
         AddKindless(object);
     }
     aliveAt_ = LivesUnknown;
+    source_ = nullptr;
+  }
+  // A scene list names the index it was built from, all of that parent's
+  // children of the kinds it collects, in its order. While the index's
+  // revision stands, the list holds exactly those children still there, and
+  // a search of the index answers for the list. Any later entry, sort or
+  // clearing forgets the index.
+  void SetSceneSource(const SceneIndex* index) {
+    source_ = index;
+    sourceRevision_ = index ? index->Revision() : 0;
+  }
+  bool BuiltFrom(const SceneIndex* index) const {
+    return index && source_ == index && sourceRevision_ == index->Revision();
   }
   const std::string& Strings(int index) const { return Text(entries_.at(static_cast<std::size_t>(index))); }
   void SetString(int index, const std::string& text);
@@ -84,6 +99,7 @@ class TStringList {
     entries_.clear();
     texts_.clear();
     aliveAt_ = detail::lifeEnds;
+    source_ = nullptr;
   }
   void Reserve(int count) { entries_.reserve(static_cast<std::size_t>(count)); }
   std::vector<std::string> Texts() const;
@@ -113,6 +129,9 @@ class TStringList {
   // A count of ended lives (detail::lifeEnds) at which every entry's object
   // was alive: while the count stands there, all still are.
   mutable std::uint64_t aliveAt_ = detail::lifeEnds;
+  // Compared, never followed: revisions are never reused (see SceneIndex).
+  const SceneIndex* source_ = nullptr;
+  std::uint64_t sourceRevision_ = 0;
 };
 
 }  // namespace vesk

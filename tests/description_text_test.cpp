@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "levels/DescriptionFiles.h"
 #include "levels/DescriptionText.h"
 #include "levels/Resources.h"
 
@@ -53,7 +54,7 @@ TEST(DescriptionText, ReadsEveryFileOfTheGameAsAGeneralReaderDoes) {
   const char* const files[] = {"Form1.yaml",        "PnlBeginner.yaml",  "PnlBrickWorld.yaml", "PnlLev3.yaml",
                                "PnlBlueWorld.yaml", "PnlVeskWorld.yaml", "PnlLev5.yaml",       "PnlStart.yaml"};
   for (const char* file : files) {
-    const std::string* text = Resources::Embedded().Text(file);
+    const std::string* text = EmbeddedWithDescriptionText().Text(file);
     ASSERT_NE(text, nullptr) << file;
     EXPECT_EQ(CompareText(*text), "") << file;
   }

@@ -13,6 +13,7 @@
 
 #include "HeadlessWindow.h"
 #include "game/Unit1.h"
+#include "levels/DescriptionFiles.h"
 #include "levels/Loader.h"
 #include "levels/Resources.h"
 #include "platform/headless/Headless.h"
@@ -139,7 +140,7 @@ TEST_F(GameTest, EveryFieldHoldsItsObjectFromCompiledRecordsTextOrStaleIndices) 
 
   // Records read from text carry no index; records whose indices name
   // other fields (bytes older than the list) are bound by name instead.
-  Resources fromText = Resources::Embedded();
+  Resources fromText = EmbeddedWithDescriptionText();
   Description description;
   const std::optional<LoadError> error = ReadDescription(fromText, description);
   ASSERT_FALSE(error) << error->ToString();
@@ -836,7 +837,7 @@ int DescribedCount(const std::string& className) {
   int count = 0;
   for (const char* file : {"Form1.yaml", "PnlBeginner.yaml", "PnlBrickWorld.yaml", "PnlLev3.yaml", "PnlBlueWorld.yaml",
                            "PnlVeskWorld.yaml", "PnlLev5.yaml", "PnlStart.yaml"}) {
-    const std::string* text = Resources::Embedded().Text(file);
+    const std::string* text = EmbeddedWithDescriptionText().Text(file);
     if (!text) {
       ADD_FAILURE() << "no " << file;
       continue;

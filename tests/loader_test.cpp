@@ -20,6 +20,7 @@
 #include "kit/VeskSpikes.h"
 #include "kit/VeskWall.h"
 #include "levels/CompiledRecords.h"
+#include "levels/DescriptionFiles.h"
 #include "levels/Resources.h"
 #include "platform/Properties.h"
 #include "platform/Timer.h"
@@ -575,7 +576,7 @@ TEST(CompiledRecords, TheGameCarriesWhatTheReaderMakesOfItsDescription) {
   RegisterPlatformClasses();
   RegisterKitClasses();
   Description read;
-  const std::optional<LoadError> error = ReadDescription(Resources::Embedded(), read);
+  const std::optional<LoadError> error = ReadDescription(EmbeddedWithDescriptionText(), read);
   ASSERT_FALSE(error) << error->ToString();
   ASSERT_EQ(read.objects.size(), 688u);
   EXPECT_EQ(Dump(Resources::Embedded().Records()), Dump(read.objects));
@@ -609,7 +610,9 @@ TEST_F(LoaderTest, RecordsSurviveEncodingWithEveryKindOfValue) {
     std::string spoiled = bytes;
     spoiled[at] = static_cast<char>(0xFF);
     const std::optional<CompiledRecords> result = DecodeRecords(spoiled);
-    if (result) EXPECT_EQ(result->objects.size(), read.objects.size()) << "spoiled at " << at;
+    if (result) {
+      EXPECT_EQ(result->objects.size(), read.objects.size()) << "spoiled at " << at;
+    }
   }
 }
 

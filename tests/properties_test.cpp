@@ -1,6 +1,8 @@
 // Every property the game's own description writes reads back, through the
 // same property tables, as the value written: the tables' read and write
 // sides agree, and the loader applied every line of every level.
+#include "platform/Properties.h"
+
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
@@ -9,7 +11,7 @@
 #include <vector>
 
 #include "HeadlessWindow.h"
-#include "platform/Properties.h"
+#include "levels/DescriptionFiles.h"
 
 namespace vesk {
 namespace {
@@ -78,7 +80,7 @@ class DescriptionProperties : public HeadlessWindowTest {
 
   // Compares every property line of one file's objects (and of its header).
   int CheckFile(const std::string& file) {
-    const YAML::Node root = YAML::Load(*Resources::Embedded().Text(file));
+    const YAML::Node root = YAML::Load(*EmbeddedWithDescriptionText().Text(file));
     std::vector<YAML::Node> entries;
     if (root["panel"]) entries.push_back(root["panel"]);
     if (root["window"]) entries.push_back(root["window"]);

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -106,6 +108,63 @@ TEST(LevelPictures, AreDrawnExactlyAsTheirReferences) {
     EXPECT_TRUE(SamePixels(whole, reference));
     if (!same) whole.save(QString::fromStdString(script.stem().string() + ".actual.png"));
     EXPECT_TRUE(SamePixels(widget.Frame(), reference));
+  }
+}
+
+// What the window is shown: the first frame whole, then after every step only
+// the region the kept frame reports as changed. On every level, after a walk
+// that meets walls, items and enemies, those pieces add up to the whole frame.
+
+// Every box closed at once, every question cancelled: the walk goes on.
+class CancellingDialogs final : public IDialogs {
+ public:
+  void ShowMessage(const std::string&) override {}
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+  bool Confirm(const std::string&) override { return false; }
+  void ShowException(const std::string&) override {}
+};
+
+TEST(LevelPictures, PiecesShownByChangedRegionsAddUpToTheWholeFrame) {
+  std::vector<std::filesystem::path> scripts = LevelScripts();
+  scripts.insert(scripts.begin(), std::filesystem::path());  // the start panel: no script at all
+  for (const auto& script : scripts) {
+    SCOPED_TRACE(script.empty() ? std::string("start panel") : script.filename().string());
+    std::ifstream file(script);
+    std::istringstream nothing;
+    std::istream& in = script.empty() ? static_cast<std::istream&>(nothing) : file;
+    std::ostringstream transcript, errors;
+    Simulator simulator(in, transcript, errors, 7);
+    ASSERT_EQ(simulator.Run(), Simulator::Ok) << errors.str();
+    auto& form = const_cast<TForm1&>(*simulator.Form());
+    ASSERT_TRUE(form.Vesk);
+    PlatformServices& services = Services();
+    CancellingDialogs dialogs;
+    IDialogs& scripted = services.Dialogs();
+    services.Install(&dialogs, &services.Keyboard(), &services.Clock(), &services.Timers(), &services.Window());
+    NoInput input;
+    SceneWidget widget(form, input);
+    QImage screen = widget.Frame().copy();
+    // Out and back along each axis, further each time.
+    const std::function<void(TVeskPerson&)> moves[] = {
+        [](TVeskPerson& hero) { hero.MoveRight(); }, [](TVeskPerson& hero) { hero.MoveDown(); },
+        [](TVeskPerson& hero) { hero.MoveLeft(); }, [](TVeskPerson& hero) { hero.MoveUp(); }};
+    int shown = 0;
+    for (int leg = 0; leg < 12 && form.Vesk; ++leg) {
+      for (int step = 0; step < 2 + leg && form.Vesk; ++step) {
+        {
+          DeletionScope scope;
+          moves[leg % 4](*form.Vesk);
+        }
+        const QRegion changed = widget.Refresh();
+        shown += changed.isEmpty() ? 0 : 1;
+        QPainter painter(&screen);
+        for (const QRect& rect : changed) painter.drawImage(rect, widget.Frame(), rect);
+        painter.end();
+        ASSERT_TRUE(SamePixels(screen, widget.RenderScene())) << "leg " << leg << ", step " << step;
+      }
+    }
+    EXPECT_GT(shown, 0) << "no step changed anything, so the walk proves nothing";
+    services.Install(&scripted, &services.Keyboard(), &services.Clock(), &services.Timers(), &services.Window());
   }
 }
 

@@ -119,6 +119,44 @@ TEST(WindowScale, TheFrameIsShownAsWholeBlocksOnAPlainBorder) {
   }
 }
 
+TEST(WindowScale, AChangedRegionAloneShowsWhatTheWholeFrameWould) {
+  // A step's change presented through the widget's region of it must land on
+  // the same device pixels as the whole new frame, at every scale and ratio.
+  QImage before(40, 30, QImage::Format_RGB32), after;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) before.setPixel(x, y, qRgb(x * 6, y * 8, 90));
+  after = before.copy();
+  const QRegion changed = QRegion(7, 5, 11, 9) + QRegion(25, 18, 3, 7);
+  for (const QRect& part : changed)
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      for (int x = part.left(); x <= part.right(); ++x) after.setPixel(x, y, qRgb(255 - x, 3 * y, 200));
+  struct Case {
+    int k;
+    double ratio;
+    bool filling;
+  };
+  for (const Case c : {Case{1, 1, false}, Case{2, 1, false}, Case{3, 1, false}, Case{1, 1.5, false},
+                       Case{2, 1.5, false}, Case{2, 1.25, false}, Case{3, 2, false}, Case{2, 1, true}}) {
+    WindowScale scale(before.size());
+    scale.SetScale(c.k);
+    scale.SetFilling(c.filling);
+    const QSize device = c.filling ? QSize(97, 75) : before.size() * c.k + QSize(1, 2);
+    const auto present = [&](QImage& shown, const QImage& frame, const QRegion* exposed) {
+      QPainter painter(&shown);
+      if (exposed) painter.setClipRegion(*exposed);
+      scale.Present(painter, frame, device, c.ratio, false, exposed);
+    };
+    QImage whole(device, QImage::Format_RGB32), pieces(device, QImage::Format_RGB32);
+    whole.setDevicePixelRatio(c.ratio);
+    pieces.setDevicePixelRatio(c.ratio);
+    present(whole, after, nullptr);
+    present(pieces, before, nullptr);
+    const QRegion exposed = scale.ToWidget(changed, device, c.ratio);
+    present(pieces, after, &exposed);
+    EXPECT_EQ(pieces, whole) << "k " << c.k << " ratio " << c.ratio << (c.filling ? " filling" : "");
+  }
+}
+
 // ---- The whole window ---------------------------------------------------------------
 
 class Window : public ::testing::Test {

@@ -127,8 +127,10 @@ void QtBackend::Detach() {
 void QtBackend::Flush() {
   if (!dirty_ || !window_) return;
   dirty_ = false;
-  window_->update();
+  window_->Present();
 }
+
+void QtBackend::MarkWindowStale() { window_->MarkStale(); }
 
 void QtBackend::EntryDone() {
   if (--entries_ == 0) {
@@ -233,7 +235,8 @@ void QtBackend::ShowException(const std::string& message) {
   }
   // Like vesk-sim's "error:" line, this box leaves the activation alone.
   ++boxes_;
-  QMessageBox::critical(window_.get(), kTitle, ToQString(message));
+  QMessageBox box(QMessageBox::Critical, kTitle, ToQString(message), QMessageBox::Ok, window_.get());
+  box.exec();
   --boxes_;
   if (entries_ == 0)
     down_.clear();

@@ -119,7 +119,10 @@ class QtBackend final : public IDialogs,
 
   // IWindowHost
   void CloseMainWindow() override;
-  void Invalidate() override { dirty_ = true; }
+  void Invalidate() override {
+    dirty_ = true;
+    if (window_) MarkWindowStale();
+  }
   bool Closing() const { return closing_; }
 
   // ISceneInput
@@ -173,8 +176,9 @@ class QtBackend final : public IDialogs,
   void ArmClock();
   void ApplicationActivationChanged(bool active);
   void FormActivation(bool active);
-  // Schedules a repaint when the scene changed since the last one.
+  // Shows what changed in the scene since the last flush, and only that.
   void Flush();
+  void MarkWindowStale();
   void EntryDone();
 
   std::unique_ptr<SceneWidget> window_;

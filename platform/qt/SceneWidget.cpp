@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -264,22 +265,75 @@ QRect LabelRect(const TLabel& label) {
   return rect;
 }
 
+// What a control draws as, from its kind: one compare instead of a chain of
+// casts per control and frame. Only a class without a kind of its own (one
+// the game derives) is asked by casting.
+enum class Look : char { None, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
+
+Look LookByCasting(const TControl& control) {
+  if (dynamic_cast<const TShape*>(&control)) return Look::Shape;
+  if (dynamic_cast<const TImage*>(&control)) return Look::Image;
+  if (dynamic_cast<const TLabel*>(&control)) return Look::Label;
+  if (dynamic_cast<const TStatusBar*>(&control)) return Look::StatusBar;
+  if (dynamic_cast<const TListBox*>(&control)) return Look::ListBox;
+  if (dynamic_cast<const TPanel*>(&control)) return Look::Panel;
+  if (dynamic_cast<const TWinControl*>(&control)) return Look::Windowed;
+  return Look::None;
+}
+
+Look LookOf(const TControl& control) {
+  switch (control.Kind()) {
+    case TClassKind::Shape:
+    case TClassKind::VeskObject:
+    case TClassKind::VeskWall:
+    case TClassKind::VeskHiddenWall:
+    case TClassKind::VeskDoor:
+    case TClassKind::VeskPortal:
+    case TClassKind::VeskSpikes:
+    case TClassKind::VeskTrigger:
+      return Look::Shape;
+    case TClassKind::Image:
+    case TClassKind::VeskItem:
+    case TClassKind::VeskPerson:
+    case TClassKind::VeskBadguy:
+    case TClassKind::Vesk:
+      return Look::Image;
+    case TClassKind::Label:
+      return Look::Label;
+    case TClassKind::StatusBar:
+      return Look::StatusBar;
+    case TClassKind::ListBox:
+      return Look::ListBox;
+    case TClassKind::Panel:
+      return Look::Panel;
+    case TClassKind::WinControl:
+    case TClassKind::Form:
+      return Look::Windowed;
+    case TClassKind::Control:
+      return Look::None;
+    default:
+      return LookByCasting(control);
+  }
+}
+
 QRect PaintRect(const TControl& control) {
-  if (const auto* label = dynamic_cast<const TLabel*>(&control))
-    return LabelRect(*label).translated(control.Left(), control.Top());
+  if (LookOf(control) == Look::Label)
+    return LabelRect(static_cast<const TLabel&>(control)).translated(control.Left(), control.Top());
   return QRect(control.Left(), control.Top(), control.Width(), control.Height());
 }
 
 // Child coordinates start inside a single border.
 int BorderWidth(const TWinControl& control) {
-  if (const auto* panel = dynamic_cast<const TPanel*>(&control))
-    return panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+  if (LookOf(control) == Look::Panel)
+    return static_cast<const TPanel&>(control).BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
   return 0;
 }
 
 QColor ClientColor(const TWinControl& control) {
-  if (const auto* panel = dynamic_cast<const TPanel*>(&control)) return ToQColor(panel->Color());
-  if (const auto* form = dynamic_cast<const TForm*>(&control)) return ToQColor(form->Color);
+  if (LookOf(control) == Look::Panel) return ToQColor(static_cast<const TPanel&>(control).Color());
+  if (control.Kind() == TClassKind::Form) return ToQColor(static_cast<const TForm&>(control).Color);
+  if (const auto* form = control.Kind() == TClassKind::Other ? dynamic_cast<const TForm*>(&control) : nullptr)
+    return ToQColor(form->Color);
   return ToQColor(clBtnFace);
 }
 
@@ -366,13 +420,13 @@ class ScenePainter {
   // With `only`, controls that lie wholly outside it are left out: the
   // painter's clip keeps everything else out of it anyway.
   ScenePainter(SceneWidget& widget, QPainter& painter, const QRegion* only = nullptr)
-      : widget_(widget), painter_(painter), only_(only) {}
+      : widget_(widget), painter_(painter), only_(only), onlyBounds_(only ? only->boundingRect() : QRect()) {}
 
   // The rectangle a control draws in, in its parent's client coordinates.
   static QRect PaintRect(SceneWidget& widget, const TControl& control) {
-    if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
-      return QRect(control.Left(), control.Top(), control.Width(), widget.Layout(*label).height);
-    }
+    if (LookOf(control) == Look::Label)
+      return QRect(control.Left(), control.Top(), control.Width(),
+                   widget.Layout(static_cast<const TLabel&>(control)).height);
     return QRect(control.Left(), control.Top(), control.Width(), control.Height());
   }
 
@@ -391,8 +445,12 @@ class ScenePainter {
       if (rect.isEmpty()) continue;
       if (only_) {
         const QTransform& at = painter_.worldTransform();
-        if (!only_->intersects(rect.translated(static_cast<int>(at.dx()), static_cast<int>(at.dy())))) continue;
+        const QRect onForm = rect.translated(static_cast<int>(at.dx()), static_cast<int>(at.dy()));
+        // The bounding rectangle first: most controls lie far from a step's region.
+        if (!onlyBounds_.intersects(onForm) || !only_->intersects(onForm)) continue;
       }
+      if (LookOf(control) == Look::Shape && PaintFilledRectangle(static_cast<const TShape&>(control), rect.topLeft()))
+        continue;
       painter_.save();
       painter_.translate(rect.topLeft());
       painter_.setClipRect(QRect(QPoint(0, 0), rect.size()), Qt::IntersectClip);
@@ -402,20 +460,23 @@ class ScenePainter {
   }
 
   void PaintControl(const TControl& control, QSize size, const QColor& parentColor, const TFont& parentFont) {
-    if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
-      PaintShape(*shape);
-    } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
-      PaintImage(*image);
-    } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
-      PaintLabel(*label, size, parentColor);
-    } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
-      PaintStatusBar(*bar, parentFont);
-    } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
-      PaintListBox(*list);
-    } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
-      PaintPanel(*panel, parentFont);
-    } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
-      PaintChildren(*windowed, parentFont);
+    switch (LookOf(control)) {
+      case Look::Shape:
+        return PaintShape(static_cast<const TShape&>(control));
+      case Look::Image:
+        return PaintImage(static_cast<const TImage&>(control));
+      case Look::Label:
+        return PaintLabel(static_cast<const TLabel&>(control), size, parentColor);
+      case Look::StatusBar:
+        return PaintStatusBar(static_cast<const TStatusBar&>(control), parentFont);
+      case Look::ListBox:
+        return PaintListBox(static_cast<const TListBox&>(control));
+      case Look::Panel:
+        return PaintPanel(static_cast<const TPanel&>(control), parentFont);
+      case Look::Windowed:
+        return PaintChildren(static_cast<const TWinControl&>(control), parentFont);
+      case Look::None:
+        return;
     }
   }
 
@@ -436,22 +497,59 @@ class ScenePainter {
     painter_.restore();
   }
 
-  void PaintShape(const TShape& shape) {
-    int width = shape.Width();
-    int height = shape.Height();
-    int x = 0;
-    int y = 0;
-    const int smaller = std::min(width, height);
+  // Where a shape's figure lies in its rectangle: squares and circles sit
+  // centred on the smaller side.
+  static QRect FigureOf(const TShape& shape) {
+    const int smaller = std::min(shape.Width(), shape.Height());
     if (shape.Shape == TShapeType::stSquare || shape.Shape == TShapeType::stRoundSquare ||
-        shape.Shape == TShapeType::stCircle) {
-      x = (width - smaller) / 2;
-      y = (height - smaller) / 2;
-      width = height = smaller;
-    }
-    const QRect figure(x, y, width, height);
-    if (figure.isEmpty()) return;
+        shape.Shape == TShapeType::stCircle)
+      return QRect((shape.Width() - smaller) / 2, (shape.Height() - smaller) / 2, smaller, smaller);
+    return QRect(0, 0, shape.Width(), shape.Height());
+  }
 
-    const bool hasPen = shape.Pen.Style != TPenStyle::psClear && shape.Pen.Width > 0;
+  static bool HasPen(const TShape& shape) { return shape.Pen.Style != TPenStyle::psClear && shape.Pen.Width > 0; }
+
+  // A rectangle's pen lies inside its figure: W x H pixels in all.
+  void FillPen(const QRect& figure, int penWidth, const QColor& color) {
+    const int t = std::min({penWidth, (figure.width() + 1) / 2, (figure.height() + 1) / 2});
+    painter_.fillRect(QRect(figure.x(), figure.y(), figure.width(), t), color);
+    painter_.fillRect(QRect(figure.x(), figure.y() + figure.height() - t, figure.width(), t), color);
+    painter_.fillRect(QRect(figure.x(), figure.y(), t, figure.height()), color);
+    painter_.fillRect(QRect(figure.x() + figure.width() - t, figure.y(), t, figure.height()), color);
+  }
+
+  // A rectangle with a solid brush or none, and a solid pen or a wide one or
+  // none, is drawn by filling rectangles inside its own: it needs no clip
+  // and no painter state of its own, so it is drawn straight where it lies
+  // (`at`, its top-left in the painter's coordinates). False for any other
+  // shape, which is then drawn the general way.
+  bool PaintFilledRectangle(const TShape& shape, QPoint at) {
+    if (shape.Shape != TShapeType::stRectangle && shape.Shape != TShapeType::stSquare) return false;
+    if (shape.Brush.Style != TBrushStyle::bsSolid && shape.Brush.Style != TBrushStyle::bsClear) return false;
+    const bool hasPen = HasPen(shape);
+    if (hasPen && shape.Pen.Style != TPenStyle::psSolid && shape.Pen.Width <= 1) return false;
+    const QRect figure = FigureOf(shape).translated(at);
+    if (figure.isEmpty()) return true;
+    const bool solid = shape.Brush.Style == TBrushStyle::bsSolid;
+    if (hasPen && solid) {
+      // Every colour is opaque: the pen's over all of it, the brush's inside.
+      const int t = std::min({shape.Pen.Width, (figure.width() + 1) / 2, (figure.height() + 1) / 2});
+      painter_.fillRect(figure, ToQColor(shape.Pen.Color));
+      const QRect inside = figure.adjusted(t, t, -t, -t);
+      if (!inside.isEmpty()) painter_.fillRect(inside, ToQColor(shape.Brush.Color));
+      return true;
+    }
+    if (solid) painter_.fillRect(figure, ToQColor(shape.Brush.Color));
+    if (hasPen) FillPen(figure, shape.Pen.Width, ToQColor(shape.Pen.Color));
+    return true;
+  }
+
+  void PaintShape(const TShape& shape) {
+    const QRect figure = FigureOf(shape);
+    if (figure.isEmpty()) return;
+    const int x = figure.x(), y = figure.y(), width = figure.width(), height = figure.height();
+
+    const bool hasPen = HasPen(shape);
     const int penWidth = hasPen ? shape.Pen.Width : 0;
     const QColor penColor = ToQColor(shape.Pen.Color);
     const QColor brushColor = ToQColor(shape.Brush.Color);
@@ -469,12 +567,7 @@ class ScenePainter {
       if (brush.style() != Qt::NoBrush) painter_.fillRect(figure, brush);
       if (!hasPen) return;
       if (shape.Pen.Style == TPenStyle::psSolid || penWidth > 1) {
-        // The pen lies inside the figure: W x H pixels in all.
-        const int t = std::min({penWidth, (width + 1) / 2, (height + 1) / 2});
-        painter_.fillRect(QRect(x, y, width, t), penColor);
-        painter_.fillRect(QRect(x, y + height - t, width, t), penColor);
-        painter_.fillRect(QRect(x, y, t, height), penColor);
-        painter_.fillRect(QRect(x + width - t, y, t, height), penColor);
+        FillPen(figure, penWidth, penColor);
       } else {
         QPen pen(penColor, 0, QtPenStyle(shape.Pen.Style));
         painter_.setPen(pen);
@@ -593,6 +686,7 @@ class ScenePainter {
   SceneWidget& widget_;
   QPainter& painter_;
   const QRegion* only_;
+  QRect onlyBounds_;
 };
 
 // ---- The widget ----------------------------------------------------------------
@@ -603,7 +697,7 @@ SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
   setFixedSize(form.ClientWidth(), form.ClientHeight());
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  // Every paint covers the whole client area.
+  // Every paint covers all it is asked to from the kept picture.
   setAttribute(Qt::WA_OpaquePaintEvent);
   QPalette background = palette();
   background.setColor(QPalette::Window, ToQColor(form.Color));
@@ -684,28 +778,63 @@ QImage SceneWidget::RenderScene() {
 namespace {
 
 // Appends the values a control's drawing reads to a frame's state bytes.
+// Small values gather in a buffer of its own, handed on in one piece: a
+// frame writes a dozen of them for every control.
 class StateWriter {
  public:
   explicit StateWriter(std::string& out) : out_(out) {}
+  ~StateWriter() { Flush(); }
+  StateWriter(const StateWriter&) = delete;
+  StateWriter& operator=(const StateWriter&) = delete;
   template <class T>
   StateWriter& operator<<(const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    out_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= Room);
+    if (used_ + sizeof value > Room) Flush();
+    std::memcpy(buffer_ + used_, &value, sizeof value);
+    used_ += sizeof value;
     return *this;
   }
   StateWriter& operator<<(const std::string& text) {
     *this << text.size();
+    Flush();
     out_.append(text);
     return *this;
   }
   StateWriter& operator<<(const TFont& font) { return *this << font.Name << font.Height << font.Bold << font.Color; }
   StateWriter& operator<<(const QRect& rect) { return *this << rect.x() << rect.y() << rect.width() << rect.height(); }
+  // Everything written so far is in the state bytes.
+  void Flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
 
  private:
+  static constexpr std::size_t Room = 128;
   std::string& out_;
+  char buffer_[Room];
+  std::size_t used_ = 0;
 };
 
 enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
+
+// The rectangles a frame changed in, gathered into a region. A region made
+// of many rectangles costs more to build and to test against than painting
+// a little more: past a handful, their bounding rectangle stands for them.
+class ChangedRects {
+ public:
+  void Add(const QRect& rect) {
+    if (rect.isEmpty()) return;
+    bounds_ |= rect;
+    if (++count_ <= Few) region_ += rect;
+  }
+  QRegion Region() const { return count_ <= Few ? region_ : QRegion(bounds_); }
+
+ private:
+  static constexpr int Few = 16;
+  QRegion region_;
+  QRect bounds_;
+  int count_ = 0;
+};
 
 }  // namespace
 
@@ -737,34 +866,57 @@ void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent,
     const TWinControl* holder = nullptr;  // whose children come next
     QRect inside;
     TColor holderColor = clBtnFace;
-    if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
-      state << Drawn::Shape << shape->Shape << shape->Pen.Color << shape->Pen.Style << shape->Pen.Width
-            << shape->Brush.Color << shape->Brush.Style;
-    } else if (const auto* image = dynamic_cast<const TImage*>(&control)) {
-      const TPicture* picture = image->Picture();
-      state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image->Transparent << image->Stretch
-            << image->Center;
-    } else if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
-      state << Drawn::Label << label->Caption() << label->Font << label->Transparent << label->WordWrap
-            << label->AutoSize << ColorToRGB(parentColor);
-    } else if (const auto* bar = dynamic_cast<const TStatusBar*>(&control)) {
-      state << Drawn::StatusBar << bar->Color << parentFont << bar->PanelCount();
-      for (int p = 0; p < bar->PanelCount(); ++p) state << bar->PanelWidth(p) << bar->PanelText(p);
-    } else if (const auto* list = dynamic_cast<const TListBox*>(&control)) {
-      state << Drawn::ListBox << list->Color << list->ItemHeight << list->Font << list->BorderStyle << list->BevelKind
-            << list->BevelOuter << list->Items().size();
-      for (const std::string& item : list->Items()) state << item;
-    } else if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
-      state << Drawn::Panel << panel->Color() << panel->BorderStyle << panel->BevelOuter;
-      const int border = panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
-      holder = panel;
-      inside = rect.adjusted(border, border, -border, -border);
-      holderColor = panel->Color();
-    } else if (const auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
-      state << Drawn::Windowed;
-      holder = windowed;
-      inside = rect;
+    switch (LookOf(control)) {
+      case Look::Shape: {
+        const auto& shape = static_cast<const TShape&>(control);
+        state << Drawn::Shape << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width
+              << shape.Brush.Color << shape.Brush.Style;
+        break;
+      }
+      case Look::Image: {
+        const auto& image = static_cast<const TImage&>(control);
+        const TPicture* picture = image.Picture();
+        state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch
+              << image.Center;
+        break;
+      }
+      case Look::Label: {
+        const auto& label = static_cast<const TLabel&>(control);
+        state << Drawn::Label << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
+              << ColorToRGB(parentColor);
+        break;
+      }
+      case Look::StatusBar: {
+        const auto& bar = static_cast<const TStatusBar&>(control);
+        state << Drawn::StatusBar << bar.Color << parentFont << bar.PanelCount();
+        for (int p = 0; p < bar.PanelCount(); ++p) state << bar.PanelWidth(p) << bar.PanelText(p);
+        break;
+      }
+      case Look::ListBox: {
+        const auto& list = static_cast<const TListBox&>(control);
+        state << Drawn::ListBox << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind
+              << list.BevelOuter << list.Items().size();
+        for (const std::string& item : list.Items()) state << item;
+        break;
+      }
+      case Look::Panel: {
+        const auto& panel = static_cast<const TPanel&>(control);
+        state << Drawn::Panel << panel.Color() << panel.BorderStyle << panel.BevelOuter;
+        const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+        holder = &panel;
+        inside = rect.adjusted(border, border, -border, -border);
+        holderColor = panel.Color();
+        break;
+      }
+      case Look::Windowed:
+        state << Drawn::Windowed;
+        holder = static_cast<const TWinControl*>(&control);
+        inside = rect;
+        break;
+      case Look::None:
+        break;
     }
+    state.Flush();
     scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
     if (holder) DescribeChildren(scene, *holder, inside.topLeft(), visible & inside, holderColor, parentFont);
   }
@@ -778,50 +930,60 @@ QRegion SceneWidget::ChangedRegion(const DrawnScene& before, const DrawnScene& n
            now.state.compare(b.offset, b.length, before.state, a.offset, a.length) == 0;
   };
   if (before.controls.size() == now.controls.size()) {
-    bool unchanged = true;
-    for (std::size_t i = 0; unchanged && i < now.controls.size(); ++i)
-      unchanged = before.controls[i].control == now.controls[i].control && same(before.controls[i], now.controls[i]);
-    if (unchanged) return QRegion();
+    // The same controls in the same order, as after most steps: what changed
+    // is where a control was and is, pair by pair, with no search.
+    ChangedRects changed;
+    bool sameOrder = true;
+    for (std::size_t i = 0; sameOrder && i < now.controls.size(); ++i) {
+      const DrawnControl &old = before.controls[i], &drawn = now.controls[i];
+      sameOrder = old.control == drawn.control;
+      if (sameOrder && !same(old, drawn)) {
+        changed.Add(old.rect);
+        changed.Add(drawn.rect);
+      }
+    }
+    if (sameOrder) return changed.Region();
   }
 
   drawnOrder_.clear();
   for (std::size_t i = 0; i < before.controls.size(); ++i) drawnOrder_.emplace_back(before.controls[i].control, i);
   std::sort(drawnOrder_.begin(), drawnOrder_.end());
   matched_.assign(before.controls.size(), 0);
-  QRegion changed;
+  ChangedRects changed;
   std::size_t highest = 0;
   bool any = false;
   for (const DrawnControl& drawn : now.controls) {
     const auto it =
         std::lower_bound(drawnOrder_.begin(), drawnOrder_.end(), std::make_pair(drawn.control, std::size_t(0)));
     if (it == drawnOrder_.end() || it->first != drawn.control) {
-      changed += drawn.rect;
+      changed.Add(drawn.rect);
       continue;
     }
     const std::size_t index = it->second;
     const DrawnControl& old = before.controls[index];
     matched_[index] = 1;
     if (!same(old, drawn)) {
-      changed += old.rect;
-      changed += drawn.rect;
+      changed.Add(old.rect);
+      changed.Add(drawn.rect);
     } else if (any && index < highest) {
       // Drawn before something it used to lie below.
-      changed += drawn.rect;
+      changed.Add(drawn.rect);
     }
     highest = std::max(highest, index);
     any = true;
   }
   for (std::size_t i = 0; i < before.controls.size(); ++i)
-    if (!matched_[i]) changed += before.controls[i].rect;
-  return changed;
+    if (!matched_[i]) changed.Add(before.controls[i].rect);
+  return changed.Region();
 }
 
-const QImage& SceneWidget::Frame() {
+QRegion SceneWidget::Refresh() {
+  stale_ = false;
   const TForm* form = form_.get();
   if (!form) {
     frame_ = QImage();
     drawn_.controls.clear();
-    return frame_;
+    return QRegion();
   }
   describing_.controls.clear();
   describing_.state.clear();
@@ -832,15 +994,28 @@ const QImage& SceneWidget::Frame() {
   std::swap(drawn_, describing_);
   if (whole) {
     frame_ = QImage(size, QImage::Format_RGB32);
-    if (frame_.isNull()) return frame_;
+    if (frame_.isNull()) return QRegion();
     QPainter painter(&frame_);
     ScenePainter(*this, painter).PaintForm(*form);
-  } else if (!changed.isEmpty()) {
+    return QRegion(frame_.rect());
+  }
+  if (!changed.isEmpty()) {
     QPainter painter(&frame_);
     painter.setClipRegion(changed);
     ScenePainter(*this, painter, &changed).PaintForm(*form);
   }
-  return frame_;
+  return changed;
+}
+
+void SceneWidget::Present() {
+  if (!isVisible()) {
+    // Drawn when it is shown; nothing is on the screen to keep up to date.
+    stale_ = true;
+    presented_ = QRegion();
+    return;
+  }
+  presented_ = Refresh();
+  if (!presented_.isEmpty()) update(scale_.ToWidget(presented_, DeviceSize(), devicePixelRatioF()));
 }
 
 namespace {
@@ -852,9 +1027,10 @@ const TControl* HitChildren(const TWinControl& parent, QPoint point) {
     if (!control.IsWindowed() && !control.Enabled) continue;
     const QRect rect = PaintRect(control);
     if (!rect.contains(point)) continue;
-    if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
-      const int border = BorderWidth(*panel);
-      if (const TControl* inner = HitChildren(*panel, point - rect.topLeft() - QPoint(border, border))) return inner;
+    if (LookOf(control) == Look::Panel) {
+      const auto& panel = static_cast<const TPanel&>(control);
+      const int border = BorderWidth(panel);
+      if (const TControl* inner = HitChildren(panel, point - rect.topLeft() - QPoint(border, border))) return inner;
     }
     return &control;
   }
@@ -931,16 +1107,21 @@ bool SceneWidget::event(QEvent* event) {
   return handled;
 }
 
-void SceneWidget::paintEvent(QPaintEvent*) {
+void SceneWidget::paintEvent(QPaintEvent* event) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point begin = paintObserver_ ? Clock::now() : Clock::time_point();
   {
-    const QImage& frame = Frame();
+    if (stale_) {
+      // A change no Present has shown yet: what lies outside this paint comes next.
+      const QRegion later = scale_.ToWidget(Refresh(), DeviceSize(), devicePixelRatioF()) - event->region();
+      if (!later.isEmpty()) update(later);
+    }
     QPainter painter(this);
-    if (frame.isNull()) {
-      painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (frame_.isNull()) {
+      painter.fillRect(event->rect(), palette().color(QPalette::Window));
     } else {
-      scale_.Present(painter, frame, DeviceSize(), devicePixelRatioF(), paused_);
+      const QRegion exposed = event->region();
+      scale_.Present(painter, frame_, DeviceSize(), devicePixelRatioF(), paused_, &exposed);
     }
   }
   const Clock::time_point end = paintObserver_ ? Clock::now() : Clock::time_point();

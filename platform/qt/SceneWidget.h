@@ -5,8 +5,10 @@
 // (panel pixels, exactly as the description lays them out) and that image is
 // put on the screen scaled by the whole device pixel ratio, nearest
 // neighbour, so pixel art stays crisp on high-DPI screens. The image is kept
-// from paint to paint and drawn again only where the scene changed. The
-// widget reads the model and never changes it.
+// from paint to paint and drawn again only where the scene changed; that
+// region, in scene pixels, is all the window is asked to paint and all that
+// is handed to the window system. The widget reads the model and never
+// changes it.
 #pragma once
 
 #include <QFont>
@@ -40,7 +42,20 @@ class SceneWidget final : public QWidget {
   QImage RenderScene();
   // The same picture, kept from the previous call: only where a control
   // changed, appeared, went or moved in the drawing order is it drawn again.
-  const QImage& Frame();
+  const QImage& Frame() {
+    Refresh();
+    return frame_;
+  }
+  // Brings the kept picture up to date and returns where it changed, in
+  // scene pixels (all of it when it was drawn whole).
+  QRegion Refresh();
+  // Refreshes the kept picture and has the window show what changed, and
+  // only that: what reaches the window system is the changed region.
+  void Present();
+  // What the last Present asked the window to show again.
+  const QRegion& Presented() const { return presented_; }
+  // The scene changed since the last refresh; the next paint refreshes first.
+  void MarkStale() { stale_ = true; }
 
   // The top-most visible control under a client point (`form` itself when
   // nothing else is there, null outside the client area). Coordinates are
@@ -129,6 +144,8 @@ class SceneWidget final : public QWidget {
   std::map<const TLabel*, LabelLayout> layouts_;
   Ref<TLabel> pressedLabel_;
   QImage frame_;
+  QRegion presented_;
+  bool stale_ = true;
   DrawnScene drawn_, describing_;
   // Scratch for comparing two frames, kept so a frame allocates nothing.
   std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;

@@ -81,7 +81,8 @@ QRegion WindowScale::ToWidget(const QRegion& scene, QSize widgetDevice, double r
   return widget;
 }
 
-void WindowScale::Present(QPainter& painter, const QImage& frame, QSize widgetDevice, double ratio, bool paused) const {
+void WindowScale::Present(QPainter& painter, const QImage& frame, QSize widgetDevice, double ratio, bool paused,
+                          const QRegion* exposed) const {
   painter.save();
   // Device pixels from here on, so that each scene pixel covers exactly k x k of them.
   painter.scale(1 / ratio, 1 / ratio);
@@ -90,7 +91,28 @@ void WindowScale::Present(QPainter& painter, const QImage& frame, QSize widgetDe
   for (const QRect& part : border) painter.fillRect(part, kBorder);
   // Nearest neighbour: every scene pixel is a block of whole device pixels.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(rect, frame);
+  if (!exposed || paused) {
+    painter.drawImage(rect, frame);
+  } else {
+    // Only the scene pixels under what is painted: one step is a few blocks,
+    // not the whole frame scaled again.
+    const int k = ShownScale(widgetDevice);
+    for (const QRect& part : *exposed) {
+      const int x0 = static_cast<int>(std::floor(part.left() * ratio));
+      const int y0 = static_cast<int>(std::floor(part.top() * ratio));
+      const int x1 = static_cast<int>(std::ceil((part.right() + 1) * ratio));
+      const int y1 = static_cast<int>(std::ceil((part.bottom() + 1) * ratio));
+      const QRect device = QRect(x0, y0, x1 - x0, y1 - y0).intersected(rect);
+      if (device.isEmpty()) continue;
+      const int left = FloorDiv(device.left() - rect.left(), k);
+      const int top = FloorDiv(device.top() - rect.top(), k);
+      const int right = FloorDiv(device.right() - rect.left(), k);
+      const int bottom = FloorDiv(device.bottom() - rect.top(), k);
+      const QRect source(QPoint(left, top), QPoint(right, bottom));
+      painter.drawImage(QRect(rect.left() + left * k, rect.top() + top * k, source.width() * k, source.height() * k),
+                        frame, source);
+    }
+  }
   if (paused) {
     painter.fillRect(rect, kDim);
     QFont font;

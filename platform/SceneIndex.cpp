@@ -1,0 +1,161 @@
+#include "platform/SceneIndex.h"
+
+#include <algorithm>
+
+#include "platform/Controls.h"
+
+namespace vesk {
+namespace {
+
+// Revisions are drawn from one count for every index (see the header).
+std::uint64_t lastRevision = 0;
+
+void Erase(std::vector<SceneIndex::Id>& ids, SceneIndex::Id id) {
+  auto it = std::find(ids.begin(), ids.end(), id);
+  if (it == ids.end()) return;
+  *it = ids.back();
+  ids.pop_back();
+}
+
+}  // namespace
+
+TClassKind SceneIndex::Entry::Kind() const {
+  if (!kindKnown) {
+    kind = control->Kind();
+    kindKnown = true;
+  }
+  return kind;
+}
+
+SceneIndex::SceneIndex() : revision_(++lastRevision) {}
+
+// The cells a rectangle with area spans; false when they are more than
+// MaxCells (counted wide, so no edge of the range overflows).
+bool SceneIndex::CellsOf(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                         CellRange& range) {
+  // Right and bottom lie outside the rectangle; shifts round towards minus infinity.
+  range = CellRange{left >> CellShift, top >> CellShift, (right - 1) >> CellShift, (bottom - 1) >> CellShift};
+  const std::int64_t columns = std::int64_t{range.x1} - range.x0 + 1;
+  const std::int64_t rows = std::int64_t{range.y1} - range.y0 + 1;
+  return columns * rows <= MaxCells;
+}
+
+SceneIndex::Id SceneIndex::Insert(TControl& control, bool windowed) {
+  Id id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+  } else {
+    id = static_cast<Id>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& entry = entries_[id];
+  entry = Entry{};
+  const TRect& bounds = control.BoundsRect();
+  entry.left = bounds.Left;
+  entry.top = bounds.Top;
+  entry.right = bounds.Right;
+  entry.bottom = bounds.Bottom;
+  entry.life = control.Life();
+  entry.control = &control;
+  // The windowed part of the list comes after every non-windowed control.
+  entry.order = (windowed ? std::uint64_t{1} << 62 : 0) + nextOrder_[windowed ? 1 : 0]++;
+  Place(id);
+  revision_ = ++lastRevision;
+  return id;
+}
+
+void SceneIndex::Remove(Id id) {
+  Unplace(id);
+  entries_[id] = Entry{};
+  free_.push_back(id);
+  revision_ = ++lastRevision;
+}
+
+void SceneIndex::Moved(Id id, const TRect& bounds) {
+  Entry& entry = entries_[id];
+  if (entry.left == bounds.Left && entry.top == bounds.Top && entry.right == bounds.Right &&
+      entry.bottom == bounds.Bottom)
+    return;
+  const bool hasArea = bounds.Left < bounds.Right && bounds.Top < bounds.Bottom;
+  if (entry.inCells && hasArea) {
+    CellRange before, after;
+    CellsOf(entry.left, entry.top, entry.right, entry.bottom, before);
+    if (CellsOf(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom, after) && before.x0 == after.x0 &&
+        before.y0 == after.y0 && before.x1 == after.x1 && before.y1 == after.y1) {
+      // A step within the same cells, the usual case: only the rectangle changes.
+      entry.left = bounds.Left;
+      entry.top = bounds.Top;
+      entry.right = bounds.Right;
+      entry.bottom = bounds.Bottom;
+      return;
+    }
+  }
+  Unplace(id);
+  entry.left = bounds.Left;
+  entry.top = bounds.Top;
+  entry.right = bounds.Right;
+  entry.bottom = bounds.Bottom;
+  Place(id);
+}
+
+void SceneIndex::Place(Id id) {
+  Entry& entry = entries_[id];
+  entry.inCells = entry.wide = false;
+  if (!(entry.left < entry.right && entry.top < entry.bottom)) return;  // touches nothing
+  CellRange range;
+  if (!CellsOf(entry.left, entry.top, entry.right, entry.bottom, range)) {
+    entry.wide = true;
+    wide_.push_back(id);
+    return;
+  }
+  entry.inCells = true;
+  for (std::int32_t y = range.y0; y <= range.y1; ++y)
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) cells_[Key(x, y)].push_back(id);
+}
+
+void SceneIndex::Unplace(Id id) {
+  Entry& entry = entries_[id];
+  if (entry.wide) Erase(wide_, id);
+  if (entry.inCells) {
+    CellRange range;
+    CellsOf(entry.left, entry.top, entry.right, entry.bottom, range);
+    for (std::int32_t y = range.y0; y <= range.y1; ++y)
+      for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+        auto it = cells_.find(Key(x, y));
+        if (it == cells_.end()) continue;
+        Erase(it->second, id);
+        if (it->second.empty()) cells_.erase(it);
+      }
+  }
+  entry.inCells = entry.wide = false;
+}
+
+bool SceneIndex::Near(const TRect& area, std::vector<Id>& out) const {
+  out.clear();
+  if (!(area.Left < area.Right && area.Top < area.Bottom)) return true;  // nothing shares a pixel with it
+  CellRange range;
+  if (!CellsOf(area.Left, area.Top, area.Right, area.Bottom, range)) return false;
+  if (seen_.size() < entries_.size()) seen_.resize(entries_.size(), 0);
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    stamp_ = 1;
+  }
+  auto take = [&](Id id) {
+    if (seen_[id] == stamp_) return;
+    seen_[id] = stamp_;
+    const Entry& entry = entries_[id];
+    if (RectsTouch(area, TRect{entry.left, entry.top, entry.right, entry.bottom})) out.push_back(id);
+  };
+  for (std::int32_t y = range.y0; y <= range.y1; ++y)
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+      auto it = cells_.find(Key(x, y));
+      if (it == cells_.end()) continue;
+      for (Id id : it->second) take(id);
+    }
+  for (Id id : wide_) take(id);
+  std::sort(out.begin(), out.end(), [this](Id a, Id b) { return entries_[a].order < entries_[b].order; });
+  return true;
+}
+
+}  // namespace vesk
