@@ -31,10 +31,7 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 class QtBackend::Box {
  public:
   explicit Box(QtBackend& backend) : backend_(backend) {
-    ++backend_.boxes_;
-    if (!backend_.Scripted()) backend_.releaseKeysAfterEntry_ = true;
-    if (backend_.recorder_) backend_.recorder_->BoxOpened(backend_.scheduler_.Now());
-    backend_.FormActivation(false);
+    backend_.BoxOpens(backend_.Scripted());
     backend_.ArmClock();
   }
   ~Box() { Close(IRecordingSink::Answer::Closed); }
@@ -44,11 +41,7 @@ class QtBackend::Box {
   void Close(IRecordingSink::Answer answer, const std::string& text = std::string()) {
     if (closed_) return;
     closed_ = true;
-    // The timers that came due while it was open fire before it closes.
-    if (!backend_.Scripted() && !backend_.closing_) backend_.scheduler_.AdvanceTo(backend_.Elapsed());
-    if (backend_.recorder_) backend_.recorder_->BoxClosed(backend_.scheduler_.Now(), answer, text);
-    --backend_.boxes_;
-    backend_.FormActivation(true);
+    backend_.BoxCloses(backend_.Scripted(), backend_.Elapsed(), answer, text);
     backend_.ArmClock();
   }
 
@@ -89,12 +82,7 @@ SceneWidget& QtBackend::Attach(TForm& form) {
   controls_->Restore(WindowPlacement());
 
   // The window's timers run from now on, each from the start of its interval.
-  scheduler_ = Scheduler();
-  scheduler_.Halted = [this] { return closing_; };
-  scheduler_.BeforeFire = [this](TTimer&) {
-    if (recorder_) recorder_->TimerFires(scheduler_.Now(), down_, pressed_);
-  };
-  scheduler_.Adopt(form);
+  AdoptTimers(form);
   elapsed_.start();
   offset_ = 0;
   ArmClock();
@@ -133,24 +121,8 @@ void QtBackend::Flush() {
 void QtBackend::MarkWindowStale() { window_->MarkStale(); }
 
 void QtBackend::EntryDone() {
-  if (--entries_ == 0) {
-    if (releaseKeysAfterEntry_) {
-      // Releases that happened while the box was open never reached us.
-      down_.clear();
-      releaseKeysAfterEntry_ = false;
-    }
-    if (recorder_) recorder_->Flush();
-  }
+  EntryEnds();
   Flush();
-}
-
-void QtBackend::FormActivation(bool active) {
-  TForm* form = form_.get();
-  if (!form) return;
-  if (active)
-    form->OnActivate(form);
-  else
-    form->OnDeactivate(form);
 }
 
 // ---- Boxes ---------------------------------------------------------------------
@@ -238,32 +210,18 @@ void QtBackend::ShowException(const std::string& message) {
   QMessageBox box(QMessageBox::Critical, kTitle, ToQString(message), QMessageBox::Ok, window_.get());
   box.exec();
   --boxes_;
-  if (entries_ == 0)
-    down_.clear();
-  else
-    releaseKeysAfterEntry_ = true;
+  ErrorBoxCloses();
 }
 
 // ---- Keys ------------------------------------------------------------------------
 
-std::int16_t QtBackend::GetAsyncKeyState(int virtualKey) {
-  std::uint16_t state = 0;
-  if (down_.count(virtualKey)) state |= 0x8000;
-  if (pressed_.erase(virtualKey)) state |= 0x0001;
-  if (recorder_) recorder_->KeyPolled(virtualKey);
-  return static_cast<std::int16_t>(state);
-}
+std::int16_t QtBackend::GetAsyncKeyState(int virtualKey) { return PollKey(virtualKey); }
 
 void QtBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
   if (Scripted() || paused_) return;
   // The timers due before the key came fire first, with the keys as they were.
   CatchUp();
-  if (key != 0) {
-    // A repeat also says the key is still held (after a box took the
-    // activation, the first sign of a held key is its next repeat).
-    down_.insert(key);
-    if (!autoRepeat) pressed_.insert(key);
-  }
+  PressKey(key, autoRepeat);
   if (closing_ || !form_) return;
   if (recorder_) recorder_->KeyDown(scheduler_.Now(), key);
   Enter([this, key] {
@@ -319,18 +277,7 @@ void QtBackend::ApplicationActivationChanged(bool active) {
   if (closing_ || !form_) return;
   CatchUp();
   if (recorder_) recorder_->Activation(scheduler_.Now(), active);
-  Enter([this, active] {
-    TForm* form = form_.get();
-    if (!form) return;
-    for (int i = 0; i < form->ComponentCount(); ++i) {
-      auto* events = dynamic_cast<TApplicationEvents*>(form->Components(i));
-      if (!events) continue;
-      if (active)
-        events->OnActivate(events);
-      else
-        events->OnDeactivate(events);
-    }
-  });
+  Enter([this, active] { ApplicationActivation(active); });
 }
 
 // ---- Clock and timers ----------------------------------------------------------------

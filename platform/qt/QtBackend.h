@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 
+#include "platform/BackendCore.h"
 #include "platform/Classes.h"
 #include "platform/Controls.h"
 #include "platform/Scheduler.h"
@@ -72,7 +73,8 @@ class QtBackend final : public IDialogs,
                         public IClock,
                         public ITimerHost,
                         public IWindowHost,
-                        public ISceneInput {
+                        public ISceneInput,
+                        public BackendCore {
  public:
   // Needs a QApplication.
   QtBackend();
@@ -111,8 +113,7 @@ class QtBackend final : public IDialogs,
   void TimerChanged(TTimer& timer) override;
   void TimerDestroyed(TTimer& timer) override;
 
-  // The game's timers and the one Qt timer that runs them.
-  const Scheduler& TimerScheduler() const { return scheduler_; }
+  // The one Qt timer that runs the game's timers.
   const QTimer& ClockTimer() const { return clock_; }
   // Milliseconds since the window was attached.
   std::int64_t Elapsed() const;
@@ -123,16 +124,12 @@ class QtBackend final : public IDialogs,
     dirty_ = true;
     if (window_) MarkWindowStale();
   }
-  bool Closing() const { return closing_; }
 
   // ISceneInput
   void KeyDown(std::uint16_t key, bool autoRepeat) override;
   void KeyUp(std::uint16_t key, bool autoRepeat) override;
   void LabelClicked(TLabel& label) override;
   void WindowActivationChanged(bool active) override;
-
-  // Hears everything the game sees, from now on (null to stop).
-  void SetRecorder(IRecordingSink* recorder) { recorder_ = recorder; }
 
   // Told the text of every message box of the game as it opens.
   using MessageObserver = std::function<void(const std::string& text)>;
@@ -153,10 +150,6 @@ class QtBackend final : public IDialogs,
   void EndScript();
   bool Scripted() const { return script_ != nullptr; }
   void AdvanceTo(Scheduler::Time target);
-  void HoldKey(int key) { down_.insert(key); }
-  void ReleaseKey(int key) { down_.erase(key); }
-  void ReleaseAllKeys() { down_.clear(); }
-  void TapKey(int key) { pressed_.insert(key); }
 
   // The player's pause: every clock of the game stands still (no game time
   // passes, so a recording writes nothing for it), and keys and clicks do
@@ -175,7 +168,6 @@ class QtBackend final : public IDialogs,
   void CatchUp();
   void ArmClock();
   void ApplicationActivationChanged(bool active);
-  void FormActivation(bool active);
   // Shows what changed in the scene since the last flush, and only that.
   void Flush();
   void MarkWindowStale();
@@ -183,26 +175,15 @@ class QtBackend final : public IDialogs,
 
   std::unique_ptr<SceneWidget> window_;
   std::unique_ptr<WindowControls> controls_;
-  Ref<TForm> form_;
   QMetaObject::Connection applicationState_;
   bool applicationActive_ = false;
-  Scheduler scheduler_;
   QTimer clock_;
   QElapsedTimer elapsed_;
   std::int64_t offset_ = 0;  // where the timers' clock stood when real time took it over
   std::optional<std::int64_t> seed_;
-  std::set<int> down_;     // keys held now
-  std::set<int> pressed_;  // keys pressed since their last query
-  int entries_ = 0;        // entries running, nested ones counted
-  int boxes_ = 0;          // boxes open
-  // A box took the activation: held keys are let go once the entry that
-  // opened it is over (the rest of it sees the keys as it began).
-  bool releaseKeysAfterEntry_ = false;
   bool dirty_ = true;
-  bool closing_ = false;
   bool paused_ = false;
   std::int64_t pausedAt_ = 0;  // the timers' clock while paused
-  IRecordingSink* recorder_ = nullptr;
   IScriptedPlay* script_ = nullptr;
   MessageObserver messageObserver_;
   Completions completions_;

@@ -26,12 +26,9 @@ class WebBackend::Box {
   Box(WebBackend& backend, page::BoxKind kind, const std::string& caption, const std::string& prompt,
       const std::string& value)
       : backend_(backend) {
-    ++backend_.boxes_;
-    if (!backend_.Scripted()) backend_.releaseKeysAfterEntry_ = true;
-    if (backend_.recorder_) backend_.recorder_->BoxOpened(backend_.scheduler_.Now());
     backend_.PaintDue();
     page::OpenBox(kind, caption, prompt, value);
-    backend_.FormActivation(false);
+    backend_.BoxOpens(backend_.Scripted());
   }
   ~Box() { Close(IRecordingSink::Answer::Closed); }
   Box(const Box&) = delete;
@@ -40,12 +37,8 @@ class WebBackend::Box {
   void Close(IRecordingSink::Answer answer, const std::string& text = std::string()) {
     if (closed_) return;
     closed_ = true;
-    // The timers that came due while it was open fire before it closes.
-    if (!backend_.Scripted() && !backend_.closing_) backend_.scheduler_.AdvanceTo(backend_.Elapsed());
-    if (backend_.recorder_) backend_.recorder_->BoxClosed(backend_.scheduler_.Now(), answer, text);
     page::CloseBox();
-    --backend_.boxes_;
-    backend_.FormActivation(true);
+    backend_.BoxCloses(backend_.Scripted(), backend_.Elapsed(), answer, text);
     backend_.ArmClock();
   }
 
@@ -70,12 +63,7 @@ void WebBackend::Attach(TForm& form) {
   form_.Reset(&form);
   closing_ = false;
   scene_ = std::make_unique<WebScene>(form);
-  scheduler_ = Scheduler();
-  scheduler_.Halted = [this] { return closing_; };
-  scheduler_.BeforeFire = [this](TTimer&) {
-    if (recorder_) recorder_->TimerFires(scheduler_.Now(), down_, pressed_);
-  };
-  scheduler_.Adopt(form);
+  AdoptTimers(form);
   started_ = page::Now();
   offset_ = 0;
   ArmClock();
@@ -102,25 +90,7 @@ void WebBackend::PaintDue() {
   if (scene_ && form_) scene_->Paint();
 }
 
-void WebBackend::EntryDone() {
-  if (--entries_ == 0) {
-    if (releaseKeysAfterEntry_) {
-      // Releases that happened while the box was open never reached the game.
-      down_.clear();
-      releaseKeysAfterEntry_ = false;
-    }
-    if (recorder_) recorder_->Flush();
-  }
-}
-
-void WebBackend::FormActivation(bool active) {
-  TForm* form = form_.get();
-  if (!form) return;
-  if (active)
-    form->OnActivate(form);
-  else
-    form->OnDeactivate(form);
-}
+void WebBackend::EntryDone() { EntryEnds(); }
 
 // ---- Boxes ----------------------------------------------------------------------
 
@@ -187,31 +157,18 @@ void WebBackend::ShowException(const std::string& message) {
   WaitForAnswer();
   page::CloseBox();
   --boxes_;
-  if (entries_ == 0)
-    down_.clear();
-  else
-    releaseKeysAfterEntry_ = true;
+  ErrorBoxCloses();
 }
 
 // ---- Keys -------------------------------------------------------------------------
 
-std::int16_t WebBackend::GetAsyncKeyState(int virtualKey) {
-  std::uint16_t state = 0;
-  if (down_.count(virtualKey)) state |= 0x8000;
-  if (pressed_.erase(virtualKey)) state |= 0x0001;
-  if (recorder_) recorder_->KeyPolled(virtualKey);
-  return static_cast<std::int16_t>(state);
-}
+std::int16_t WebBackend::GetAsyncKeyState(int virtualKey) { return PollKey(virtualKey); }
 
 void WebBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
   if (Scripted() || Busy()) return;
   // The timers due before the key came fire first, with the keys as they were.
   CatchUp();
-  if (key != 0) {
-    // A repeat also says the key is still held.
-    down_.insert(key);
-    if (!autoRepeat) pressed_.insert(key);
-  }
+  PressKey(key, autoRepeat);
   if (closing_ || !form_) return;
   if (recorder_) recorder_->KeyDown(scheduler_.Now(), key);
   Enter([this, key] {
@@ -280,19 +237,6 @@ void WebBackend::ActivationChanged(bool active) {
   CatchUp();
   if (recorder_) recorder_->Activation(scheduler_.Now(), active);
   Enter([this, active] { ApplicationActivation(active); });
-}
-
-void WebBackend::ApplicationActivation(bool active) {
-  TForm* form = form_.get();
-  if (!form) return;
-  for (int i = 0; i < form->ComponentCount(); ++i) {
-    auto* events = dynamic_cast<TApplicationEvents*>(form->Components(i));
-    if (!events) continue;
-    if (active)
-      events->OnActivate(events);
-    else
-      events->OnDeactivate(events);
-  }
 }
 
 // ---- Clock and timers -------------------------------------------------------------

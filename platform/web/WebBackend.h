@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "platform/BackendCore.h"
 #include "platform/Classes.h"
 #include "platform/Controls.h"
 #include "platform/Scheduler.h"
@@ -45,7 +46,12 @@ class IWebScriptedPlay {
   virtual void Exception(const std::string& message) = 0;
 };
 
-class WebBackend final : public IDialogs, public IKeyboard, public IClock, public ITimerHost, public IWindowHost {
+class WebBackend final : public IDialogs,
+                         public IKeyboard,
+                         public IClock,
+                         public ITimerHost,
+                         public IWindowHost,
+                         public BackendCore {
  public:
   WebBackend();
   ~WebBackend() override;
@@ -77,7 +83,6 @@ class WebBackend final : public IDialogs, public IKeyboard, public IClock, publi
   // IWindowHost
   void CloseMainWindow() override;
   void Invalidate() override;
-  bool Closing() const { return closing_; }
 
   // The page's entries. `key` is the virtual-key code (0 for a key the game
   // has none for); client coordinates are the scene's pixels.
@@ -93,12 +98,8 @@ class WebBackend final : public IDialogs, public IKeyboard, public IClock, publi
   // True while a box is open or an entry runs: the page's events wait.
   bool Busy() const { return entries_ > 0 || boxes_ > 0; }
 
-  const Scheduler& TimerScheduler() const { return scheduler_; }
   // Milliseconds since the form was attached.
   std::int64_t Elapsed() const;
-
-  // Hears everything the game sees, from now on (null to stop).
-  void SetRecorder(IRecordingSink* recorder) { recorder_ = recorder; }
 
   // A script takes over (see QtBackend): the player's input no longer
   // reaches the game, the timers' clock moves only by AdvanceTo and `play`
@@ -107,10 +108,6 @@ class WebBackend final : public IDialogs, public IKeyboard, public IClock, publi
   void EndScript();
   bool Scripted() const { return script_ != nullptr; }
   void AdvanceTo(Scheduler::Time target);
-  void HoldKey(int key) { down_.insert(key); }
-  void ReleaseKey(int key) { down_.erase(key); }
-  void ReleaseAllKeys() { down_.clear(); }
-  void TapKey(int key) { pressed_.insert(key); }
 
   // Runs one entry into the game: inside a deletion scope; an exception is
   // shown in the error box and the game goes on. Repaints when something changed.
@@ -123,27 +120,16 @@ class WebBackend final : public IDialogs, public IKeyboard, public IClock, publi
   void WaitForAnswer();
   void CatchUp();
   void ArmClock();
-  void ApplicationActivation(bool active);
-  void FormActivation(bool active);
   void EntryDone();
   void Report(const char* what);
 
-  Ref<TForm> form_;
   std::unique_ptr<WebScene> scene_;
-  Scheduler scheduler_;
   double started_ = 0;       // the page's clock when the form was attached
   std::int64_t offset_ = 0;  // where the timers' clock stood when real time took it over
   std::optional<std::int64_t> seed_;
-  std::set<int> down_;
-  std::set<int> pressed_;
-  int entries_ = 0;
-  int boxes_ = 0;
-  bool releaseKeysAfterEntry_ = false;
   bool paintRequested_ = false;
-  bool closing_ = false;
   bool active_ = true;
   Ref<TLabel> pressedLabel_;
-  IRecordingSink* recorder_ = nullptr;
   IWebScriptedPlay* script_ = nullptr;
 };
 
