@@ -35,7 +35,11 @@ EM_JS(void, vesk_page_print, (const char* line), { Module.vesk.print(UTF8ToStrin
 EM_JS(void, vesk_page_refuse, (const char* line), { Module.vesk.refuse(UTF8ToString(line)); });
 EM_JS(void, vesk_page_started, (), { Module.vesk.started(); });
 EM_JS(void, vesk_page_finished, (int code), { Module.vesk.finished(code); });
-EM_JS(void, vesk_page_flush, (), { document.getElementById("scene").getContext("2d").getImageData(0, 0, 1, 1); });
+// The benchmark's flush reads one pixel back, through a context looked up once as the floor's is.
+EM_JS(void, vesk_page_flush, (), {
+  if (!Module.benchContext) Module.benchContext = document.getElementById("scene").getContext("2d");
+  Module.benchContext.getImageData(0, 0, 1, 1);
+});
 // clang-format on
 
 std::optional<std::string> Option(const char* name) {
@@ -158,12 +162,14 @@ EMSCRIPTEN_KEEPALIVE const char* vesk_label_texts(int figures) {
 
 // For the benchmarks (bench/web/measure.py): `count` steps of the hero,
 // right and left in turn, each with its frame drawn and flushed; returns
-// the mean milliseconds of one frame. vesk_bench_region then tells the
-// region the last frame drew ("X Y W H").
+// the mean milliseconds of one frame. The step's own entry has already
+// found what changed (the walk over the visible controls); that walk is
+// timed apart, once more after each frame. vesk_bench_region then tells
+// the region the last frame drew and the walk's mean ("X Y W H WALK").
 EMSCRIPTEN_KEEPALIVE double vesk_bench_steps(int count) {
   if (!game || !game->backend.Scene() || count <= 0) return 0;
   vesk::WebBackend& backend = game->backend;
-  double spent = 0;
+  double spent = 0, walked = 0;
   vesk::WebRect region;
   for (int i = 0; i < count; ++i) {
     const std::uint16_t key = i % 2 ? 37 : 39;
@@ -173,9 +179,12 @@ EMSCRIPTEN_KEEPALIVE double vesk_bench_steps(int count) {
     region = backend.Scene()->Paint();
     vesk_page_flush();
     spent += emscripten_get_now() - start;
+    const double walk = emscripten_get_now();
+    backend.Scene()->Refresh();
+    walked += emscripten_get_now() - walk;
   }
   game->text = std::to_string(region.x) + " " + std::to_string(region.y) + " " + std::to_string(region.w) + " " +
-               std::to_string(region.h);
+               std::to_string(region.h) + " " + std::to_string(walked / count);
   return spent / count;
 }
 

@@ -7,7 +7,9 @@
   floor page (bench/web/floor.html: the same canvas, one plain frame);
 - one step's frame on level 4 (tools/snapshot/levels/level4.vsim replayed,
   then the hero steps right and left): the frame the game draws against a
-  floor that draws the same changed region with plain canvas calls;
+  floor that draws the same changed region with plain canvas calls (as in
+  the window, the step's entry finds what changed; that walk is timed and
+  printed apart);
 - all of the page's files, each gzip-compressed.
 
 Medians of the runs; the machine should be quiet.
@@ -63,7 +65,8 @@ def main():
             page.wait_finished()
             steps.append(page.js("return Module._vesk_bench_steps(200)"))
             regions.append(page.js("return Module.UTF8ToString(Module._vesk_bench_region())"))
-        x, y, w, h = (int(v) for v in regions[-1].split(" "))
+        x, y, w, h = (int(v) for v in regions[-1].split(" ")[:4])
+        walk = statistics.median(float(r.split(" ")[4]) for r in regions)
         floors = []
         for _ in range(args.runs):
             driver.get(site.url + "bench/floor.html")
@@ -72,6 +75,7 @@ def main():
         s, fl = statistics.median(steps), statistics.median(floors)
         print("one step's frame on level 4 (region %dx%d at %d,%d): page %.3f ms, floor %.3f ms, ratio %.2f" %
               (w, h, x, y, s, fl, s / fl))
+        print("finding what the step changed (the walk over the visible controls, once per change): %.3f ms" % walk)
 
         total = 0
         for name in served_files(site_dir):

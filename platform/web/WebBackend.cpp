@@ -90,7 +90,10 @@ void WebBackend::PaintDue() {
   if (scene_ && form_) scene_->Paint();
 }
 
-void WebBackend::EntryDone() { EntryEnds(); }
+void WebBackend::EntryDone() {
+  // What the game changed is found now, once; the page's next frame only draws it.
+  if (EntryEnds() && paintRequested_ && scene_ && form_) scene_->Refresh();
+}
 
 // ---- Boxes ----------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -561,25 +562,41 @@ class WebPainter {
 namespace {
 
 // Appends the values a control's drawing reads to a frame's state bytes.
+// Small values gather in a buffer of its own, handed on in one piece: a
+// frame writes a dozen of them for every control.
 class StateWriter {
  public:
   explicit StateWriter(std::string& out) : out_(out) {}
+  ~StateWriter() { Flush(); }
+  StateWriter(const StateWriter&) = delete;
+  StateWriter& operator=(const StateWriter&) = delete;
   template <class T>
   StateWriter& operator<<(const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    out_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= Room);
+    if (used_ + sizeof value > Room) Flush();
+    std::memcpy(buffer_ + used_, &value, sizeof value);
+    used_ += sizeof value;
     return *this;
   }
   StateWriter& operator<<(const std::string& text) {
     *this << text.size();
+    Flush();
     out_.append(text);
     return *this;
   }
   StateWriter& operator<<(const TFont& font) { return *this << font.Name << font.Height << font.Bold << font.Color; }
   StateWriter& operator<<(const WebRect& rect) { return *this << rect.x << rect.y << rect.w << rect.h; }
+  // Everything written so far is in the state bytes.
+  void Flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
 
  private:
+  static constexpr std::size_t Room = 128;
   std::string& out_;
+  char buffer_[Room];
+  std::size_t used_ = 0;
 };
 
 enum class Drawn : char { Form };
@@ -661,6 +678,7 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
       case WebDrawn::Nothing:
         break;
     }
+    state.Flush();
     scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
     if (holder)
       DescribeChildren(scene, *holder, inside.x, inside.y, visible.Intersected(inside), holderColor, parentFont);
@@ -741,28 +759,47 @@ std::vector<WebRect> WebScene::ChangedRects(const DrawnScene& before, const Draw
   return changed;
 }
 
-WebRect WebScene::Paint() {
+void WebScene::Refresh() {
   describing_.controls.clear();
   describing_.state.clear();
   Describe(describing_);
   const WebRect client{0, 0, form_->ClientWidth(), form_->ClientHeight()};
-  std::vector<WebRect> changed;
-  if (drawn_.controls.empty() || drawn_.controls.front().rect != client)
-    changed.push_back(client);
-  else
-    changed = ChangedRects(drawn_, describing_);
+  if (drawn_.controls.empty() || drawn_.controls.front().rect != client) {
+    pending_.assign(1, client);
+  } else {
+    std::vector<WebRect> changed = ChangedRects(drawn_, describing_);
+    pending_.insert(pending_.end(), changed.begin(), changed.end());
+    if (pending_.size() > 1) MergeOverlaps(pending_);
+  }
   std::swap(drawn_, describing_);
+  fresh_ = true;
+}
+
+WebRect WebScene::Paint() {
+  if (!fresh_) Refresh();
+  fresh_ = false;
+  const WebRect client{0, 0, form_->ClientWidth(), form_->ClientHeight()};
   WebRect all;
   WebPainter painter(*this);
-  for (const WebRect& rect : changed) {
+  for (const WebRect& rect : pending_) {
     const WebRect area = rect.Intersected(client);
     if (area.Empty()) continue;
-    for (const DrawnControl& entry : drawn_.controls) {
+    // A form or panel paints every pixel of what it shows: under the last
+    // one that shows all of the area, nothing drawn before it is seen.
+    std::size_t first = drawn_.controls.size();
+    while (first > 0) {
+      const DrawnControl& entry = drawn_.controls[--first];
+      if ((entry.drawn == WebDrawn::Form || entry.drawn == WebDrawn::Panel) && entry.rect.Intersected(area) == area)
+        break;
+    }
+    for (std::size_t i = first; i < drawn_.controls.size(); ++i) {
+      const DrawnControl& entry = drawn_.controls[i];
       const WebRect clip = entry.rect.Intersected(area);
       if (!clip.Empty()) painter.PaintEntry(entry, clip);
     }
     all = all.United(area);
   }
+  pending_.clear();
   return all;
 }
 

@@ -1,10 +1,11 @@
 // Draws the form's controls into the page's canvas, as the window draws them.
 //
 // The canvas holds the scene at 1:1, one canvas pixel per client pixel (the
-// page scales it by whole factors, nearest neighbour). Each frame writes
-// down what every visible control's drawing reads; only where that differs
-// from the frame before (a control changed, appeared, went, or now lies
-// above one it lay below) is the canvas drawn again. The scene reads the
+// page scales it by whole factors, nearest neighbour). As in the window,
+// once the game has changed something the scene writes down what every
+// visible control's drawing reads; only where that differs from the last
+// look (a control changed, appeared, went, or now lies above one it lay
+// below) is the canvas drawn again, at the next paint. The scene reads the
 // model and never changes it.
 #pragma once
 
@@ -49,11 +50,18 @@ class WebScene {
  public:
   explicit WebScene(const TForm& form) : form_(&form) {}
 
-  // Draws what changed since the last frame (everything the first time).
-  // Returns the area drawn again.
+  // Finds what changed since the last look (everything the first time),
+  // for the next paint: called once the game has changed something, so a
+  // paint needs no walk of its own.
+  void Refresh();
+  // Draws what changed: what Refresh found, after a walk of its own unless
+  // Refresh ran since the last paint. Returns the area drawn again.
   WebRect Paint();
   // Forgets the last frame: the next paint draws everything.
-  void Invalidate() { drawn_.controls.clear(); }
+  void Invalidate() {
+    drawn_.controls.clear();
+    fresh_ = false;
+  }
 
   // The top-most visible control under a client point (the form itself when
   // nothing else is there, null outside it).
@@ -119,6 +127,8 @@ class WebScene {
   std::map<std::pair<std::string, bool>, int> pictures_;
   int nextPicture_ = 0;
   DrawnScene drawn_, describing_;
+  std::vector<WebRect> pending_;  // found changed, not yet drawn
+  bool fresh_ = false;            // Refresh ran since the last paint
   // Scratch for comparing two frames, kept so a frame allocates little.
   std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
   std::vector<char> matched_;
