@@ -148,14 +148,22 @@ struct Played {
 
 class KeptFrame : public testing::TestWithParam<Played> {};
 
-TEST_P(KeptFrame, EqualsAWholeDrawingAfterEveryCommand) {
+// Plays the script, comparing the kept frame with a whole drawing. With
+// `looksPerPaint` 0 each paint finds the changes itself; otherwise the scene
+// is looked at after every command (as the page does once the game changed
+// something), and painted after every `looksPerPaint` of them.
+void PlayComparingFrames(const Played& played, int looksPerPaint) {
   Canvas kept, whole;
   const Simulator* simulator = nullptr;
   std::unique_ptr<WebScene> scene;
-  int frames = 0, drawnAgain = 0;
+  int frames = 0, drawnAgain = 0, looks = 0;
   const auto check = [&] {
     if (!simulator || !simulator->Form()) return;
     if (!scene) scene = std::make_unique<WebScene>(*simulator->Form());
+    if (looksPerPaint > 0) {
+      scene->Refresh();
+      if (++looks % looksPerPaint != 0) return;
+    }
     canvas = &kept;
     const WebRect area = scene->Paint();
     if (!area.Empty()) ++drawnAgain;
@@ -166,10 +174,10 @@ TEST_P(KeptFrame, EqualsAWholeDrawingAfterEveryCommand) {
     ++frames;
     ASSERT_TRUE(kept.pixels == whole.pixels) << "frame " << frames << " differs from a whole drawing";
   };
-  LineByLine lines(ReadScript(GetParam().script), check);
+  LineByLine lines(ReadScript(played.script), check);
   std::istream script(&lines);
   std::ostringstream out, err;
-  Simulator sim(script, out, err, GetParam().seed);
+  Simulator sim(script, out, err, played.seed);
   simulator = &sim;
   EXPECT_EQ(sim.Run(), Simulator::Ok) << err.str();
   check();
@@ -179,6 +187,13 @@ TEST_P(KeptFrame, EqualsAWholeDrawingAfterEveryCommand) {
   EXPECT_GT(drawnAgain, 5);
   EXPECT_LT(drawnAgain, frames);
   canvas = nullptr;
+}
+
+TEST_P(KeptFrame, EqualsAWholeDrawingAfterEveryCommand) { PlayComparingFrames(GetParam(), 0); }
+
+TEST_P(KeptFrame, EqualsAWholeDrawingWhenEveryChangeIsLookedAtBeforeThePaint) {
+  PlayComparingFrames(GetParam(), 1);
+  PlayComparingFrames(GetParam(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, KeptFrame,
