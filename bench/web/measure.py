@@ -65,7 +65,7 @@ def main():
             page.wait_finished()
             # Once to warm up: the browser first runs new code in its quick
             # tier, and both sides are timed in their steady state.
-            page.js("return Module._vesk_bench_steps(200)")
+            page.js("return Module._vesk_bench_steps(1000)")
             steps.append(page.js("return Module._vesk_bench_steps(200)"))
             regions.append(page.js("return Module.UTF8ToString(Module._vesk_bench_region())"))
         x, y, w, h = (int(v) for v in regions[-1].split(" ")[:4])
@@ -74,7 +74,7 @@ def main():
         for _ in range(args.runs):
             driver.get(site.url + "bench/floor.html")
             web_test.wait_for("the floor page", lambda: driver.execute_script("return window.firstFrame"))
-            driver.execute_script("return Module._floor_region(%d, %d, %d, %d, 200)" % (x, y, w, h))
+            driver.execute_script("return Module._floor_region(%d, %d, %d, %d, 1000)" % (x, y, w, h))
             floors.append(driver.execute_script("return Module._floor_region(%d, %d, %d, %d, 200)" % (x, y, w, h)))
         s, fl = statistics.median(steps), statistics.median(floors)
         print("one step's frame on level 4 (region %dx%d at %d,%d): page %.3f ms, floor %.3f ms, ratio %.2f" %

@@ -80,6 +80,7 @@ void WebBackend::Detach() {
 }
 
 void WebBackend::Invalidate() {
+  changedSinceLook_ = true;
   if (paintRequested_ || !scene_) return;
   paintRequested_ = true;
   page::RequestPaint();
@@ -92,7 +93,10 @@ void WebBackend::PaintDue() {
 
 void WebBackend::EntryDone() {
   // What the game changed is found now, once; the page's next frame only draws it.
-  if (EntryEnds() && paintRequested_ && scene_ && form_) scene_->Refresh();
+  if (EntryEnds() && changedSinceLook_ && scene_ && form_) {
+    changedSinceLook_ = false;
+    scene_->Refresh();
+  }
 }
 
 // ---- Boxes ----------------------------------------------------------------------

@@ -128,6 +128,7 @@ class WebBackend final : public IDialogs,
   std::int64_t offset_ = 0;  // where the timers' clock stood when real time took it over
   std::optional<std::int64_t> seed_;
   bool paintRequested_ = false;
+  bool changedSinceLook_ = false;  // the game changed something the scene has not looked at
   bool active_ = true;
   Ref<TLabel> pressedLabel_;
   IWebScriptedPlay* script_ = nullptr;
