@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ControlLook.h"
 #include "platform/Graphics.h"
 #include "platform/qt/QtBackend.h"
 
@@ -265,72 +266,21 @@ QRect LabelRect(const TLabel& label) {
   return rect;
 }
 
-// What a control draws as, from its kind: one compare instead of a chain of
-// casts per control and frame. Only a class without a kind of its own (one
-// the game derives) is asked by casting.
-enum class Look : char { None, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
-
-Look LookByCasting(const TControl& control) {
-  if (dynamic_cast<const TShape*>(&control)) return Look::Shape;
-  if (dynamic_cast<const TImage*>(&control)) return Look::Image;
-  if (dynamic_cast<const TLabel*>(&control)) return Look::Label;
-  if (dynamic_cast<const TStatusBar*>(&control)) return Look::StatusBar;
-  if (dynamic_cast<const TListBox*>(&control)) return Look::ListBox;
-  if (dynamic_cast<const TPanel*>(&control)) return Look::Panel;
-  if (dynamic_cast<const TWinControl*>(&control)) return Look::Windowed;
-  return Look::None;
-}
-
-Look LookOf(const TControl& control) {
-  switch (control.Kind()) {
-    case TClassKind::Shape:
-    case TClassKind::VeskObject:
-    case TClassKind::VeskWall:
-    case TClassKind::VeskHiddenWall:
-    case TClassKind::VeskDoor:
-    case TClassKind::VeskPortal:
-    case TClassKind::VeskSpikes:
-    case TClassKind::VeskTrigger:
-      return Look::Shape;
-    case TClassKind::Image:
-    case TClassKind::VeskItem:
-    case TClassKind::VeskPerson:
-    case TClassKind::VeskBadguy:
-    case TClassKind::Vesk:
-      return Look::Image;
-    case TClassKind::Label:
-      return Look::Label;
-    case TClassKind::StatusBar:
-      return Look::StatusBar;
-    case TClassKind::ListBox:
-      return Look::ListBox;
-    case TClassKind::Panel:
-      return Look::Panel;
-    case TClassKind::WinControl:
-    case TClassKind::Form:
-      return Look::Windowed;
-    case TClassKind::Control:
-      return Look::None;
-    default:
-      return LookByCasting(control);
-  }
-}
-
 QRect PaintRect(const TControl& control) {
-  if (LookOf(control) == Look::Label)
+  if (LookOf(control) == ControlLook::Label)
     return LabelRect(static_cast<const TLabel&>(control)).translated(control.Left(), control.Top());
   return QRect(control.Left(), control.Top(), control.Width(), control.Height());
 }
 
 // Child coordinates start inside a single border.
 int BorderWidth(const TWinControl& control) {
-  if (LookOf(control) == Look::Panel)
+  if (LookOf(control) == ControlLook::Panel)
     return static_cast<const TPanel&>(control).BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
   return 0;
 }
 
 QColor ClientColor(const TWinControl& control) {
-  if (LookOf(control) == Look::Panel) return ToQColor(static_cast<const TPanel&>(control).Color());
+  if (LookOf(control) == ControlLook::Panel) return ToQColor(static_cast<const TPanel&>(control).Color());
   if (control.Kind() == TClassKind::Form) return ToQColor(static_cast<const TForm&>(control).Color);
   if (const auto* form = control.Kind() == TClassKind::Other ? dynamic_cast<const TForm*>(&control) : nullptr)
     return ToQColor(form->Color);
@@ -424,7 +374,7 @@ class ScenePainter {
 
   // The rectangle a control draws in, in its parent's client coordinates.
   static QRect PaintRect(SceneWidget& widget, const TControl& control) {
-    if (LookOf(control) == Look::Label)
+    if (LookOf(control) == ControlLook::Label)
       return QRect(control.Left(), control.Top(), control.Width(),
                    widget.Layout(static_cast<const TLabel&>(control)).height);
     return QRect(control.Left(), control.Top(), control.Width(), control.Height());
@@ -449,7 +399,8 @@ class ScenePainter {
         // The bounding rectangle first: most controls lie far from a step's region.
         if (!onlyBounds_.intersects(onForm) || !only_->intersects(onForm)) continue;
       }
-      if (LookOf(control) == Look::Shape && PaintFilledRectangle(static_cast<const TShape&>(control), rect.topLeft()))
+      if (LookOf(control) == ControlLook::Shape &&
+          PaintFilledRectangle(static_cast<const TShape&>(control), rect.topLeft()))
         continue;
       painter_.save();
       painter_.translate(rect.topLeft());
@@ -461,21 +412,22 @@ class ScenePainter {
 
   void PaintControl(const TControl& control, QSize size, const QColor& parentColor, const TFont& parentFont) {
     switch (LookOf(control)) {
-      case Look::Shape:
+      case ControlLook::Shape:
         return PaintShape(static_cast<const TShape&>(control));
-      case Look::Image:
+      case ControlLook::Image:
         return PaintImage(static_cast<const TImage&>(control));
-      case Look::Label:
+      case ControlLook::Label:
         return PaintLabel(static_cast<const TLabel&>(control), size, parentColor);
-      case Look::StatusBar:
+      case ControlLook::StatusBar:
         return PaintStatusBar(static_cast<const TStatusBar&>(control), parentFont);
-      case Look::ListBox:
+      case ControlLook::ListBox:
         return PaintListBox(static_cast<const TListBox&>(control));
-      case Look::Panel:
+      case ControlLook::Panel:
         return PaintPanel(static_cast<const TPanel&>(control), parentFont);
-      case Look::Windowed:
+      case ControlLook::Windowed:
         return PaintChildren(static_cast<const TWinControl&>(control), parentFont);
-      case Look::None:
+      case ControlLook::Form:  // never a child's look
+      case ControlLook::Nothing:
         return;
     }
   }
@@ -867,39 +819,39 @@ void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent,
     QRect inside;
     TColor holderColor = clBtnFace;
     switch (LookOf(control)) {
-      case Look::Shape: {
+      case ControlLook::Shape: {
         const auto& shape = static_cast<const TShape&>(control);
         state << Drawn::Shape << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width
               << shape.Brush.Color << shape.Brush.Style;
         break;
       }
-      case Look::Image: {
+      case ControlLook::Image: {
         const auto& image = static_cast<const TImage&>(control);
         const TPicture* picture = image.Picture();
         state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch
               << image.Center;
         break;
       }
-      case Look::Label: {
+      case ControlLook::Label: {
         const auto& label = static_cast<const TLabel&>(control);
         state << Drawn::Label << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
               << ColorToRGB(parentColor);
         break;
       }
-      case Look::StatusBar: {
+      case ControlLook::StatusBar: {
         const auto& bar = static_cast<const TStatusBar&>(control);
         state << Drawn::StatusBar << bar.Color << parentFont << bar.PanelCount();
         for (int p = 0; p < bar.PanelCount(); ++p) state << bar.PanelWidth(p) << bar.PanelText(p);
         break;
       }
-      case Look::ListBox: {
+      case ControlLook::ListBox: {
         const auto& list = static_cast<const TListBox&>(control);
         state << Drawn::ListBox << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind
               << list.BevelOuter << list.Items().size();
         for (const std::string& item : list.Items()) state << item;
         break;
       }
-      case Look::Panel: {
+      case ControlLook::Panel: {
         const auto& panel = static_cast<const TPanel&>(control);
         state << Drawn::Panel << panel.Color() << panel.BorderStyle << panel.BevelOuter;
         const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
@@ -908,12 +860,13 @@ void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent,
         holderColor = panel.Color();
         break;
       }
-      case Look::Windowed:
+      case ControlLook::Windowed:
         state << Drawn::Windowed;
         holder = static_cast<const TWinControl*>(&control);
         inside = rect;
         break;
-      case Look::None:
+      case ControlLook::Form:  // never a child's look
+      case ControlLook::Nothing:
         break;
     }
     state.Flush();
@@ -1027,7 +980,7 @@ const TControl* HitChildren(const TWinControl& parent, QPoint point) {
     if (!control.IsWindowed() && !control.Enabled) continue;
     const QRect rect = PaintRect(control);
     if (!rect.contains(point)) continue;
-    if (LookOf(control) == Look::Panel) {
+    if (LookOf(control) == ControlLook::Panel) {
       const auto& panel = static_cast<const TPanel&>(control);
       const int border = BorderWidth(panel);
       if (const TControl* inner = HitChildren(panel, point - rect.topLeft() - QPoint(border, border))) return inner;

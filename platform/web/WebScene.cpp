@@ -181,40 +181,6 @@ bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style 
 
 }  // namespace
 
-// How a control is drawn, asked once by its kind rather than by casts.
-WebDrawn DrawnAs(const TControl& control) {
-  switch (control.Kind()) {
-    case TClassKind::Shape:
-    case TClassKind::VeskObject:
-    case TClassKind::VeskWall:
-    case TClassKind::VeskHiddenWall:
-    case TClassKind::VeskDoor:
-    case TClassKind::VeskPortal:
-    case TClassKind::VeskSpikes:
-    case TClassKind::VeskTrigger:
-      return WebDrawn::Shape;
-    case TClassKind::Image:
-    case TClassKind::VeskItem:
-    case TClassKind::VeskPerson:
-    case TClassKind::VeskBadguy:
-    case TClassKind::Vesk:
-      return WebDrawn::Image;
-    case TClassKind::Label:
-      return WebDrawn::Label;
-    case TClassKind::StatusBar:
-      return WebDrawn::StatusBar;
-    case TClassKind::ListBox:
-      return WebDrawn::ListBox;
-    case TClassKind::Panel:
-      return WebDrawn::Panel;
-    case TClassKind::WinControl:
-    case TClassKind::Form:
-      return WebDrawn::Windowed;
-    default:
-      return control.IsWindowed() ? WebDrawn::Windowed : WebDrawn::Nothing;
-  }
-}
-
 // ---- Pictures ------------------------------------------------------------------
 
 bool DecodeBitmap(const TPicture& picture, std::vector<std::uint8_t>& rgba, int& width, int& height) {
@@ -335,29 +301,29 @@ class WebPainter {
   void PaintEntry(const WebScene::DrawnControl& entry, const WebRect& clip) {
     const TControl& control = *entry.control;
     switch (entry.drawn) {
-      case WebDrawn::Form:
+      case ControlLook::Form:
         Fill(entry.full, Rgb(static_cast<const TForm&>(control).Color), clip);
         break;
-      case WebDrawn::Shape:
+      case ControlLook::Shape:
         PaintShape(static_cast<const TShape&>(control), entry.full, clip);
         break;
-      case WebDrawn::Image:
+      case ControlLook::Image:
         PaintImage(static_cast<const TImage&>(control), entry.full, clip);
         break;
-      case WebDrawn::Label:
+      case ControlLook::Label:
         PaintLabel(static_cast<const TLabel&>(control), entry.full, clip, entry.parentColor);
         break;
-      case WebDrawn::StatusBar:
+      case ControlLook::StatusBar:
         PaintStatusBar(static_cast<const TStatusBar&>(control), entry.full, clip, *entry.parentFont);
         break;
-      case WebDrawn::ListBox:
+      case ControlLook::ListBox:
         PaintListBox(static_cast<const TListBox&>(control), entry.full, clip);
         break;
-      case WebDrawn::Panel:
+      case ControlLook::Panel:
         PaintPanel(static_cast<const TPanel&>(control), entry.full, clip);
         break;
-      case WebDrawn::Windowed:
-      case WebDrawn::Nothing:
+      case ControlLook::Windowed:
+      case ControlLook::Nothing:
         break;
     }
   }
@@ -606,7 +572,7 @@ enum class Drawn : char { Form };
 void WebScene::Describe(DrawnScene& scene) {
   const TForm& form = *form_;
   const WebRect client{0, 0, form.ClientWidth(), form.ClientHeight()};
-  scene.controls.push_back({&form, client, scene.state.size(), 0, client, WebDrawn::Form, form.Color, &form.Font});
+  scene.controls.push_back({&form, client, scene.state.size(), 0, client, ControlLook::Form, form.Color, &form.Font});
   StateWriter(scene.state) << Drawn::Form << client << form.Color;
   scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
   DescribeChildren(scene, form, 0, 0, client, form.Color, form.Font);
@@ -620,7 +586,7 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
     const WebRect rect = PaintRect(control).Translated(originX, originY);
     if (rect.Empty()) continue;
     const WebRect visible = rect.Intersected(clip);
-    const WebDrawn drawn = DrawnAs(control);
+    const ControlLook drawn = LookOf(control);
     scene.controls.push_back({&control, visible, scene.state.size(), 0, rect, drawn, parentColor, &parentFont});
     const std::size_t index = scene.controls.size() - 1;
     StateWriter state(scene.state);
@@ -630,38 +596,38 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
     TColor holderColor = clBtnFace;
     state << drawn;
     switch (drawn) {
-      case WebDrawn::Shape: {
+      case ControlLook::Shape: {
         const auto& shape = static_cast<const TShape&>(control);
         state << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width << shape.Brush.Color
               << shape.Brush.Style;
         break;
       }
-      case WebDrawn::Image: {
+      case ControlLook::Image: {
         const auto& image = static_cast<const TImage&>(control);
         const TPicture* picture = image.Picture();
         state << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch << image.Center;
         break;
       }
-      case WebDrawn::Label: {
+      case ControlLook::Label: {
         const auto& label = static_cast<const TLabel&>(control);
         state << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
               << ColorToRGB(parentColor);
         break;
       }
-      case WebDrawn::StatusBar: {
+      case ControlLook::StatusBar: {
         // Equal revisions are equal panels.
         const auto& bar = static_cast<const TStatusBar&>(control);
         state << bar.Color << parentFont << bar.Revision();
         break;
       }
-      case WebDrawn::ListBox: {
+      case ControlLook::ListBox: {
         const auto& list = static_cast<const TListBox&>(control);
         state << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind << list.BevelOuter
               << list.Items().size();
         for (const std::string& item : list.Items()) state << item;
         break;
       }
-      case WebDrawn::Panel: {
+      case ControlLook::Panel: {
         const auto& panel = static_cast<const TPanel&>(control);
         state << panel.Color() << panel.BorderStyle << panel.BevelOuter;
         const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
@@ -670,12 +636,12 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
         holderColor = panel.Color();
         break;
       }
-      case WebDrawn::Windowed:
+      case ControlLook::Windowed:
         holder = static_cast<const TWinControl*>(&control);
         inside = rect;
         break;
-      case WebDrawn::Form:
-      case WebDrawn::Nothing:
+      case ControlLook::Form:
+      case ControlLook::Nothing:
         break;
     }
     state.Flush();
@@ -789,7 +755,8 @@ WebRect WebScene::Paint() {
     std::size_t first = drawn_.controls.size();
     while (first > 0) {
       const DrawnControl& entry = drawn_.controls[--first];
-      if ((entry.drawn == WebDrawn::Form || entry.drawn == WebDrawn::Panel) && entry.rect.Intersected(area) == area)
+      if ((entry.drawn == ControlLook::Form || entry.drawn == ControlLook::Panel) &&
+          entry.rect.Intersected(area) == area)
         break;
     }
     for (std::size_t i = first; i < drawn_.controls.size(); ++i) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Classes.h"
+#include "platform/ControlLook.h"
 #include "platform/Controls.h"
 
 namespace vesk {
@@ -28,10 +29,6 @@ struct WebRect {
   WebRect United(const WebRect& other) const;
   WebRect Translated(int dx, int dy) const { return {x + dx, y + dy, w, h}; }
 };
-
-// How a control is drawn: by its kind's nearest drawn class.
-enum class WebDrawn : char { Nothing, Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
-WebDrawn DrawnAs(const TControl& control);
 
 // A face as the page draws it: a CSS font, and the line it lays out on.
 struct WebFont {
@@ -105,7 +102,7 @@ class WebScene {
     WebRect rect;
     std::size_t offset, length;
     WebRect full;
-    WebDrawn drawn;
+    ControlLook drawn;
     TColor parentColor;
     const TFont* parentFont;
   };
