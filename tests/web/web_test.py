@@ -523,6 +523,9 @@ def play_case(page, args, session):
     if shown != wanted:
         raise Failure("the page's state:\n%s\nvesk-sim's state from the recording:\n%s\nrecording in %s" %
                       (shown, wanted, session))
+    # The game and the description that made it, as the window's recordings say.
+    if not re.match(r"^# vesk-sim --seed %d\n# veskgame \S+ description [0-9a-f]{16}\n" % seed, recording):
+        raise Failure("the recording does not begin with its seed and its maker:\n%s" % recording[:200])
     for pattern in (r"^click TwoPIntLab$", r"^click PasswordLabel$", r"^cancel$", r"^boxwait [0-9]+$",
                     r"^reply DancingUnderSky$", r"^deactivate$", r"^activate$"):
         if not re.search(pattern, recording, re.M):
