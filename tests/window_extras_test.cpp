@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QInputDialog>
@@ -219,10 +220,13 @@ TEST_F(Window, PauseStopsEveryClockAndTheKeysUntilItGoesOn) {
   EXPECT_FALSE(backend.ClockTimer().isActive());
   EXPECT_EQ(backend.GetAsyncKeyState(VK_RIGHT), 0);
 
-  // Space goes on, from where the clocks stood.
+  // Space goes on, from where the clocks stood: since then the game's clock
+  // has moved no more than real time has, the pause's 1.3 s left out.
+  QElapsedTimer sinceGoingOn;
+  sinceGoingOn.start();
   Press(Qt::Key_Space);
   EXPECT_FALSE(backend.Paused());
-  EXPECT_LT(backend.Elapsed() - at, 100);
+  EXPECT_LE(backend.Elapsed() - at, sinceGoingOn.elapsed());
   RunLoop(1300);
   EXPECT_NE(form->Ghost->Left(), ghost);
   // The Pause key pauses too, and goes on.
@@ -250,6 +254,9 @@ TEST_F(Window, ARecordingWithAPausePlaysInVeskSimToTheSameState) {
   std::ostringstream recording;
   Recorder recorder(recording, backend.SeedSeconds());
   backend.SetRecorder(&recorder);
+  QElapsedTimer real;
+  real.start();
+  const std::int64_t gameAtStart = backend.Elapsed();
   ToLevel3();
   RunLoop(250);
   backend.KeyDown(VK_DOWN, false);
@@ -261,6 +268,7 @@ TEST_F(Window, ARecordingWithAPausePlaysInVeskSimToTheSameState) {
   backend.KeyUp(VK_RIGHT, false);
   RunLoop(150);
   const std::int64_t gameTime = backend.Elapsed();
+  const std::int64_t realTime = real.elapsed();
   backend.SetRecorder(nullptr);
   recorder.Flush();
   const std::string text = recording.str();
@@ -269,8 +277,9 @@ TEST_F(Window, ARecordingWithAPausePlaysInVeskSimToTheSameState) {
   const std::regex wait(R"(\nwait (\d+))");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), wait); it != std::sregex_iterator(); ++it)
     waited += std::stoll((*it)[1].str());
-  EXPECT_LT(waited, 1200) << text;
+  // The recording holds the game's time, and the 1.2 s pause is no part of it.
   EXPECT_LE(waited, gameTime) << text;
+  EXPECT_LE(gameTime - gameAtStart, realTime - 1200) << text;
 
   std::vector<std::string> shown = {ObjectLine(*form->Vesk), ObjectLine(*form->Ghost)};
   std::istringstream script(text + "print Vesk Ghost\n");
