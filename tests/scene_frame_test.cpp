@@ -291,6 +291,53 @@ TEST(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
   form.reset();
 }
 
+// Answers no box; the steps below open none.
+class NoBoxes final : public IScriptedPlay {
+ public:
+  void Message(QMessageBox&) override { ADD_FAILURE() << "a message box opened"; }
+  std::optional<std::string> Input(QInputDialog&) override {
+    ADD_FAILURE() << "an input box opened";
+    return std::nullopt;
+  }
+  bool Confirm(QMessageBox&) override {
+    ADD_FAILURE() << "a confirmation opened";
+    return false;
+  }
+  void Exception(const std::string& message) override { ADD_FAILURE() << message; }
+};
+
+// A script's frames may wait for the screen's next refresh and go out
+// merged; whatever waited is on the screen once the script ends.
+TEST(KeptFrameOfTheGame, ScriptedStepsAreAllShownWhenTheScriptEnds) {
+  QtBackend backend;
+  backend.Install();
+  std::optional<LoadError> error;
+  Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
+  ASSERT_TRUE(form);
+  SceneWidget& window = backend.Attach(*form);
+  PasswordDialogs dialogs("NearlyHadIt");
+  Services().Install(&dialogs, &backend, &backend, &backend, &backend);
+  backend.LabelClicked(*form->PasswordLabel.get());
+  backend.Install();
+  window.show();
+  window.Refresh();
+
+  NoBoxes play;
+  backend.BeginScript(play);
+  QRegion shown;
+  for (int i = 0; i < 6; ++i) {
+    backend.Enter([&] { form->Vesk->MoveUp(); });
+    shown += window.Presented();
+  }
+  backend.EndScript();
+  shown += window.Presented();
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(window.Refresh().isEmpty()) << "a change was left unshown";
+  EXPECT_TRUE(SamePixels(window.Frame(), window.RenderScene()));
+  backend.Detach();
+  form.reset();
+}
+
 // ---- Small scenes: one change at a time ------------------------------------------------
 
 // A bottom-up 24-bit bitmap of 4 x 2 pixels, every pixel `colour` but the

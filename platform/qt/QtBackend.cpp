@@ -68,6 +68,9 @@ QtBackend::QtBackend() {
     } rearm{*this};
     CatchUp();
   });
+  present_.setTimerType(Qt::PreciseTimer);
+  present_.setSingleShot(true);
+  QObject::connect(&present_, &QTimer::timeout, [this] { Flush(); });
 }
 
 QtBackend::~QtBackend() {
@@ -112,6 +115,7 @@ SceneWidget& QtBackend::Attach(TForm& form) {
 void QtBackend::Detach() {
   QObject::disconnect(applicationState_);
   clock_.stop();
+  present_.stop();
   scheduler_.Clear();
   controls_.reset();
   if (window_) {
@@ -126,8 +130,34 @@ void QtBackend::Detach() {
 
 void QtBackend::Flush() {
   if (!dirty_ || !window_) return;
+  if (script_ && shown_.isValid()) {
+    // A replay ahead of the screen would send a frame to the window system
+    // for every tap; the changes of one refresh go out together instead.
+    // The kept frame compares what is drawn now with what it drew last, so
+    // a merged frame is the same picture as the frames it stands for.
+    const std::int64_t wait = ScriptFrameMilliseconds() - shown_.elapsed();
+    if (wait > 0) {
+      if (!present_.isActive()) present_.start(static_cast<int>(wait));
+      return;
+    }
+  }
+  FlushNow();
+}
+
+void QtBackend::FlushNow() {
+  present_.stop();
+  if (!dirty_ || !window_) return;
   dirty_ = false;
+  shown_.start();
   window_->Present();
+}
+
+int QtBackend::ScriptFrameMilliseconds() const {
+  const QScreen* screen = window_ ? window_->screen() : nullptr;
+  const double hertz = screen ? screen->refreshRate() : 0;
+  // A screen that gives no rate, or an odd one, is taken to show 60 frames a second.
+  if (!(hertz >= 20 && hertz <= 500)) return 16;
+  return static_cast<int>(1000 / hertz);
 }
 
 void QtBackend::MarkWindowStale() { window_->MarkStale(); }
@@ -158,7 +188,7 @@ void QtBackend::FormActivation(bool active) {
 // A box runs Qt's nested loop, in which the timers' clock goes on.
 
 void QtBackend::ShowMessage(const std::string& text) {
-  Flush();
+  FlushNow();
   QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, window_.get());
   Box open(*this);
   if (messageObserver_) messageObserver_(text);
@@ -174,7 +204,7 @@ void QtBackend::ShowMessage(const std::string& text) {
 }
 
 bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  Flush();
+  FlushNow();
   QInputDialog box(window_.get());
   box.setInputMode(QInputDialog::TextInput);
   box.setWindowTitle(ToQString(caption));
@@ -209,7 +239,7 @@ bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt
 }
 
 bool QtBackend::Confirm(const std::string& question) {
-  Flush();
+  FlushNow();
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), ToQString(question),
                   QMessageBox::Yes | QMessageBox::No, window_.get());
   box.setDefaultButton(QMessageBox::Yes);
@@ -228,7 +258,7 @@ bool QtBackend::Confirm(const std::string& question) {
 }
 
 void QtBackend::ShowException(const std::string& message) {
-  Flush();
+  FlushNow();
   if (script_) {
     script_->Exception(message);
     return;
@@ -419,6 +449,8 @@ void QtBackend::EndScript() {
     Enter([this, active] { FormActivation(active); });
   }
   ArmClock();
+  // The replay's last frame is not left waiting for the next refresh.
+  FlushNow();
 }
 
 void QtBackend::AdvanceTo(Scheduler::Time target) {

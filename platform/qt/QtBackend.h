@@ -177,7 +177,13 @@ class QtBackend final : public IDialogs,
   void ApplicationActivationChanged(bool active);
   void FormActivation(bool active);
   // Shows what changed in the scene since the last flush, and only that.
+  // While a script plays, at most once per refresh of the screen: the rest
+  // is shown by the next one, merged (see ScriptFrameMilliseconds).
   void Flush();
+  // The same, at once.
+  void FlushNow();
+  // The least real time between two frames a script shows.
+  int ScriptFrameMilliseconds() const;
   void MarkWindowStale();
   void EntryDone();
 
@@ -188,6 +194,8 @@ class QtBackend final : public IDialogs,
   bool applicationActive_ = false;
   Scheduler scheduler_;
   QTimer clock_;
+  QTimer present_;       // shows a script's merged frames
+  QElapsedTimer shown_;  // real time since a script's last frame was shown
   QElapsedTimer elapsed_;
   std::int64_t offset_ = 0;  // where the timers' clock stood when real time took it over
   std::optional<std::int64_t> seed_;
