@@ -189,7 +189,11 @@ void QtBackend::FormActivation(bool active) {
 
 void QtBackend::ShowMessage(const std::string& text) {
   FlushNow();
-  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, window_.get());
+  std::optional<QMessageBox> own;
+  QMessageBox& box = script_ && window_
+                         ? ScriptMessageBox(scriptMessage_, QMessageBox::NoIcon, kTitle, QMessageBox::Ok)
+                         : own.emplace(QMessageBox::NoIcon, kTitle, QString(), QMessageBox::Ok, window_.get());
+  box.setText(ToQString(text));
   Box open(*this);
   if (messageObserver_) messageObserver_(text);
   if (script_) {
@@ -205,7 +209,9 @@ void QtBackend::ShowMessage(const std::string& text) {
 
 bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   FlushNow();
-  QInputDialog box(window_.get());
+  std::optional<QInputDialog> own;
+  if (script_ && window_ && !scriptInput_) scriptInput_ = new QInputDialog(window_.get());
+  QInputDialog& box = script_ && window_ ? *scriptInput_ : own.emplace(window_.get());
   box.setInputMode(QInputDialog::TextInput);
   box.setWindowTitle(ToQString(caption));
   box.setLabelText(ToQString(prompt));
@@ -240,8 +246,12 @@ bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt
 
 bool QtBackend::Confirm(const std::string& question) {
   FlushNow();
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), ToQString(question),
-                  QMessageBox::Yes | QMessageBox::No, window_.get());
+  const QString title = QStringLiteral("Confirm");
+  const auto buttons = QMessageBox::Yes | QMessageBox::No;
+  std::optional<QMessageBox> own;
+  QMessageBox& box = script_ && window_ ? ScriptMessageBox(scriptConfirm_, QMessageBox::Question, title, buttons)
+                                        : own.emplace(QMessageBox::Question, title, QString(), buttons, window_.get());
+  box.setText(ToQString(question));
   box.setDefaultButton(QMessageBox::Yes);
   Box open(*this);
   bool yes = false;
@@ -255,6 +265,13 @@ bool QtBackend::Confirm(const std::string& question) {
   }
   open.Close(yes ? IRecordingSink::Answer::Yes : IRecordingSink::Answer::No);
   return yes;
+}
+
+QMessageBox& QtBackend::ScriptMessageBox(QPointer<QMessageBox>& kept, int icon, const QString& title, int buttons) {
+  if (!kept)
+    kept = new QMessageBox(static_cast<QMessageBox::Icon>(icon), title, QString(),
+                           QMessageBox::StandardButtons(buttons), window_.get());
+  return *kept;
 }
 
 void QtBackend::ShowException(const std::string& message) {

@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
@@ -184,6 +185,11 @@ class QtBackend final : public IDialogs,
   void FlushNow();
   // The least real time between two frames a script shows.
   int ScriptFrameMilliseconds() const;
+  // The box of this kind a script answers: made once, on the main window,
+  // and shown again for each box of its kind, so that a replay does not
+  // make and map a native window per box (a player's boxes are made each
+  // time, as Qt's own dialogs are).
+  QMessageBox& ScriptMessageBox(QPointer<QMessageBox>& kept, int icon, const QString& title, int buttons);
   void MarkWindowStale();
   void EntryDone();
 
@@ -213,6 +219,8 @@ class QtBackend final : public IDialogs,
   IRecordingSink* recorder_ = nullptr;
   IScriptedPlay* script_ = nullptr;
   MessageObserver messageObserver_;
+  QPointer<QMessageBox> scriptMessage_, scriptConfirm_;  // children of window_
+  QPointer<QInputDialog> scriptInput_;
   Completions completions_;
 };
 
