@@ -81,9 +81,19 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
   if (entry.inCells && hasArea) {
     CellRange before, after;
     CellsOf(entry.left, entry.top, entry.right, entry.bottom, before);
-    if (CellsOf(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom, after) && before.x0 == after.x0 &&
-        before.y0 == after.y0 && before.x1 == after.x1 && before.y1 == after.y1) {
-      // A step within the same cells, the usual case: only the rectangle changes.
+    if (CellsOf(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom, after)) {
+      // A step: only the cells it leaves and those it enters change (none,
+      // the usual case, within the same cells).
+      if (before.x0 != after.x0 || before.y0 != after.y0 || before.x1 != after.x1 || before.y1 != after.y1) {
+        for (std::int32_t y = before.y0; y <= before.y1; ++y)
+          for (std::int32_t x = before.x0; x <= before.x1; ++x)
+            if (!Inside(after, x, y)) {
+              if (auto it = cells_.find(Key(x, y)); it != cells_.end()) Erase(it->second, id);
+            }
+        for (std::int32_t y = after.y0; y <= after.y1; ++y)
+          for (std::int32_t x = after.x0; x <= after.x1; ++x)
+            if (!Inside(before, x, y)) cells_[Key(x, y)].push_back(id);
+      }
       entry.left = bounds.Left;
       entry.top = bounds.Top;
       entry.right = bounds.Right;
@@ -122,10 +132,8 @@ void SceneIndex::Unplace(Id id) {
     CellsOf(entry.left, entry.top, entry.right, entry.bottom, range);
     for (std::int32_t y = range.y0; y <= range.y1; ++y)
       for (std::int32_t x = range.x0; x <= range.x1; ++x) {
-        auto it = cells_.find(Key(x, y));
-        if (it == cells_.end()) continue;
-        Erase(it->second, id);
-        if (it->second.empty()) cells_.erase(it);
+        // An emptied cell is kept, with its room, for whatever comes next.
+        if (auto it = cells_.find(Key(x, y)); it != cells_.end()) Erase(it->second, id);
       }
   }
   entry.inCells = entry.wide = false;

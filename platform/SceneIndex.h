@@ -60,6 +60,9 @@ class SceneIndex {
     std::int32_t x0, y0, x1, y1;  // inclusive
   };
   static bool CellsOf(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, CellRange& range);
+  static bool Inside(const CellRange& range, std::int32_t x, std::int32_t y) {
+    return x >= range.x0 && x <= range.x1 && y >= range.y0 && y <= range.y1;
+  }
   static std::uint64_t Key(std::int32_t x, std::int32_t y) {
     return std::uint64_t(std::uint32_t(x)) << 32 | std::uint32_t(y);
   }
