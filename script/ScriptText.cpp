@@ -141,7 +141,7 @@ std::string KeyWord(int key) {
 
 std::optional<int> KeyCodeOf(const std::string& word) {
   for (const auto& [name, code] : kKeyNames)
-    if (word == name) return code;
+    if (std::string_view(word) == name) return code;
   const std::optional<std::int64_t> code = ScriptInteger(word);
   if (!code || *code < 0 || *code > 65535) return std::nullopt;
   return static_cast<int>(*code);
