@@ -60,7 +60,10 @@ SceneIndex::Id SceneIndex::Insert(TControl& control, bool windowed) {
   entry.control = &control;
   // The windowed part of the list comes after every non-windowed control.
   entry.order = (windowed ? std::uint64_t{1} << 62 : 0) + nextOrder_[windowed ? 1 : 0]++;
-  Place(id);
+  entry.pending = true;
+  // A parent nobody searches would otherwise collect mentions without end.
+  if (pending_.size() > 2 * entries_.size() + 64) PlacePending();
+  pending_.push_back(id);
   revision_ = ++lastRevision;
   return id;
 }
@@ -77,6 +80,14 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
   if (entry.left == bounds.Left && entry.top == bounds.Top && entry.right == bounds.Right &&
       entry.bottom == bounds.Bottom)
     return;
+  if (entry.pending) {
+    // Placed where it lies at the next search.
+    entry.left = bounds.Left;
+    entry.top = bounds.Top;
+    entry.right = bounds.Right;
+    entry.bottom = bounds.Bottom;
+    return;
+  }
   const bool hasArea = bounds.Left < bounds.Right && bounds.Top < bounds.Bottom;
   if (entry.inCells && hasArea) {
     CellRange before, after;
@@ -109,7 +120,7 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
   Place(id);
 }
 
-void SceneIndex::Place(Id id) {
+void SceneIndex::Place(Id id) const {
   Entry& entry = entries_[id];
   entry.inCells = entry.wide = false;
   if (!(entry.left < entry.right && entry.top < entry.bottom)) return;  // touches nothing
@@ -122,6 +133,16 @@ void SceneIndex::Place(Id id) {
   entry.inCells = true;
   for (std::int32_t y = range.y0; y <= range.y1; ++y)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) cells_[Key(x, y)].push_back(id);
+}
+
+void SceneIndex::PlacePending() const {
+  for (Id id : pending_) {
+    Entry& entry = entries_[id];
+    if (!entry.pending) continue;  // gone, or placed through an earlier mention
+    entry.pending = false;
+    Place(id);
+  }
+  pending_.clear();
 }
 
 void SceneIndex::Unplace(Id id) {
@@ -144,6 +165,7 @@ bool SceneIndex::Near(const TRect& area, std::vector<Id>& out) const {
   if (!(area.Left < area.Right && area.Top < area.Bottom)) return true;  // nothing shares a pixel with it
   CellRange range;
   if (!CellsOf(area.Left, area.Top, area.Right, area.Bottom, range)) return false;
+  if (!pending_.empty()) PlacePending();
   if (seen_.size() < entries_.size()) seen_.resize(entries_.size(), 0);
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
