@@ -264,21 +264,30 @@ class PasswordDialogs final : public IDialogs {
   std::string password_;
 };
 
+// The game as it starts, off the screen.
+Form1Ptr StartedGame() {
+  std::optional<LoadError> error;
+  return TForm1::Create(Resources::Embedded(), error);
+}
+
+// Level 4, through the password its reference was drawn after.
+void ToLevel4(QtBackend& backend, TForm1& form) {
+  PasswordDialogs dialogs("NearlyHadIt");
+  Services().Install(&dialogs, &backend, &backend, &backend, &backend);
+  backend.LabelClicked(*form.PasswordLabel.get());
+  backend.Install();
+}
+
 TEST(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
   QtBackend backend;
   backend.Install();
-  std::optional<LoadError> error;
-  Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
+  Form1Ptr form = StartedGame();
   ASSERT_TRUE(form);
   SceneWidget& window = backend.Attach(*form);
   const QImage start = window.Frame();
   EXPECT_TRUE(SamePixels(start, window.RenderScene()));
 
-  // The level 4 reference was drawn after the same password.
-  PasswordDialogs dialogs("NearlyHadIt");
-  Services().Install(&dialogs, &backend, &backend, &backend, &backend);
-  backend.LabelClicked(*form->PasswordLabel.get());
-  backend.Install();
+  ToLevel4(backend, *form);
   const QImage reference(QString::fromStdString((kSource / "docs/levels/level4.png").string()));
   EXPECT_TRUE(SamePixels(window.Frame(), reference));
 
@@ -311,14 +320,10 @@ class NoBoxes final : public IScriptedPlay {
 TEST(KeptFrameOfTheGame, ScriptedStepsAreAllShownWhenTheScriptEnds) {
   QtBackend backend;
   backend.Install();
-  std::optional<LoadError> error;
-  Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
+  Form1Ptr form = StartedGame();
   ASSERT_TRUE(form);
   SceneWidget& window = backend.Attach(*form);
-  PasswordDialogs dialogs("NearlyHadIt");
-  Services().Install(&dialogs, &backend, &backend, &backend, &backend);
-  backend.LabelClicked(*form->PasswordLabel.get());
-  backend.Install();
+  ToLevel4(backend, *form);
   window.show();
   window.Refresh();
 
