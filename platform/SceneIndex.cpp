@@ -60,7 +60,10 @@ SceneIndex::Id SceneIndex::Insert(TControl& control, bool windowed) {
   entry.control = &control;
   // The windowed part of the list comes after every non-windowed control.
   entry.order = (windowed ? std::uint64_t{1} << 62 : 0) + nextOrder_[windowed ? 1 : 0]++;
-  Place(id);
+  entry.pending = true;
+  // A parent nobody searches would otherwise collect mentions without end.
+  if (pending_.size() > 2 * entries_.size() + 64) PlacePending();
+  pending_.push_back(id);
   revision_ = ++lastRevision;
   return id;
 }
@@ -77,13 +80,31 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
   if (entry.left == bounds.Left && entry.top == bounds.Top && entry.right == bounds.Right &&
       entry.bottom == bounds.Bottom)
     return;
+  if (entry.pending) {
+    // Placed where it lies at the next search.
+    entry.left = bounds.Left;
+    entry.top = bounds.Top;
+    entry.right = bounds.Right;
+    entry.bottom = bounds.Bottom;
+    return;
+  }
   const bool hasArea = bounds.Left < bounds.Right && bounds.Top < bounds.Bottom;
   if (entry.inCells && hasArea) {
     CellRange before, after;
     CellsOf(entry.left, entry.top, entry.right, entry.bottom, before);
-    if (CellsOf(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom, after) && before.x0 == after.x0 &&
-        before.y0 == after.y0 && before.x1 == after.x1 && before.y1 == after.y1) {
-      // A step within the same cells, the usual case: only the rectangle changes.
+    if (CellsOf(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom, after)) {
+      // A step: only the cells it leaves and those it enters change (none,
+      // the usual case, within the same cells).
+      if (before.x0 != after.x0 || before.y0 != after.y0 || before.x1 != after.x1 || before.y1 != after.y1) {
+        for (std::int32_t y = before.y0; y <= before.y1; ++y)
+          for (std::int32_t x = before.x0; x <= before.x1; ++x)
+            if (!Inside(after, x, y)) {
+              if (auto it = cells_.find(Key(x, y)); it != cells_.end()) Erase(it->second, id);
+            }
+        for (std::int32_t y = after.y0; y <= after.y1; ++y)
+          for (std::int32_t x = after.x0; x <= after.x1; ++x)
+            if (!Inside(before, x, y)) cells_[Key(x, y)].push_back(id);
+      }
       entry.left = bounds.Left;
       entry.top = bounds.Top;
       entry.right = bounds.Right;
@@ -99,7 +120,7 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
   Place(id);
 }
 
-void SceneIndex::Place(Id id) {
+void SceneIndex::Place(Id id) const {
   Entry& entry = entries_[id];
   entry.inCells = entry.wide = false;
   if (!(entry.left < entry.right && entry.top < entry.bottom)) return;  // touches nothing
@@ -114,6 +135,16 @@ void SceneIndex::Place(Id id) {
     for (std::int32_t x = range.x0; x <= range.x1; ++x) cells_[Key(x, y)].push_back(id);
 }
 
+void SceneIndex::PlacePending() const {
+  for (Id id : pending_) {
+    Entry& entry = entries_[id];
+    if (!entry.pending) continue;  // gone, or placed through an earlier mention
+    entry.pending = false;
+    Place(id);
+  }
+  pending_.clear();
+}
+
 void SceneIndex::Unplace(Id id) {
   Entry& entry = entries_[id];
   if (entry.wide) Erase(wide_, id);
@@ -122,10 +153,8 @@ void SceneIndex::Unplace(Id id) {
     CellsOf(entry.left, entry.top, entry.right, entry.bottom, range);
     for (std::int32_t y = range.y0; y <= range.y1; ++y)
       for (std::int32_t x = range.x0; x <= range.x1; ++x) {
-        auto it = cells_.find(Key(x, y));
-        if (it == cells_.end()) continue;
-        Erase(it->second, id);
-        if (it->second.empty()) cells_.erase(it);
+        // An emptied cell is kept, with its room, for whatever comes next.
+        if (auto it = cells_.find(Key(x, y)); it != cells_.end()) Erase(it->second, id);
       }
   }
   entry.inCells = entry.wide = false;
@@ -136,6 +165,7 @@ bool SceneIndex::Near(const TRect& area, std::vector<Id>& out) const {
   if (!(area.Left < area.Right && area.Top < area.Bottom)) return true;  // nothing shares a pixel with it
   CellRange range;
   if (!CellsOf(area.Left, area.Top, area.Right, area.Bottom, range)) return false;
+  if (!pending_.empty()) PlacePending();
   if (seen_.size() < entries_.size()) seen_.resize(entries_.size(), 0);
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);

@@ -34,6 +34,7 @@ class SceneIndex {
     mutable bool kindKnown = false;  // asked at the first search: a control may join while being made
     bool inCells = false;            // false: wide, or of no area
     bool wide = false;
+    bool pending = false;  // not yet in the grid: joined since the last search
     std::uint64_t order = 0;
     TControl* control = nullptr;
     TClassKind Kind() const;
@@ -60,16 +61,26 @@ class SceneIndex {
     std::int32_t x0, y0, x1, y1;  // inclusive
   };
   static bool CellsOf(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, CellRange& range);
+  static bool Inside(const CellRange& range, std::int32_t x, std::int32_t y) {
+    return x >= range.x0 && x <= range.x1 && y >= range.y0 && y <= range.y1;
+  }
   static std::uint64_t Key(std::int32_t x, std::int32_t y) {
     return std::uint64_t(std::uint32_t(x)) << 32 | std::uint32_t(y);
   }
-  void Place(Id id);
+  void Place(Id id) const;
   void Unplace(Id id);
+  // Puts the entries that joined since the last search into the grid, each
+  // where it lies by then: a panel being loaded makes its children at a
+  // default place and then moves each one, and none of that reaches the grid.
+  void PlacePending() const;
 
-  std::vector<Entry> entries_;
+  // The grid is brought up to date by a search, so it is mutable: what a
+  // search answers depends only on the entries.
+  mutable std::vector<Entry> entries_;
   std::vector<Id> free_;
-  std::unordered_map<std::uint64_t, std::vector<Id>> cells_;
-  std::vector<Id> wide_;  // entries spanning more cells than a search looks at
+  mutable std::vector<Id> pending_;  // may hold ids no longer pending: skipped
+  mutable std::unordered_map<std::uint64_t, std::vector<Id>> cells_;
+  mutable std::vector<Id> wide_;  // entries spanning more cells than a search looks at
   std::uint64_t nextOrder_[2] = {0, 0};
   std::uint64_t revision_;
   mutable std::vector<std::uint32_t> seen_;

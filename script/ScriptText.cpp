@@ -8,24 +8,24 @@ namespace vesk {
 std::vector<std::string> ScriptWords(const std::string& line) {
   std::vector<std::string> words;
   words.reserve(4);  // a command and its arguments, as nearly every line has
-  for (auto begin = line.find_first_not_of(kScriptBlanks); begin != std::string::npos;
-       begin = line.find_first_not_of(kScriptBlanks, begin)) {
-    const auto end = line.find_first_of(kScriptBlanks, begin);
-    words.emplace_back(line, begin, end == std::string::npos ? std::string::npos : end - begin);
-    begin = end;
-  }
+  SplitWords(line, words);
   return words;
 }
 
 void SplitWords(const std::string& line, std::vector<std::string>& words) {
+  // One pass over the bytes: this runs for every line of every script.
   std::size_t count = 0;
-  for (auto begin = line.find_first_not_of(kScriptBlanks); begin != std::string::npos;
-       begin = line.find_first_not_of(kScriptBlanks, begin)) {
-    const auto end = line.find_first_of(kScriptBlanks, begin);
-    const std::size_t length = end == std::string::npos ? line.size() - begin : end - begin;
+  const char* const text = line.data();
+  const std::size_t size = line.size();
+  for (std::size_t at = 0; at < size;) {
+    if (IsScriptBlank(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::size_t begin = at;
+    while (at < size && !IsScriptBlank(text[at])) ++at;
     if (count == words.size()) words.emplace_back();
-    words[count++].assign(line, begin, length);
-    begin = end;
+    words[count++].assign(text + begin, at - begin);
   }
   words.resize(count);
 }
@@ -141,7 +141,7 @@ std::string KeyWord(int key) {
 
 std::optional<int> KeyCodeOf(const std::string& word) {
   for (const auto& [name, code] : kKeyNames)
-    if (word == name) return code;
+    if (std::string_view(word) == name) return code;
   const std::optional<std::int64_t> code = ScriptInteger(word);
   if (!code || *code < 0 || *code > 65535) return std::nullopt;
   return static_cast<int>(*code);

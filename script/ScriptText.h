@@ -2,6 +2,7 @@
 // window's replay reader, so that one line means the same in both.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,13 @@ namespace vesk {
 // The one set of blanks: they separate words, and a line of nothing else is
 // skipped.
 constexpr const char* kScriptBlanks = " \t\v\f\r";
+// The same set as a table, for the loops that read every byte of a line.
+inline constexpr std::array<bool, 256> kScriptBlankBytes = [] {
+  std::array<bool, 256> table{};
+  for (const char* blank = kScriptBlanks; *blank; ++blank) table[static_cast<unsigned char>(*blank)] = true;
+  return table;
+}();
+constexpr bool IsScriptBlank(char c) { return kScriptBlankBytes[static_cast<unsigned char>(c)]; }
 
 // The longest wait or boxwait a script may ask for: a day of virtual time.
 // Bounding each keeps the clock far from overflowing and every command finite.

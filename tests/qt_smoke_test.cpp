@@ -6,7 +6,9 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <cstdlib>
@@ -728,6 +730,58 @@ TEST_F(SmallBackend, ATimerThatDestroysItselfInItsTickStopsCleanly) {
   });
   RunEventLoop(120);
   EXPECT_EQ(ticks, 1);
+}
+
+// Notes each box a script is asked to answer, and answers it.
+class NotingPlay final : public IScriptedPlay {
+ public:
+  struct Seen {
+    QPointer<QWidget> box;  // gone once the box is destroyed
+    std::string title, text;
+  };
+  void Message(QMessageBox& box) override {
+    seen.push_back({&box, box.windowTitle().toStdString(), box.text().toStdString()});
+  }
+  std::optional<std::string> Input(QInputDialog& box) override {
+    seen.push_back(
+        {&box, box.windowTitle().toStdString(), box.labelText().toStdString() + " | " + box.textValue().toStdString()});
+    return "4";
+  }
+  bool Confirm(QMessageBox& box) override {
+    seen.push_back({&box, box.windowTitle().toStdString(), box.text().toStdString()});
+    return true;
+  }
+  void Exception(const std::string&) override {}
+  std::vector<Seen> seen;
+};
+
+TEST_F(SmallBackend, AScriptsBoxesOfOneKindAreOneBoxShownWithEachOnesText) {
+  NotingPlay play;
+  backend.BeginScript(play);
+  std::string value = "1";
+  backend.ShowMessage("first");
+  EXPECT_TRUE(backend.InputQuery("Spikes", "How many?", value));
+  EXPECT_TRUE(backend.Confirm("Sure?"));
+  backend.ShowMessage("second");
+  value = "2";
+  EXPECT_TRUE(backend.InputQuery("Lock", "Which?", value));
+  EXPECT_EQ(value, "4");
+  EXPECT_TRUE(backend.Confirm("Really?"));
+  backend.EndScript();
+  ASSERT_EQ(play.seen.size(), 6u);
+  const std::vector<std::pair<std::string, std::string>> wanted = {{"VeskGame", "first"},  {"Spikes", "How many? | 1"},
+                                                                   {"Confirm", "Sure?"},   {"VeskGame", "second"},
+                                                                   {"Lock", "Which? | 2"}, {"Confirm", "Really?"}};
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    EXPECT_EQ(play.seen[i].title, wanted[i].first) << i;
+    EXPECT_EQ(play.seen[i].text, wanted[i].second) << i;
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(play.seen[i].box) << i;
+    EXPECT_EQ(play.seen[i].box, play.seen[i + 3].box) << i;
+  }
+  EXPECT_NE(play.seen[0].box, play.seen[2].box);
+  EXPECT_FALSE(play.seen[0].box->isVisible());
 }
 
 }  // namespace

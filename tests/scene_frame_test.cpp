@@ -264,21 +264,30 @@ class PasswordDialogs final : public IDialogs {
   std::string password_;
 };
 
+// The game as it starts, off the screen.
+Form1Ptr StartedGame() {
+  std::optional<LoadError> error;
+  return TForm1::Create(Resources::Embedded(), error);
+}
+
+// Level 4, through the password its reference was drawn after.
+void ToLevel4(QtBackend& backend, TForm1& form) {
+  PasswordDialogs dialogs("NearlyHadIt");
+  Services().Install(&dialogs, &backend, &backend, &backend, &backend);
+  backend.LabelClicked(*form.PasswordLabel.get());
+  backend.Install();
+}
+
 TEST(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
   QtBackend backend;
   backend.Install();
-  std::optional<LoadError> error;
-  Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
+  Form1Ptr form = StartedGame();
   ASSERT_TRUE(form);
   SceneWidget& window = backend.Attach(*form);
   const QImage start = window.Frame();
   EXPECT_TRUE(SamePixels(start, window.RenderScene()));
 
-  // The level 4 reference was drawn after the same password.
-  PasswordDialogs dialogs("NearlyHadIt");
-  Services().Install(&dialogs, &backend, &backend, &backend, &backend);
-  backend.LabelClicked(*form->PasswordLabel.get());
-  backend.Install();
+  ToLevel4(backend, *form);
   const QImage reference(QString::fromStdString((kSource / "docs/levels/level4.png").string()));
   EXPECT_TRUE(SamePixels(window.Frame(), reference));
 
@@ -287,6 +296,49 @@ TEST(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
     backend.Enter([&] { form->Vesk->MoveUp(); });
     EXPECT_TRUE(SamePixels(window.Frame(), window.RenderScene())) << "after step " << i;
   }
+  backend.Detach();
+  form.reset();
+}
+
+// Answers no box; the steps below open none.
+class NoBoxes final : public IScriptedPlay {
+ public:
+  void Message(QMessageBox&) override { ADD_FAILURE() << "a message box opened"; }
+  std::optional<std::string> Input(QInputDialog&) override {
+    ADD_FAILURE() << "an input box opened";
+    return std::nullopt;
+  }
+  bool Confirm(QMessageBox&) override {
+    ADD_FAILURE() << "a confirmation opened";
+    return false;
+  }
+  void Exception(const std::string& message) override { ADD_FAILURE() << message; }
+};
+
+// A script's frames may wait for the screen's next refresh and go out
+// merged; whatever waited is on the screen once the script ends.
+TEST(KeptFrameOfTheGame, ScriptedStepsAreAllShownWhenTheScriptEnds) {
+  QtBackend backend;
+  backend.Install();
+  Form1Ptr form = StartedGame();
+  ASSERT_TRUE(form);
+  SceneWidget& window = backend.Attach(*form);
+  ToLevel4(backend, *form);
+  window.show();
+  window.Refresh();
+
+  NoBoxes play;
+  backend.BeginScript(play);
+  QRegion shown;
+  for (int i = 0; i < 6; ++i) {
+    backend.Enter([&] { form->Vesk->MoveUp(); });
+    shown += window.Presented();
+  }
+  backend.EndScript();
+  shown += window.Presented();
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(window.Refresh().isEmpty()) << "a change was left unshown";
+  EXPECT_TRUE(SamePixels(window.Frame(), window.RenderScene()));
   backend.Detach();
   form.reset();
 }

@@ -107,6 +107,20 @@ TEST(SceneGrid, AnswersAsThePlainScanOverRandomMovesOnABigLevel) {
       case 5:  // the kit rebuilds the list after what it destroys
         hero.SceneObjects = hero.GetVeskComponents();
         break;
+      case 6:  // many changes between two searches, as a panel's loading makes
+        for (int k = 0; k < 40; ++k) {
+          TControl* other = added[static_cast<std::size_t>(below(static_cast<int>(added.size())))].get();
+          const int what = below(4);
+          if (what == 0) {
+            add();
+          } else if (what == 1 && other) {
+            other->Destroy();
+          } else if (other) {
+            other->SetBounds(below(800) - 50, below(700) - 50, 1 + below(40), 1 + below(40));
+          }
+        }
+        if (below(2)) hero.SceneObjects = hero.GetVeskComponents();
+        break;
       default:
         if (below(2))
           hero.SetLeft(hero.Left() + (below(2) ? 10 : -10));

@@ -2,6 +2,7 @@
 // key state set by commands. vesk-sim and the tests drive the game with it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -100,9 +101,29 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   void Say(const std::string& line) const;
   void Activate(bool active) const;
 
+  // A few keys at most, asked for on every tick: a plain array beats a tree.
+  class KeySet {
+   public:
+    void insert(int key) {
+      if (!count(key)) keys_.push_back(key);
+    }
+    std::size_t count(int key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end() ? 1 : 0; }
+    std::size_t erase(int key) {
+      const auto it = std::find(keys_.begin(), keys_.end(), key);
+      if (it == keys_.end()) return 0;
+      *it = keys_.back();
+      keys_.pop_back();
+      return 1;
+    }
+    void clear() { keys_.clear(); }
+
+   private:
+    std::vector<int> keys_;
+  };
+
   std::deque<Answer> answers_;
-  std::set<int> held_;
-  std::set<int> tapped_;
+  KeySet held_;
+  KeySet tapped_;
   std::optional<std::int64_t> seed_;
   Scheduler scheduler_;
   bool closeRequested_ = false;

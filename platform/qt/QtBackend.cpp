@@ -61,6 +61,9 @@ QtBackend::QtBackend() {
     } rearm{*this};
     CatchUp();
   });
+  present_.setTimerType(Qt::PreciseTimer);
+  present_.setSingleShot(true);
+  QObject::connect(&present_, &QTimer::timeout, [this] { Flush(); });
 }
 
 QtBackend::~QtBackend() {
@@ -100,6 +103,7 @@ SceneWidget& QtBackend::Attach(TForm& form) {
 void QtBackend::Detach() {
   QObject::disconnect(applicationState_);
   clock_.stop();
+  present_.stop();
   scheduler_.Clear();
   controls_.reset();
   if (window_) {
@@ -114,8 +118,34 @@ void QtBackend::Detach() {
 
 void QtBackend::Flush() {
   if (!dirty_ || !window_) return;
+  if (script_ && shown_.isValid()) {
+    // A replay ahead of the screen would send a frame to the window system
+    // for every tap; the changes of one refresh go out together instead.
+    // The kept frame compares what is drawn now with what it drew last, so
+    // a merged frame is the same picture as the frames it stands for.
+    const std::int64_t wait = ScriptFrameMilliseconds() - shown_.elapsed();
+    if (wait > 0) {
+      if (!present_.isActive()) present_.start(static_cast<int>(wait));
+      return;
+    }
+  }
+  FlushNow();
+}
+
+void QtBackend::FlushNow() {
+  present_.stop();
+  if (!dirty_ || !window_) return;
   dirty_ = false;
+  shown_.start();
   window_->Present();
+}
+
+int QtBackend::ScriptFrameMilliseconds() const {
+  const QScreen* screen = window_ ? window_->screen() : nullptr;
+  const double hertz = screen ? screen->refreshRate() : 0;
+  // A screen that gives no rate, or an odd one, is taken to show 60 frames a second.
+  if (!(hertz >= 20 && hertz <= 500)) return 16;
+  return static_cast<int>(1000 / hertz);
 }
 
 void QtBackend::MarkWindowStale() { window_->MarkStale(); }
@@ -130,8 +160,12 @@ void QtBackend::EntryDone() {
 // A box runs Qt's nested loop, in which the timers' clock goes on.
 
 void QtBackend::ShowMessage(const std::string& text) {
-  Flush();
-  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, window_.get());
+  FlushNow();
+  std::optional<QMessageBox> own;
+  QMessageBox& box = script_ && window_
+                         ? ScriptMessageBox(scriptMessage_, QMessageBox::NoIcon, kTitle, QMessageBox::Ok)
+                         : own.emplace(QMessageBox::NoIcon, kTitle, QString(), QMessageBox::Ok, window_.get());
+  box.setText(ToQString(text));
   Box open(*this);
   if (messageObserver_) messageObserver_(text);
   if (script_) {
@@ -146,8 +180,10 @@ void QtBackend::ShowMessage(const std::string& text) {
 }
 
 bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  Flush();
-  QInputDialog box(window_.get());
+  FlushNow();
+  std::optional<QInputDialog> own;
+  if (script_ && window_ && !scriptInput_) scriptInput_ = new QInputDialog(window_.get());
+  QInputDialog& box = script_ && window_ ? *scriptInput_ : own.emplace(window_.get());
   box.setInputMode(QInputDialog::TextInput);
   box.setWindowTitle(ToQString(caption));
   box.setLabelText(ToQString(prompt));
@@ -181,9 +217,13 @@ bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt
 }
 
 bool QtBackend::Confirm(const std::string& question) {
-  Flush();
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), ToQString(question),
-                  QMessageBox::Yes | QMessageBox::No, window_.get());
+  FlushNow();
+  const QString title = QStringLiteral("Confirm");
+  const auto buttons = QMessageBox::Yes | QMessageBox::No;
+  std::optional<QMessageBox> own;
+  QMessageBox& box = script_ && window_ ? ScriptMessageBox(scriptConfirm_, QMessageBox::Question, title, buttons)
+                                        : own.emplace(QMessageBox::Question, title, QString(), buttons, window_.get());
+  box.setText(ToQString(question));
   box.setDefaultButton(QMessageBox::Yes);
   Box open(*this);
   bool yes = false;
@@ -199,8 +239,15 @@ bool QtBackend::Confirm(const std::string& question) {
   return yes;
 }
 
+QMessageBox& QtBackend::ScriptMessageBox(QPointer<QMessageBox>& kept, int icon, const QString& title, int buttons) {
+  if (!kept)
+    kept = new QMessageBox(static_cast<QMessageBox::Icon>(icon), title, QString(),
+                           QMessageBox::StandardButtons(buttons), window_.get());
+  return *kept;
+}
+
 void QtBackend::ShowException(const std::string& message) {
-  Flush();
+  FlushNow();
   if (script_) {
     script_->Exception(message);
     return;
@@ -366,6 +413,8 @@ void QtBackend::EndScript() {
     Enter([this, active] { FormActivation(active); });
   }
   ArmClock();
+  // The replay's last frame is not left waiting for the next refresh.
+  FlushNow();
 }
 
 void QtBackend::AdvanceTo(Scheduler::Time target) {

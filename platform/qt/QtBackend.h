@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
@@ -169,7 +170,18 @@ class QtBackend final : public IDialogs,
   void ArmClock();
   void ApplicationActivationChanged(bool active);
   // Shows what changed in the scene since the last flush, and only that.
+  // While a script plays, at most once per refresh of the screen: the rest
+  // is shown by the next one, merged (see ScriptFrameMilliseconds).
   void Flush();
+  // The same, at once.
+  void FlushNow();
+  // The least real time between two frames a script shows.
+  int ScriptFrameMilliseconds() const;
+  // The box of this kind a script answers: made once, on the main window,
+  // and shown again for each box of its kind, so that a replay does not
+  // make and map a native window per box (a player's boxes are made each
+  // time, as Qt's own dialogs are).
+  QMessageBox& ScriptMessageBox(QPointer<QMessageBox>& kept, int icon, const QString& title, int buttons);
   void MarkWindowStale();
   void EntryDone();
 
@@ -178,6 +190,8 @@ class QtBackend final : public IDialogs,
   QMetaObject::Connection applicationState_;
   bool applicationActive_ = false;
   QTimer clock_;
+  QTimer present_;       // shows a script's merged frames
+  QElapsedTimer shown_;  // real time since a script's last frame was shown
   QElapsedTimer elapsed_;
   std::int64_t offset_ = 0;  // where the timers' clock stood when real time took it over
   std::optional<std::int64_t> seed_;
@@ -186,6 +200,8 @@ class QtBackend final : public IDialogs,
   std::int64_t pausedAt_ = 0;  // the timers' clock while paused
   IScriptedPlay* script_ = nullptr;
   MessageObserver messageObserver_;
+  QPointer<QMessageBox> scriptMessage_, scriptConfirm_;  // children of window_
+  QPointer<QInputDialog> scriptInput_;
   Completions completions_;
 };
 

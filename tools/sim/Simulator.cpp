@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "platform/Random.h"
@@ -119,7 +120,8 @@ int Simulator::Run() {
 }
 
 bool Simulator::QueueAnswerCommand(const std::string& line, const std::vector<std::string>& words) {
-  const std::string& command = words[0];
+  // A view compares lengths first: most commands differ from most names in that.
+  const std::string_view command = words[0];
   using Kind = HeadlessPlatform::AnswerKind;
   if (command == "reply") {
     platform_.QueueAnswer({Kind::Ok, TextAfterCommand(line)});
@@ -176,7 +178,7 @@ void Simulator::StepHero(TVesk* hero, const std::string& direction) {
 }
 
 void Simulator::Execute(const std::string& line, const std::vector<std::string>& words) {
-  const std::string& command = words[0];
+  const std::string_view command = words[0];
   const std::size_t args = words.size() - 1;
   DeletionScope scope;
 
@@ -187,7 +189,7 @@ void Simulator::Execute(const std::string& line, const std::vector<std::string>&
     auto key = static_cast<std::uint16_t>(KeyCode(words[1]));
     form_->OnKeyDown(form_.get(), key, 0);
   } else if (command == "hold" || command == "tap" || command == "release") {
-    if (args == 0) Malform(command + " takes keys");
+    if (args == 0) Malform(words[0] + " takes keys");
     if (command == "release" && args == 1 && words[1] == "all") {
       platform_.ReleaseAll();
       return;
@@ -208,7 +210,7 @@ void Simulator::Execute(const std::string& line, const std::vector<std::string>&
       Malform("wait takes milliseconds from 0 to " + std::to_string(kLongestWait));
     platform_.Advance(ms);
   } else if (command == "step" || command == "step2") {
-    if (args != 1) Malform(command + " takes a direction");
+    if (args != 1) Malform(words[0] + " takes a direction");
     StepHero(command == "step" ? form_->Vesk.get() : form_->Vesk2.get(), words[1]);
   } else if (command == "click") {
     if (args != 1) Malform("click takes a name");
@@ -218,7 +220,7 @@ void Simulator::Execute(const std::string& line, const std::vector<std::string>&
     if (!control) Malform(Shown(words[1]) + " cannot be clicked");
     control->OnClick(control);
   } else if (command == "deactivate" || command == "activate") {
-    if (args != 0) Malform(command + " takes nothing");
+    if (args != 0) Malform(words[0] + " takes nothing");
     TComponent* events = form_->FindComponent("ApplicationEvents1");
     if (auto* application = dynamic_cast<TApplicationEvents*>(events)) {
       if (command == "activate")
