@@ -60,6 +60,14 @@ struct Game {
 };
 Game* game = nullptr;
 
+// The recording's first lines, the seed and the game that made it; with no
+// replay before it, the recorder that goes on from there.
+void StartRecording(std::ostringstream& out, vesk::WebBackend& backend) {
+  game->recorder = std::make_unique<vesk::Recorder>(out, backend.SeedSeconds(),
+                                                    vesk::MakerLine(vesk::GameVersion(), vesk::DescriptionDigest()));
+  backend.SetRecorder(game->recorder.get());
+}
+
 void Print(const std::string& line) { vesk_page_print(line.c_str()); }
 void Refuse(const std::string& line) { vesk_page_refuse(line.c_str()); }
 
@@ -109,15 +117,23 @@ int main() {
   }
 
   backend.Attach(*game->form);
-  if (Option("record") == std::optional<std::string>("1")) {
-    game->recorder = std::make_unique<vesk::Recorder>(game->recording, backend.SeedSeconds(),
-                                                      vesk::MakerLine(vesk::GameVersion(), vesk::DescriptionDigest()));
-    backend.SetRecorder(game->recorder.get());
-  }
+  const bool record = Option("record") == std::optional<std::string>("1");
+  if (record && !replayName) StartRecording(game->recording, backend);
   backend.PaintDue();
   vesk_page_started();
   int code = 0;
   if (replayName) code = vesk::PlayWebReplay(replay, *replayName, *replayText, backend, *game->form, Print, Refuse);
+  // The backend hears a replay's timers and boxes but not its own keys and
+  // clicks: the recording of the game played after it is the script itself,
+  // every key up (as the page has them once a replay ends), then the play.
+  if (record && replayName && code == 0 && !backend.Closing()) {
+    StartRecording(game->recording, backend);
+    game->recording << *replayText << (replayText->empty() || replayText->back() == '\n' ? "" : "\n")
+                    << "release all\n";
+    game->recorder =
+        std::make_unique<vesk::Recorder>(game->recording, vesk::Recorder::After{backend.TimerScheduler().Now()});
+    backend.SetRecorder(game->recorder.get());
+  }
   backend.PaintDue();
   vesk_page_finished(code);
   return 0;
