@@ -60,11 +60,18 @@ struct Game {
 };
 Game* game = nullptr;
 
-// The recording's first lines, the seed and the game that made it; with no
-// replay before it, the recorder that goes on from there.
-void StartRecording(std::ostringstream& out, vesk::WebBackend& backend) {
-  game->recorder = std::make_unique<vesk::Recorder>(out, backend.SeedSeconds(),
+// Records the game from here on, the seed and the game that made it first.
+// After a replay the replayed script comes next, then every key up (the page
+// lets go of them as a replay ends): the backend hears a replay's timers and
+// boxes but not its keys and clicks, so the script itself stands for them.
+void StartRecording(vesk::WebBackend& backend, const std::optional<std::string>& replayed) {
+  game->recorder = std::make_unique<vesk::Recorder>(game->recording, backend.SeedSeconds(),
                                                     vesk::MakerLine(vesk::GameVersion(), vesk::DescriptionDigest()));
+  if (replayed) {
+    game->recording << *replayed << (replayed->empty() || replayed->back() == '\n' ? "" : "\n") << "release all\n";
+    game->recorder =
+        std::make_unique<vesk::Recorder>(game->recording, vesk::Recorder::After{backend.TimerScheduler().Now()});
+  }
   backend.SetRecorder(game->recorder.get());
 }
 
@@ -118,22 +125,13 @@ int main() {
 
   backend.Attach(*game->form);
   const bool record = Option("record") == std::optional<std::string>("1");
-  if (record && !replayName) StartRecording(game->recording, backend);
+  if (record && !replayName) StartRecording(backend, std::nullopt);
   backend.PaintDue();
   vesk_page_started();
   int code = 0;
   if (replayName) code = vesk::PlayWebReplay(replay, *replayName, *replayText, backend, *game->form, Print, Refuse);
-  // The backend hears a replay's timers and boxes but not its own keys and
-  // clicks: the recording of the game played after it is the script itself,
-  // every key up (as the page has them once a replay ends), then the play.
-  if (record && replayName && code == 0 && !backend.Closing()) {
-    StartRecording(game->recording, backend);
-    game->recording << *replayText << (replayText->empty() || replayText->back() == '\n' ? "" : "\n")
-                    << "release all\n";
-    game->recorder =
-        std::make_unique<vesk::Recorder>(game->recording, vesk::Recorder::After{backend.TimerScheduler().Now()});
-    backend.SetRecorder(game->recorder.get());
-  }
+  // A replay refused or stopped early leaves nothing to go on from.
+  if (record && replayName && code == 0 && !backend.Closing()) StartRecording(backend, replayText);
   backend.PaintDue();
   vesk_page_finished(code);
   return 0;
