@@ -582,6 +582,17 @@ def figures(page):
     return int(found.group(1)), int(found.group(2))
 
 
+def played_on(page, args, session, seed, prefix, what, names, pattern):
+    """vesk-sim reaches the page's state from the replay's recording and
+    the play after it, and that play has `pattern`."""
+    recording, shown = same_state(page, args, session, seed, what.replace(" ", "-") + ".vsim", names)
+    live = recording[len(prefix):]
+    if not recording.startswith(prefix) or not re.search(pattern, live, re.M):
+        raise Failure("%s: the recording after the replay has no %r:\n%s" % (what, pattern, live))
+    print("%s answered in the page, recorded (%d lines after the replay's %d) and reached by vesk-sim:\n%s" %
+          (what, live.count("\n"), prefix.count("\n"), shown))
+
+
 def answers_case(page, args, session):
     path = os.path.join(args.scripts, "played_level4.vsim")
     seed, _ = script_header(path)
@@ -598,12 +609,8 @@ def answers_case(page, args, session):
     answer(page, "time")
     wait_box(page, "Good Job")
     answer(page, None)
-    recording, shown = same_state(page, args, session, seed, "riddle-played.vsim", "Vesk Ghost")
-    live = recording[len(prefix):]
-    if not recording.startswith(prefix) or not re.search(r"^reply time\n(boxwait [0-9]+\n)*key Up\n", live, re.M):
-        raise Failure("the recording after the replay has no step up and no reply:\n%s" % live)
-    print("the riddle answered in the page, recorded (%d lines after the replay's %d) and reached by vesk-sim:\n%s" %
-          (live.count("\n"), prefix.count("\n"), shown))
+    played_on(page, args, session, seed, prefix, "the riddle", "Vesk Ghost",
+              r"^reply time\n(boxwait [0-9]+\n)*key Up\n")
 
     # The Fate Traders: the step down onto the post is a real tap; No in
     # the dialog (Escape), then back from the sign to the same post with
@@ -625,14 +632,9 @@ def answers_case(page, args, session):
     hold(page, "Down", lambda: page.boxes() > 0, "the trading post's box")
     wait_box(page, "Trade 10 defense for 1 continue")
     answer(page, None)
-    recording, shown = same_state(page, args, session, seed, "traders-played.vsim", "Vesk")
-    live = recording[len(prefix):]
-    if not recording.startswith(prefix) or not re.search(r"^no\n(.*\n)*hold Left\n(.*\n)*yes\n", live, re.M):
-        raise Failure("the recording after the replay has no No, walk and Yes:\n%s" % live)
     if figures(page) != (before[0] + 1, before[1] - 10):
         raise Failure("Yes did not trade 10 defense for a continue: %r, before %r" % (figures(page), before))
-    print("the trading post answered No and Yes in the page, recorded (%d lines after the replay's %d) "
-          "and reached by vesk-sim:\n%s" % (live.count("\n"), prefix.count("\n"), shown))
+    played_on(page, args, session, seed, prefix, "the trading post", "Vesk", r"^no\n(.*\n)*hold Left\n(.*\n)*yes\n")
 
 
 def recorded_from(page, handle):
