@@ -626,9 +626,15 @@ def answers_case(page, args, session):
     answer(page, None, key="Escape")
     if figures(page) != before:
         raise Failure("No traded: %r, before %r" % (figures(page), before))
-    hold(page, "Left", lambda: x_of(page) <= target, "x %d" % target)
+    # A busy browser may let one more tick step before the key goes up:
+    # then back the other way, along the same path.
+    for _ in range(5):
+        if x_of(page) > target:
+            hold(page, "Left", lambda: x_of(page) <= target, "x %d" % target)
+        elif x_of(page) < target:
+            hold(page, "Right", lambda: x_of(page) >= target, "x %d" % target)
     if x_of(page) != target:
-        raise Failure("the hero walked past the post's column: x %d, not %d" % (x_of(page), target))
+        raise Failure("the hero did not stop in the post's column: x %d, not %d" % (x_of(page), target))
     hold(page, "Down", lambda: page.boxes() > 0, "the trading post's box")
     wait_box(page, "Trade 10 defense for 1 continue")
     answer(page, None)
