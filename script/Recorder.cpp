@@ -12,6 +12,8 @@ Recorder::Recorder(std::ostream& out, std::int64_t seed, const std::string& make
   Commit();
 }
 
+Recorder::Recorder(std::ostream& out, After script) : out_(out), written_(script.start) {}
+
 Recorder::~Recorder() {
   // Whatever was left open stays unwritten: a box that never closed has no answer.
   if (openBoxes_.empty()) Flush();

@@ -29,6 +29,12 @@ class Recorder final : public IRecordingSink {
   // Writes the first line, `# vesk-sim --seed N`, and `maker` (when not
   // empty) as the second.
   Recorder(std::ostream& out, std::int64_t seed, const std::string& maker = std::string());
+  // Goes on after a script that left vesk-sim's clock at `start` with no
+  // key held: writes no first lines, only what is played from then on.
+  struct After {
+    Time start;
+  };
+  Recorder(std::ostream& out, After script);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;

@@ -194,6 +194,18 @@ TEST(Recorder, GivesEachClockTickTheKeyStateItSawBeforeTheWaitThatReachesIt) {
                                       "tap Up", "wait 91", "wait 91", "tap Down", "wait 636", "wait 91"}));
 }
 
+TEST(Recorder, GoingOnAfterAScriptWritesOnlyWhatFollowsFromWhereItsClockStands) {
+  std::ostringstream out;
+  {
+    Recorder recorder(out, Recorder::After{5000});
+    recorder.KeyDown(5040, 38);
+    recorder.TimerFires(5076, {38}, kNone);
+    recorder.KeyPolled(38);
+    recorder.KeyDown(4990, 40);  // never before where the script left the clock
+  }
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"wait 40", "key Up", "hold Up", "wait 36", "key Down"}));
+}
+
 TEST(Recorder, PutsABoxsTimeAndAnswerBeforeTheCommandThatOpenedIt) {
   std::ostringstream out;
   {

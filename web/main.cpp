@@ -60,6 +60,21 @@ struct Game {
 };
 Game* game = nullptr;
 
+// Records the game from here on, the seed and the game that made it first.
+// After a replay the replayed script comes next, then every key up (the page
+// lets go of them as a replay ends): the backend hears a replay's timers and
+// boxes but not its keys and clicks, so the script itself stands for them.
+void StartRecording(vesk::WebBackend& backend, const std::optional<std::string>& replayed) {
+  game->recorder = std::make_unique<vesk::Recorder>(game->recording, backend.SeedSeconds(),
+                                                    vesk::MakerLine(vesk::GameVersion(), vesk::DescriptionDigest()));
+  if (replayed) {
+    game->recording << *replayed << (replayed->empty() || replayed->back() == '\n' ? "" : "\n") << "release all\n";
+    game->recorder =
+        std::make_unique<vesk::Recorder>(game->recording, vesk::Recorder::After{backend.TimerScheduler().Now()});
+  }
+  backend.SetRecorder(game->recorder.get());
+}
+
 void Print(const std::string& line) { vesk_page_print(line.c_str()); }
 void Refuse(const std::string& line) { vesk_page_refuse(line.c_str()); }
 
@@ -109,15 +124,14 @@ int main() {
   }
 
   backend.Attach(*game->form);
-  if (Option("record") == std::optional<std::string>("1")) {
-    game->recorder = std::make_unique<vesk::Recorder>(game->recording, backend.SeedSeconds(),
-                                                      vesk::MakerLine(vesk::GameVersion(), vesk::DescriptionDigest()));
-    backend.SetRecorder(game->recorder.get());
-  }
+  const bool record = Option("record") == std::optional<std::string>("1");
+  if (record && !replayName) StartRecording(backend, std::nullopt);
   backend.PaintDue();
   vesk_page_started();
   int code = 0;
   if (replayName) code = vesk::PlayWebReplay(replay, *replayName, *replayText, backend, *game->form, Print, Refuse);
+  // A replay refused or stopped early leaves nothing to go on from.
+  if (record && replayName && code == 0 && !backend.Closing()) StartRecording(backend, replayText);
   backend.PaintDue();
   vesk_page_finished(code);
   return 0;

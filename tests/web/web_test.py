@@ -16,6 +16,10 @@ by a static server of Python's standard library.
            the page's dialogs, recorded; vesk-sim reaches the same state from
            the recording. On the way: a ghost walks while a dialog is open,
            and the page losing the focus stops the game clock
+  answers  played_level4 replayed up to the riddle, then up to the Fate
+           Traders, recorded; the last steps taken with real keys and the
+           riddle and the trading post answered in the page's dialogs;
+           vesk-sim reaches the same state from the recording
 """
 import argparse
 import base64
@@ -512,17 +516,7 @@ def play_case(page, args, session):
     if not timers.startswith("timers: ControlTimer on"):
         raise Failure("the game clock is not running again: %s" % timers)
 
-    # The same state from the recording: a marker key and the page's state in one go.
-    mark = page.js("Module._vesk_key_down(32, 0); return [window.veskPage.recording(), "
-                   "window.veskPage.describe('Vesk Ghost VeskSpikes27')];")
-    recording, shown = mark
-    with open(os.path.join(session, "played.vsim"), "w", encoding="utf-8") as out:
-        out.write(recording)
-    wanted = simulate(args.sim, seed, recording + "status\nprint Vesk Ghost VeskSpikes27\n")
-    wanted = "\n".join(wanted.splitlines()[-8:]) + "\n"
-    if shown != wanted:
-        raise Failure("the page's state:\n%s\nvesk-sim's state from the recording:\n%s\nrecording in %s" %
-                      (shown, wanted, session))
+    recording, shown = same_state(page, args, session, seed, "played.vsim", "Vesk Ghost VeskSpikes27")
     # The game and the description that made it, as the window's recordings say.
     if not re.match(r"^# vesk-sim --seed %d\n# veskgame \S+ description [0-9a-f]{16}\n" % seed, recording):
         raise Failure("the recording does not begin with its seed and its maker:\n%s" % recording[:200])
@@ -531,6 +525,122 @@ def play_case(page, args, session):
         if not re.search(pattern, recording, re.M):
             raise Failure("the recording has no %r" % pattern)
     print("played, recorded (%d lines) and reached by vesk-sim:\n%s" % (recording.count("\n"), shown))
+
+
+def same_state(page, args, session, seed, name, names):
+    """The page's state and vesk-sim's from the page's recording, the same;
+    a marker key ends the recording's last command and the page's state is
+    read in the same go. Returns the recording and the state."""
+    recording, shown = page.js("Module._vesk_key_down(32, 0); return [window.veskPage.recording(), "
+                               "window.veskPage.describe(arguments[0])];", names)
+    with open(os.path.join(session, name), "w", encoding="utf-8") as out:
+        out.write(recording)
+    wanted = simulate(args.sim, seed, recording + "status\nprint %s\n" % names)
+    wanted = "\n".join(wanted.splitlines()[-(5 + len(names.split())):]) + "\n"
+    if shown != wanted:
+        raise Failure("the page's state:\n%s\nvesk-sim's state from the recording:\n%s\nrecording in %s" %
+                      (shown, wanted, os.path.join(session, name)))
+    return recording, shown
+
+
+def replay_then_play(page, session, seed, name, lines):
+    """Replays `lines` in the page, recording; the game goes on after it.
+    Returns the recording at the replay's end."""
+    with open(os.path.join(session, name), "w", encoding="utf-8") as out:
+        out.write("".join(line + "\n" for line in lines))
+    page.open("?seed=%d&replay=session/%s&speed=1000&record=1" % (seed, name))
+    code = page.wait_finished(timeout=2 * TIMEOUT)
+    if code != 0 or page.refusal():
+        raise Failure("%s: the replay ended %r: %s" % (name, code, page.refusal()))
+    # The recording so far: its two first lines, the script, every key up
+    # (then the clock's ticks since the replay's end).
+    prefix = recorded(page)
+    header = re.match(r"^# vesk-sim --seed %d\n# veskgame \S+ description [0-9a-f]{16}\n" % seed, prefix)
+    script = "".join(line + "\n" for line in lines) + "release all\n"
+    rest = prefix[header.end():] if header else ""
+    if not rest.startswith(script) or not re.match(r"^(wait [0-9]+\n)*$", rest[len(script):]):
+        raise Failure("%s: the recording after the replay is not the script and `release all`:\n%s" %
+                      (name, prefix[-300:]))
+    return prefix
+
+
+def cut_before(lines, start, wanted, what):
+    """The index of the first run of `wanted` lines from `start` on."""
+    for i in range(start, len(lines) - len(wanted) + 1):
+        if lines[i:i + len(wanted)] == wanted:
+            return i
+    raise Failure("played_level4.vsim has no %s (%r)" % (what, wanted))
+
+
+def x_of(page):
+    return int(page.objects("Vesk")["Vesk"]["rect"].split(",")[0])
+
+
+def figures(page):
+    """The hero's continues and defense, from the status line."""
+    found = re.search(r"Continues: (-?[0-9]+) \| .* \| Defense: (-?[0-9]+) \|", page.describe().splitlines()[0])
+    return int(found.group(1)), int(found.group(2))
+
+
+def played_on(page, args, session, seed, prefix, what, names, pattern):
+    """vesk-sim reaches the page's state from the replay's recording and
+    the play after it, and that play has `pattern`."""
+    recording, shown = same_state(page, args, session, seed, what.replace(" ", "-") + ".vsim", names)
+    live = recording[len(prefix):]
+    if not recording.startswith(prefix) or not re.search(pattern, live, re.M):
+        raise Failure("%s: the recording after the replay has no %r:\n%s" % (what, pattern, live))
+    print("%s answered in the page, recorded (%d lines after the replay's %d) and reached by vesk-sim:\n%s" %
+          (what, live.count("\n"), prefix.count("\n"), shown))
+
+
+def answers_case(page, args, session):
+    path = os.path.join(args.scripts, "played_level4.vsim")
+    seed, _ = script_header(path)
+    with open(path, encoding="utf-8") as source:
+        lines = source.read().splitlines()
+
+    # The riddle: the script queues its answers, then the step into the
+    # riddle's trigger opens it. Here that step is a real tap, the answer
+    # typed into the dialog, and Enter closes the message that follows.
+    riddle = cut_before(lines, 0, ["boxwait 330", "reply time", "boxwait 637", "key Up", "tap Up"], "riddle")
+    prefix = replay_then_play(page, session, seed, "riddle.vsim", lines[:riddle])
+    page.tap("Up")
+    wait_box(page, "What am I")
+    answer(page, "time")
+    wait_box(page, "Good Job")
+    answer(page, None)
+    played_on(page, args, session, seed, prefix, "the riddle", "Vesk Ghost",
+              r"^reply time\n(boxwait [0-9]+\n)*key Up\n")
+
+    # The Fate Traders: the step down onto the post is a real tap; No in
+    # the dialog (Escape), then back from the sign to the same post with
+    # held keys, and Yes (Enter).
+    post = cut_before(lines, riddle, ["key Down", "tap Down", "boxwait 367", "no"], "first trade")
+    again = cut_before(lines, post + 4, ["key Down", "tap Down"], "walk back to the post")
+    target = parse_objects(simulate(args.sim, seed, "\n".join(lines[:again]) + "\nprint Vesk\n"))["Vesk"]["rect"]
+    target = int(target.split(",")[0])
+    prefix = replay_then_play(page, session, seed, "traders.vsim", lines[:post])
+    before = figures(page)
+    page.tap("Down")
+    wait_box(page, "Trade 10 defense for 1 continue")
+    answer(page, None, key="Escape")
+    if figures(page) != before:
+        raise Failure("No traded: %r, before %r" % (figures(page), before))
+    # A busy browser may let one more tick step before the key goes up:
+    # then back the other way, along the same path.
+    for _ in range(5):
+        if x_of(page) > target:
+            hold(page, "Left", lambda: x_of(page) <= target, "x %d" % target)
+        elif x_of(page) < target:
+            hold(page, "Right", lambda: x_of(page) >= target, "x %d" % target)
+    if x_of(page) != target:
+        raise Failure("the hero did not stop in the post's column: x %d, not %d" % (x_of(page), target))
+    hold(page, "Down", lambda: page.boxes() > 0, "the trading post's box")
+    wait_box(page, "Trade 10 defense for 1 continue")
+    answer(page, None)
+    if figures(page) != (before[0] + 1, before[1] - 10):
+        raise Failure("Yes did not trade 10 defense for a continue: %r, before %r" % (figures(page), before))
+    played_on(page, args, session, seed, prefix, "the trading post", "Vesk", r"^no\n(.*\n)*hold Left\n(.*\n)*yes\n")
 
 
 def recorded_from(page, handle):
@@ -544,7 +654,7 @@ def recorded_from(page, handle):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["replay", "picture", "play"])
+    parser.add_argument("case", choices=["replay", "picture", "play", "answers"])
     parser.add_argument("--site", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -564,6 +674,8 @@ def main():
             refusal_case(page, args, session)
         elif args.case == "picture":
             picture_case(page, args, session)
+        elif args.case == "answers":
+            answers_case(page, args, session)
         else:
             play_case(page, args, session)
     except Failure as failure:
