@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -66,6 +67,20 @@ class BackendCore {
 
   void FormActivation(bool active);
   void ApplicationActivation(bool active);
+
+  // Brings the timers' clock up to `now`. Timers that come due run game
+  // code, so they fire inside an entry (`enter` runs its argument as one);
+  // a clock that only moves needs none. What a recording holds is written
+  // out once no entry runs.
+  template <class EnterFn>
+  void MoveClockTo(Scheduler::Time now, EnterFn&& enter) {
+    const std::optional<Scheduler::Time> due = scheduler_.NextDue();
+    if (due && *due <= now)
+      enter([this, now] { scheduler_.AdvanceTo(now); });
+    else
+      scheduler_.AdvanceTo(now);
+    if (recorder_ && entries_ == 0) recorder_->Flush();
+  }
 
   Ref<TForm> form_;
   Scheduler scheduler_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <utility>
 
 #include "platform/Recording.h"
 #include "platform/qt/SceneWidget.h"
@@ -342,13 +343,7 @@ std::int64_t QtBackend::Elapsed() const {
 
 void QtBackend::CatchUp() {
   if (Scripted() || closing_ || !form_) return;
-  const Scheduler::Time now = Elapsed();
-  const std::optional<Scheduler::Time> due = scheduler_.NextDue();
-  if (due && *due <= now)
-    Enter([this, now] { scheduler_.AdvanceTo(now); });
-  else
-    scheduler_.AdvanceTo(now);  // nothing fires: the clock only moves
-  if (recorder_ && entries_ == 0) recorder_->Flush();
+  MoveClockTo(Elapsed(), [this](auto&& entry) { Enter(std::forward<decltype(entry)>(entry)); });
 }
 
 void QtBackend::ArmClock() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Recording.h"
 #include "platform/web/Bridge.h"
@@ -266,13 +267,7 @@ void WebBackend::ClockDue() {
 
 void WebBackend::CatchUp() {
   if (Scripted() || closing_ || !form_) return;
-  const Scheduler::Time now = Elapsed();
-  const std::optional<Scheduler::Time> due = scheduler_.NextDue();
-  if (due && *due <= now)
-    Enter([this, now] { scheduler_.AdvanceTo(now); });
-  else
-    scheduler_.AdvanceTo(now);  // nothing fires: the clock only moves
-  if (recorder_ && entries_ == 0) recorder_->Flush();
+  MoveClockTo(Elapsed(), [this](auto&& entry) { Enter(std::forward<decltype(entry)>(entry)); });
 }
 
 void WebBackend::ArmClock() {
