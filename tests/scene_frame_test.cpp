@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <algorithm>
 #include <cstring>
@@ -522,6 +523,44 @@ TEST(KeptFrame, StaysAsItIsWhenNothingChanged) {
   const QImage& again = scene.widget->Frame();
   EXPECT_TRUE(SamePixels(again, first));
   EXPECT_TRUE(SamePixels(again, scene.widget->RenderScene()));
+}
+
+// Small rectangles are written straight into an image; on any other paint
+// device the painter fills them. Both must give the same pixels, inside
+// panels, at their edges and after every kind of change.
+::testing::AssertionResult SameAsPaintedOnAPixmap(SceneWidget& widget) {
+  const QImage direct = widget.RenderScene();
+  QPixmap pixmap(direct.size());
+  {
+    QPainter painter(&pixmap);
+    widget.PaintScene(painter);
+  }
+  return SamePixels(pixmap.toImage(), direct);
+}
+
+TEST(DirectFill, DrawsWhatThePainterDraws) {
+  Scene scene;
+  EXPECT_TRUE(SameAsPaintedOnAPixmap(*scene.widget));
+  // Walls cut by the edges of the panel they lie in.
+  scene.Add<TVeskWall>(scene.inner, 70, 40, 30, 30);
+  scene.Add<TVeskWall>(scene.inner, -5, -5, 12, 12);
+  scene.Add<TVeskWall>(scene.field, 230, 90, 40, 40);
+  EXPECT_TRUE(SameAsPaintedOnAPixmap(*scene.widget));
+  for (const Change& change : Changes()) {
+    SCOPED_TRACE(change.what);
+    change.apply(scene);
+    EXPECT_TRUE(SameAsPaintedOnAPixmap(*scene.widget));
+  }
+  for (const auto& script : LevelScripts()) {
+    SCOPED_TRACE(script.filename().string());
+    std::ifstream in(script);
+    std::ostringstream transcript, errors;
+    Simulator simulator(in, transcript, errors, std::nullopt);
+    ASSERT_EQ(simulator.Run(), Simulator::Ok) << errors.str();
+    NoInput input;
+    SceneWidget widget(const_cast<TForm1&>(*simulator.Form()), input);
+    EXPECT_TRUE(SameAsPaintedOnAPixmap(widget));
+  }
 }
 
 }  // namespace

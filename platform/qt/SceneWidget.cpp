@@ -487,14 +487,78 @@ class ScenePainter {
     if (hasPen && solid) {
       // Every colour is opaque: the pen's over all of it, the brush's inside.
       const int t = std::min({shape.Pen.Width, (figure.width() + 1) / 2, (figure.height() + 1) / 2});
-      painter_.fillRect(figure, ToQColor(shape.Pen.Color));
       const QRect inside = figure.adjusted(t, t, -t, -t);
-      if (!inside.isEmpty()) painter_.fillRect(inside, ToQColor(shape.Brush.Color));
+      const bool oneColour = inside.isEmpty() || ColorToRGB(shape.Pen.Color) == ColorToRGB(shape.Brush.Color);
+      if (FillsDirectly(*shape.Parent())) {
+        FillDirectly(figure, shape.Pen.Color);
+        if (!oneColour) FillDirectly(inside, shape.Brush.Color);
+        return true;
+      }
+      painter_.fillRect(figure, ToQColor(shape.Pen.Color));
+      if (!oneColour) painter_.fillRect(inside, ToQColor(shape.Brush.Color));
       return true;
     }
     if (solid) painter_.fillRect(figure, ToQColor(shape.Brush.Color));
     if (hasPen) FillPen(figure, shape.Pen.Width, ToQColor(shape.Pen.Color));
     return true;
+  }
+
+  // Filling a small opaque rectangle costs the painter far more than the
+  // pixels do: a level's walls are a few pixels each, and a big level has
+  // tens of thousands of them. When the painter draws into an image of
+  // 32-bit pixels with no more than a translation, such rectangles are
+  // written straight into the image under the same clip, pixel for pixel
+  // what fillRect writes. The clip is asked for once per parent: its
+  // children that are drawn this way leave the painter's state as it is.
+  bool FillsDirectly(const TWinControl& parent) {
+    if (&parent == directParent_) return directTarget_ != nullptr;
+    directParent_ = &parent;
+    directTarget_ = nullptr;
+    QPaintDevice* device = painter_.device();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied &&
+        image->format() != QImage::Format_ARGB32)
+      return false;
+    if (image->devicePixelRatio() != 1.0 || painter_.opacity() != 1.0 ||
+        painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
+      return false;
+    const QTransform& at = painter_.worldTransform();
+    if (at.type() > QTransform::TxTranslate || at.dx() != std::floor(at.dx()) || at.dy() != std::floor(at.dy()))
+      return false;
+    directOffset_ = QPoint(static_cast<int>(at.dx()), static_cast<int>(at.dy()));
+    directClip_ = image->rect();
+    // The clip is the changed region (when only that is drawn) within the
+    // parents' rectangles: its bounding rectangle, met with each of the
+    // region's rectangles below, is exactly that.
+    if (painter_.hasClipping()) directClip_ &= painter_.clipBoundingRect().toAlignedRect().translated(directOffset_);
+    directTarget_ = image;
+    // constBits: the painter already holds the image's only copy, so no
+    // detach is wanted; the pixels are written in place as its own are.
+    directBits_ = const_cast<uchar*>(image->constBits());
+    directStride_ = image->bytesPerLine();
+    return true;
+  }
+
+  void FillDirectly(const QRect& rect, TColor color) {
+    const int left = std::max(rect.left() + directOffset_.x(), directClip_.left());
+    const int top = std::max(rect.top() + directOffset_.y(), directClip_.top());
+    const int right = std::min(rect.right() + directOffset_.x(), directClip_.right());
+    const int bottom = std::min(rect.bottom() + directOffset_.y(), directClip_.bottom());
+    if (left > right || top > bottom) return;
+    const TColor rgb = ColorToRGB(color);
+    const std::uint32_t pixel = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    const auto fill = [&](int x0, int y0, int x1, int y1) {
+      uchar* row = directBits_ + static_cast<std::ptrdiff_t>(y0) * directStride_;
+      for (int y = y0; y <= y1; ++y, row += directStride_)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(row) + x0, x1 - x0 + 1, pixel);
+    };
+    if (!only_) return fill(left, top, right, bottom);
+    for (const QRect& part : *only_) {
+      const int x0 = std::max(left, part.left()), y0 = std::max(top, part.top());
+      const int x1 = std::min(right, part.right()), y1 = std::min(bottom, part.bottom());
+      if (x0 <= x1 && y0 <= y1) fill(x0, y0, x1, y1);
+    }
   }
 
   void PaintShape(const TShape& shape) {
@@ -640,6 +704,13 @@ class ScenePainter {
   QPainter& painter_;
   const QRegion* only_;
   QRect onlyBounds_;
+  // Set by FillsDirectly for the parent whose children are being drawn.
+  const TWinControl* directParent_ = nullptr;
+  QImage* directTarget_ = nullptr;
+  uchar* directBits_ = nullptr;
+  qsizetype directStride_ = 0;
+  QPoint directOffset_;
+  QRect directClip_;
 };
 
 // ---- The widget ----------------------------------------------------------------
@@ -726,6 +797,10 @@ QImage SceneWidget::RenderScene() {
   QPainter painter(&image);
   ScenePainter(*this, painter).PaintForm(*form);
   return image;
+}
+
+void SceneWidget::PaintScene(QPainter& painter) {
+  if (const TForm* form = form_.get()) ScenePainter(*this, painter).PaintForm(*form);
 }
 
 namespace {

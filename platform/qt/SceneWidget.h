@@ -28,6 +28,7 @@
 #include "platform/qt/WindowScale.h"
 
 class QKeyEvent;
+class QPainter;
 
 namespace vesk {
 
@@ -40,6 +41,8 @@ class SceneWidget final : public QWidget {
 
   // The scene as it is now, one image pixel per client pixel, drawn whole.
   QImage RenderScene();
+  // The same, drawn whole with any painter, whatever it paints on.
+  void PaintScene(QPainter& painter);
   // The same picture, kept from the previous call: only where a control
   // changed, appeared, went or moved in the drawing order is it drawn again.
   const QImage& Frame() {
