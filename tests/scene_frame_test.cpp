@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BitmapBytes.h"
+#include "FontField.h"
 #include "OffscreenApplication.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
@@ -363,34 +364,34 @@ struct Scene {
 
     form = new TForm(nullptr);
     form->SetClientSize(240, 140);
-    form->Color = clWhite;
+    form->SetColor(clWhite);
     field = Add<TPanel>(form, 0, 0, 240, 100);
-    field->BevelOuter = TBevelCut::bvNone;
+    field->SetBevelOuter(TBevelCut::bvNone);
     field->SetColor(RGBColor(10, 200, 30));
     wall = Add<TVeskWall>(field, 10, 10, 30, 20);
-    wall->Brush.Color = clMaroon;
+    wall->SetBrushColor(clMaroon);
     spikes = Add<TVeskSpikes>(field, 30, 20, 40, 30);  // over the wall
     hidden = Add<TVeskWall>(field, 10, 70, 20, 10);
     hidden->SetVisible(false);
     caption = Add<TLabel>(field, 20, 2, 100, 16);  // over the wall
     caption->SetCaption("Score 100");
-    caption->Transparent = false;
-    caption->Font.Color = clBlack;
+    caption->SetTransparent(false);
+    SetFontField(*caption, &TFont::Color, clBlack);
     wrapped = Add<TLabel>(field, 80, 40, 60, 13);
     wrapped->SetCaption("one two three four");
-    wrapped->Transparent = true;
-    wrapped->WordWrap = true;
-    wrapped->Font.Color = clBlue;
+    wrapped->SetTransparent(true);
+    wrapped->SetWordWrap(true);
+    SetFontField(*wrapped, &TFont::Color, clBlue);
     picture = Add<TImage>(field, 190, 10, 4, 2);
     picture->SetPicture(&red);
     picture->SetAutoSize(false);
     picture->SetBounds(190, 10, 16, 8);
     inner = Add<TPanel>(field, 150, 30, 80, 50);
     inner->SetColor(clYellow);
-    inner->BevelOuter = TBevelCut::bvLowered;
+    inner->SetBevelOuter(TBevelCut::bvLowered);
     innerLabel = Add<TLabel>(inner, 5, 5, 60, 16);
     innerLabel->SetCaption("Inside");
-    innerLabel->Transparent = false;
+    innerLabel->SetTransparent(false);
     status = Add<TStatusBar>(form, 0, 100, 240, 20);
     status->SetPanels({{"Life: 5", 80}, {"Cash: 0", 80}, {"", 50}});
     list = Add<TListBox>(form, 0, 120, 200, 20);  // the window's colour beside it
@@ -435,29 +436,29 @@ const std::vector<Change>& Changes() {
       {"a shape grows", [](Scene& s) { s.wall->SetWidth(60); }},
       {"a shape is hidden", [](Scene& s) { s.spikes->SetVisible(false); }},
       {"a hidden shape is shown", [](Scene& s) { s.hidden->SetVisible(true); }},
-      {"a brush colour", [](Scene& s) { s.wall->Brush.Color = clRed; }},
-      {"a brush turns to a hatch", [](Scene& s) { s.wall->Brush.Style = TBrushStyle::bsCross; }},
-      {"a hatch turns solid", [](Scene& s) { s.spikes->Brush.Style = TBrushStyle::bsSolid; }},
-      {"a pen colour", [](Scene& s) { s.wall->Pen.Color = clRed; }},
-      {"a pen width", [](Scene& s) { s.spikes->Pen.Width = 3; }},
-      {"a pen style", [](Scene& s) { s.spikes->Pen.Style = TPenStyle::psClear; }},
-      {"a figure", [](Scene& s) { s.wall->Shape = TShapeType::stEllipse; }},
+      {"a brush colour", [](Scene& s) { s.wall->SetBrushColor(clRed); }},
+      {"a brush turns to a hatch", [](Scene& s) { s.wall->SetBrushStyle(TBrushStyle::bsCross); }},
+      {"a hatch turns solid", [](Scene& s) { s.spikes->SetBrushStyle(TBrushStyle::bsSolid); }},
+      {"a pen colour", [](Scene& s) { s.wall->SetPenColor(clRed); }},
+      {"a pen width", [](Scene& s) { s.spikes->SetPenWidth(3); }},
+      {"a pen style", [](Scene& s) { s.spikes->SetPenStyle(TPenStyle::psClear); }},
+      {"a figure", [](Scene& s) { s.wall->SetShape(TShapeType::stEllipse); }},
       {"a caption", [](Scene& s) { s.caption->SetCaption("Score 200"); }},
-      {"a caption's colour", [](Scene& s) { s.caption->Font.Color = clRed; }},
-      {"a caption's size", [](Scene& s) { s.caption->Font.Height = 16; }},
-      {"a caption's weight", [](Scene& s) { s.caption->Font.Bold = true; }},
-      {"a caption's face", [](Scene& s) { s.caption->Font.Name = "Tahoma"; }},
-      {"a label turns transparent", [](Scene& s) { s.caption->Transparent = true; }},
-      {"a label stops wrapping", [](Scene& s) { s.wrapped->WordWrap = false; }},
+      {"a caption's colour", [](Scene& s) { SetFontField(*s.caption, &TFont::Color, clRed); }},
+      {"a caption's size", [](Scene& s) { SetFontField(*s.caption, &TFont::Height, 16); }},
+      {"a caption's weight", [](Scene& s) { SetFontField(*s.caption, &TFont::Bold, true); }},
+      {"a caption's face", [](Scene& s) { SetFontField(*s.caption, &TFont::Name, "Tahoma"); }},
+      {"a label turns transparent", [](Scene& s) { s.caption->SetTransparent(true); }},
+      {"a label stops wrapping", [](Scene& s) { s.wrapped->SetWordWrap(false); }},
       {"a wrapped label narrows",
        [](Scene& s) {
-         s.wrapped->WordWrap = true;
+         s.wrapped->SetWordWrap(true);
          s.wrapped->SetWidth(30);
        }},
       {"a picture", [](Scene& s) { s.picture->SetPicture(&s.blue); }},
-      {"a picture turns transparent", [](Scene& s) { s.picture->Transparent = true; }},
-      {"a picture stretches", [](Scene& s) { s.picture->Stretch = true; }},
-      {"a picture is centred", [](Scene& s) { s.picture->Center = true; }},
+      {"a picture turns transparent", [](Scene& s) { s.picture->SetTransparent(true); }},
+      {"a picture stretches", [](Scene& s) { s.picture->SetStretch(true); }},
+      {"a picture is centred", [](Scene& s) { s.picture->SetCenter(true); }},
       {"the lower shape comes on top",
        [](Scene& s) {
          s.wall->SetParent(s.inner);
@@ -467,15 +468,15 @@ const std::vector<Change>& Changes() {
       {"a panel's colour shows under its opaque label", [](Scene& s) { s.inner->SetColor(clAqua); }},
       {"a panel moves with what it holds", [](Scene& s) { s.inner->SetLeft(140); }},
       {"a panel is hidden", [](Scene& s) { s.inner->SetVisible(false); }},
-      {"a panel gets a border", [](Scene& s) { s.inner->BorderStyle = TBorderStyle::bsSingle; }},
-      {"a panel's bevel", [](Scene& s) { s.inner->BevelOuter = TBevelCut::bvRaised; }},
+      {"a panel gets a border", [](Scene& s) { s.inner->SetBorderStyle(TBorderStyle::bsSingle); }},
+      {"a panel's bevel", [](Scene& s) { s.inner->SetBevelOuter(TBevelCut::bvRaised); }},
       {"a child moves out of its panel's client area", [](Scene& s) { s.innerLabel->SetLeft(60); }},
       {"a status text", [](Scene& s) { s.status->SetPanelText(1, "Cash: 50"); }},
-      {"the status bar's colour", [](Scene& s) { s.status->Color = clSkyBlue; }},
-      {"the window's font, as the status bar shows it", [](Scene& s) { s.form->Font.Color = clRed; }},
+      {"the status bar's colour", [](Scene& s) { s.status->SetColor(clSkyBlue); }},
+      {"the window's font, as the status bar shows it", [](Scene& s) { SetFontField(*s.form, &TFont::Color, clRed); }},
       {"the list's items", [](Scene& s) { s.list->SetItems({"Knife"}); }},
-      {"the list's colour", [](Scene& s) { s.list->Color = clYellow; }},
-      {"the list's font", [](Scene& s) { s.list->Font.Color = clRed; }},
+      {"the list's colour", [](Scene& s) { s.list->SetColor(clYellow); }},
+      {"the list's font", [](Scene& s) { SetFontField(*s.list, &TFont::Color, clRed); }},
       {"a shape appears", [](Scene& s) { s.Add<TVeskWall>(s.field, 100, 70, 10, 10); }},
       // Whatever a case destroys, no later case touches.
       {"a label is destroyed", [](Scene& s) { s.caption->Destroy(); }},
@@ -485,7 +486,7 @@ const std::vector<Change>& Changes() {
          s.Add<TVeskWall>(s.field, 12, 12, 30, 20);
        }},
       {"a shape is destroyed", [](Scene& s) { s.spikes->Destroy(); }},
-      {"the window's colour", [](Scene& s) { s.form->Color = clBlack; }},
+      {"the window's colour", [](Scene& s) { s.form->SetColor(clBlack); }},
       {"the window's size", [](Scene& s) { s.form->SetClientSize(250, 150); }},
   };
   return changes;

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/Classes.h"
+#include "platform/ControlLook.h"
 #include "platform/Controls.h"
 #include "platform/qt/WindowScale.h"
 
@@ -33,7 +35,7 @@ namespace vesk {
 
 class ISceneInput;
 
-class SceneWidget final : public QWidget {
+class SceneWidget final : public QWidget, private ISceneObserver {
  public:
   SceneWidget(TForm& form, ISceneInput& input);
   ~SceneWidget() override;
@@ -119,10 +121,42 @@ class SceneWidget final : public QWidget {
     std::vector<DrawnControl> controls;
     std::string state;
   };
+  // Where a control's children are drawn (form pixels) and on what colour.
+  struct Holder {
+    const TWinControl* parent = nullptr;
+    QRect inside;
+    TColor color = clBtnFace;
+  };
+  // Where a parent's children are drawn: their origin and clip, in form
+  // pixels, and the colour under them.
+  struct Placement {
+    QPoint origin;
+    QRect clip;
+    TColor color = clBtnFace;
+  };
   void Describe(DrawnScene& scene);
   void DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
                         TColor parentColor, const TFont& parentFont);
+  void DescribeControl(std::string& out, const TControl& control, ControlLook look, const QRect& rect,
+                       TColor parentColor, const TFont& parentFont, Holder& holder);
+  static Holder HolderOf(const TControl& control, ControlLook look, const QRect& rect);
+  bool PlaceChildrenOf(const TWinControl& parent, Placement& out);
+  bool DescribeAlone(const TControl& control, std::string& out, QRect& visible);
   QRegion ChangedRegion(const DrawnScene& before, const DrawnScene& now);
+  bool FollowTold(std::vector<QRect>& changed);
+
+  // ISceneObserver: the controls told as changed since the last refresh,
+  // unless the scene changed as a whole. Pointers are followed only while
+  // their life token says the control lives.
+  void ControlChanged(const TControl& control) override;
+  void SceneChanged() override;
+  struct Told {
+    const TControl* control;
+    LifeToken life;
+  };
+  static constexpr std::size_t MaxTold = 1024;
+  std::vector<Told> told_;
+  bool restructured_ = true;
 
   // The lines of a label's caption, laid out for its font and width; kept
   // until one of those changes.
@@ -150,6 +184,25 @@ class SceneWidget final : public QWidget {
   // Scratch for comparing two frames, kept so a frame allocates nothing.
   std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
   std::vector<char> matched_;
+  // The last description's entries by control, sorted when first needed.
+  std::vector<std::pair<const TControl*, std::size_t>> drawnIndex_;
+  bool indexed_ = false;
+  std::size_t spare_ = 0;  // state bytes that no entry reads any more
+  std::string scratch_;
+  std::vector<QRect> toldRects_;
+  // The labels of the last description by parent, in each parent's order:
+  // a region's painting looks at them beside what the scene index finds,
+  // since a label's rectangle follows its layout, not its bounds.
+  struct DescribedLabel {
+    const TWinControl* parent;
+    std::uint64_t order;  // its scene index entry's
+    const TControl* label;
+  };
+  std::vector<DescribedLabel> labels_;
+  // For painting a region: per depth of the drawing, the children near it.
+  using NearChildren = std::vector<std::pair<std::uint64_t, const TControl*>>;
+  std::deque<NearChildren> near_;
+  std::vector<SceneIndex::Id> nearIds_;
   PaintObserver paintObserver_;
   std::function<void()> afterFirstPaint_;
   WindowScale scale_;
