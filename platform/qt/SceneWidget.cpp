@@ -1091,6 +1091,7 @@ QRegion SceneWidget::Refresh() {
     describing_.controls.clear();
     describing_.state.clear();
     Describe(describing_);
+    ++wholeDescriptions_;
     if (!whole) changed += ChangedRegion(drawn_, describing_);
     std::swap(drawn_, describing_);
     restructured_ = false;

@@ -58,6 +58,10 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   const QRegion& Presented() const { return presented_; }
   // The scene changed since the last refresh; the next paint refreshes first.
   void MarkStale() { stale_ = true; }
+  // How often a refresh has described the whole scene. A change that its
+  // control tells alone (a step, a status text, a list's items, a picture)
+  // is followed from that control, whatever the size of the scene.
+  std::uint64_t WholeDescriptions() const { return wholeDescriptions_; }
 
   // The top-most visible control under a client point (`form` itself when
   // nothing else is there, null outside the client area). Coordinates are
@@ -157,6 +161,7 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   static constexpr std::size_t MaxTold = 1024;
   std::vector<Told> told_;
   bool restructured_ = true;
+  std::uint64_t wholeDescriptions_ = 0;
 
   // The lines of a label's caption, laid out for its font and width; kept
   // until one of those changes.
