@@ -839,7 +839,7 @@ void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent,
     const QRect visible = rect & clip;
     const ControlLook look = LookOf(control);
     if (look == ControlLook::Label) labels_.push_back({&parent, parent.Scene()->At(control.SceneId()).order, &control});
-    scene.controls.push_back({&control, visible, scene.state.size(), 0});
+    scene.controls.push_back({&control, visible, scene.state.size(), 0, &parent, control.SceneId()});
     const std::size_t index = scene.controls.size() - 1;
     Holder holder;
     DescribeControl(scene.state, control, look, rect, parentColor, parentFont, holder);
@@ -967,24 +967,44 @@ void SceneWidget::SceneChanged() {
   told_.clear();
 }
 
+// The last description's entry of a living control, null when it has none.
+SceneWidget::DrawnControl* SceneWidget::DrawnEntry(const TControl& control) {
+  if (!indexed_) {
+    entriesOf_.clear();
+    EntriesOf* entries = nullptr;
+    for (std::size_t i = 0; i < drawn_.controls.size(); ++i) {
+      const DrawnControl& drawn = drawn_.controls[i];
+      if (!drawn.parent) continue;
+      if (!entries || entries->parent != drawn.parent) {
+        const auto it = std::find_if(entriesOf_.begin(), entriesOf_.end(),
+                                     [&](const EntriesOf& of) { return of.parent == drawn.parent; });
+        entries = it != entriesOf_.end() ? &*it : &entriesOf_.emplace_back(EntriesOf{drawn.parent, {}});
+      }
+      if (entries->byId.size() <= drawn.id) entries->byId.resize(std::size_t{drawn.id} + 1, 0);
+      entries->byId[drawn.id] = static_cast<std::uint32_t>(i + 1);
+    }
+    indexed_ = true;
+  }
+  const SceneIndex::Id id = control.SceneId();
+  for (const EntriesOf& entries : entriesOf_) {
+    if (entries.parent != control.Parent()) continue;
+    if (id >= entries.byId.size() || entries.byId[id] == 0) return nullptr;
+    DrawnControl& drawn = drawn_.controls[entries.byId[id] - 1];
+    return drawn.control == &control ? &drawn : nullptr;
+  }
+  return nullptr;
+}
+
 // Brings the last description up to date from the controls told as changed
 // alone, and adds where each one was and is when its description changed.
 // False when one of them came into the drawing or went out of it: where it
 // lies in the order takes the whole description.
 bool SceneWidget::FollowTold(std::vector<QRect>& changed) {
-  if (!indexed_) {
-    drawnIndex_.clear();
-    for (std::size_t i = 0; i < drawn_.controls.size(); ++i) drawnIndex_.emplace_back(drawn_.controls[i].control, i);
-    std::sort(drawnIndex_.begin(), drawnIndex_.end());
-    indexed_ = true;
-  }
   for (const Told& told : told_) {
     // A control is destroyed only after leaving its parent, which is told
     // as a change of the whole scene; this is no more than a guard.
     if (!told.life.Alive()) return false;
-    const auto it =
-        std::lower_bound(drawnIndex_.begin(), drawnIndex_.end(), std::make_pair(told.control, std::size_t(0)));
-    DrawnControl* old = it != drawnIndex_.end() && it->first == told.control ? &drawn_.controls[it->second] : nullptr;
+    DrawnControl* old = DrawnEntry(*told.control);
     scratch_.clear();
     QRect visible;
     const bool drawn = DescribeAlone(*told.control, scratch_, visible);

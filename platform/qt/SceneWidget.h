@@ -120,6 +120,10 @@ class SceneWidget final : public QWidget, private ISceneObserver {
     const TControl* control;
     QRect rect;
     std::size_t offset, length;
+    // Its parent and its entry in the parent's scene index, for finding it
+    // by a control told as changed (none for the form).
+    const TWinControl* parent = nullptr;
+    SceneIndex::Id id = SceneIndex::NoId;
   };
   struct DrawnScene {
     std::vector<DrawnControl> controls;
@@ -189,9 +193,15 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // Scratch for comparing two frames, kept so a frame allocates nothing.
   std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
   std::vector<char> matched_;
-  // The last description's entries by control, sorted when first needed.
-  std::vector<std::pair<const TControl*, std::size_t>> drawnIndex_;
+  // The last description's entries by parent and by scene index id (the
+  // entry's index + 1, 0 for none), gathered when first needed.
+  struct EntriesOf {
+    const TWinControl* parent;
+    std::vector<std::uint32_t> byId;
+  };
+  std::vector<EntriesOf> entriesOf_;
   bool indexed_ = false;
+  DrawnControl* DrawnEntry(const TControl& control);
   std::size_t spare_ = 0;  // state bytes that no entry reads any more
   std::string scratch_;
   std::vector<QRect> toldRects_;
