@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -396,20 +397,35 @@ class ScenePainter {
 
   void PaintChildren(const TWinControl& parent, const TFont& parentFont) {
     const QColor parentColor = ClientColor(parent);
+    std::span<const TControl* const> children = parent.ControlList();
     if (only_) {
       // One list per depth: a panel's children are drawn while its parent's
       // list is being walked.
       if (widget_.near_.size() <= depth_) widget_.near_.emplace_back();
       Near& near = widget_.near_[depth_];
-      if (ChildrenNear(parent, near)) {
-        ++depth_;
-        for (const auto& [order, control] : near) PaintChild(*control, parentColor, parentFont);
-        --depth_;
-        return;
-      }
+      if (ChildrenNear(parent, near)) children = near.controls;
     }
     ++depth_;
-    for (const TControl* control : parent.ControlList()) PaintChild(*control, parentColor, parentFont);
+    for (const TControl* child : children) {
+      const TControl& control = *child;
+      if (!control.Visible() || control.Destroyed()) continue;
+      const QRect rect = PaintRect(widget_, control);
+      if (rect.isEmpty()) continue;
+      if (only_) {
+        const QTransform& at = painter_.worldTransform();
+        const QRect onForm = rect.translated(static_cast<int>(at.dx()), static_cast<int>(at.dy()));
+        // The bounding rectangle first: most controls lie far from a step's region.
+        if (!onlyBounds_.intersects(onForm) || !only_->intersects(onForm)) continue;
+      }
+      if (LookOf(control) == ControlLook::Shape &&
+          PaintFilledRectangle(static_cast<const TShape&>(control), rect.topLeft()))
+        continue;
+      painter_.save();
+      painter_.translate(rect.topLeft());
+      painter_.setClipRect(QRect(QPoint(0, 0), rect.size()), Qt::IntersectClip);
+      PaintControl(control, rect.size(), parentColor, parentFont);
+      painter_.restore();
+    }
     --depth_;
   }
 
@@ -417,7 +433,9 @@ class ScenePainter {
   // drawing order: those whose rectangles the index finds near it, and the
   // labels. False when the region is too large for the index to help.
   bool ChildrenNear(const TWinControl& parent, Near& out) {
-    out.clear();
+    std::vector<std::pair<std::uint64_t, const TControl*>>& found = out.found;
+    found.clear();
+    out.controls.clear();
     const SceneIndex* scene = parent.Scene();
     if (!scene) return true;  // it never held a child
     const QTransform& at = painter_.worldTransform();
@@ -427,12 +445,13 @@ class ScenePainter {
       const QRect local = area.translated(-origin);
       const TRect bounds{local.left(), local.top(), local.left() + local.width(), local.top() + local.height()};
       if (!scene->Near(bounds, ids)) return false;
-      for (const SceneIndex::Id id : ids) out.emplace_back(scene->At(id).order, scene->At(id).control);
+      for (const SceneIndex::Id id : ids) found.emplace_back(scene->At(id).order, scene->At(id).control);
     }
     const auto labels = std::equal_range(widget_.labels_.begin(), widget_.labels_.end(), &parent, LabelsOf());
-    for (auto it = labels.first; it != labels.second; ++it) out.emplace_back(it->order, it->label);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    for (auto it = labels.first; it != labels.second; ++it) found.emplace_back(it->order, it->label);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (const auto& [order, control] : found) out.controls.push_back(control);
     return true;
   }
 
@@ -441,26 +460,6 @@ class ScenePainter {
     bool operator()(const Label& a, const TWinControl* b) const { return std::less<>()(a.parent, b); }
     bool operator()(const TWinControl* a, const Label& b) const { return std::less<>()(a, b.parent); }
   };
-
-  void PaintChild(const TControl& control, const QColor& parentColor, const TFont& parentFont) {
-    if (!control.Visible() || control.Destroyed()) return;
-    const QRect rect = PaintRect(widget_, control);
-    if (rect.isEmpty()) return;
-    if (only_) {
-      const QTransform& at = painter_.worldTransform();
-      const QRect onForm = rect.translated(static_cast<int>(at.dx()), static_cast<int>(at.dy()));
-      // The bounding rectangle first: most controls lie far from a step's region.
-      if (!onlyBounds_.intersects(onForm) || !only_->intersects(onForm)) return;
-    }
-    if (LookOf(control) == ControlLook::Shape &&
-        PaintFilledRectangle(static_cast<const TShape&>(control), rect.topLeft()))
-      return;
-    painter_.save();
-    painter_.translate(rect.topLeft());
-    painter_.setClipRect(QRect(QPoint(0, 0), rect.size()), Qt::IntersectClip);
-    PaintControl(control, rect.size(), parentColor, parentFont);
-    painter_.restore();
-  }
 
   void PaintControl(const TControl& control, QSize size, const QColor& parentColor, const TFont& parentFont) {
     switch (LookOf(control)) {
@@ -812,48 +811,21 @@ class ChangedRects {
 
 }  // namespace
 
-// Walks the controls in the order ScenePainter draws them, with the same
-// tests for what is drawn, and writes down what each drawing reads.
-void SceneWidget::Describe(DrawnScene& scene) {
-  const TForm& form = *form_.get();
-  const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
-  labels_.clear();
-  scene.controls.push_back({&form, client, scene.state.size(), 0});
-  StateWriter(scene.state) << Drawn::Form << client << form.Color;
-  scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
-  DescribeChildren(scene, form, QPoint(0, 0), client, form.Color, form.Font);
-  std::sort(labels_.begin(), labels_.end(), [](const DescribedLabel& a, const DescribedLabel& b) {
-    return std::less<>()(a.parent, b.parent) || (a.parent == b.parent && a.order < b.order);
-  });
-}
-
-// `origin` is the parent's client origin in form pixels, `clip` what the
-// parents leave visible of it.
-void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
-                                   TColor parentColor, const TFont& parentFont) {
-  for (const TControl* child : parent.ControlList()) {
-    const TControl& control = *child;
-    if (!control.Visible() || control.Destroyed()) continue;
-    const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
-    if (rect.isEmpty()) continue;
-    const QRect visible = rect & clip;
-    const ControlLook look = LookOf(control);
-    if (look == ControlLook::Label) labels_.push_back({&parent, parent.Scene()->At(control.SceneId()).order, &control});
-    scene.controls.push_back({&control, visible, scene.state.size(), 0, &parent, control.SceneId()});
-    const std::size_t index = scene.controls.size() - 1;
-    Holder holder;
-    DescribeControl(scene.state, control, look, rect, parentColor, parentFont, holder);
-    scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
-    if (holder.parent)
-      DescribeChildren(scene, *holder.parent, holder.inside.topLeft(), visible & holder.inside, holder.color,
-                       parentFont);
+// Where a control drawn in `rect` draws its children, and on what colour.
+SceneWidget::Holder SceneWidget::HolderOf(const TControl& control, ControlLook look, const QRect& rect) {
+  if (look == ControlLook::Panel) {
+    const auto& panel = static_cast<const TPanel&>(control);
+    const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+    return {&panel, rect.adjusted(border, border, -border, -border), panel.Color()};
   }
+  if (look == ControlLook::Windowed) return {static_cast<const TWinControl*>(&control), rect, clBtnFace};
+  return {};
 }
 
 // What one control's drawing reads, after its rectangle `rect` (form
 // pixels); `holder` says where its children are drawn, if it has any.
-void SceneWidget::DescribeControl(std::string& out, const TControl& control, ControlLook look, const QRect& rect,
-                                  TColor parentColor, const TFont& parentFont, Holder& holder) {
+inline void SceneWidget::DescribeControl(std::string& out, const TControl& control, ControlLook look, const QRect& rect,
+                                         TColor parentColor, const TFont& parentFont, Holder& holder) {
   StateWriter state(out);
   state << rect;
   switch (look) {
@@ -892,27 +864,55 @@ void SceneWidget::DescribeControl(std::string& out, const TControl& control, Con
     case ControlLook::Panel: {
       const auto& panel = static_cast<const TPanel&>(control);
       state << Drawn::Panel << panel.Color() << panel.BorderStyle << panel.BevelOuter;
+      holder = HolderOf(control, look, rect);
       break;
     }
     case ControlLook::Windowed:
       state << Drawn::Windowed;
+      holder = HolderOf(control, look, rect);
       break;
     case ControlLook::Form:  // never a child's look
     case ControlLook::Nothing:
       break;
   }
-  holder = HolderOf(control, look, rect);
 }
 
-// Where a control drawn in `rect` draws its children, and on what colour.
-SceneWidget::Holder SceneWidget::HolderOf(const TControl& control, ControlLook look, const QRect& rect) {
-  if (look == ControlLook::Panel) {
-    const auto& panel = static_cast<const TPanel&>(control);
-    const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
-    return {&panel, rect.adjusted(border, border, -border, -border), panel.Color()};
+// Walks the controls in the order ScenePainter draws them, with the same
+// tests for what is drawn, and writes down what each drawing reads.
+void SceneWidget::Describe(DrawnScene& scene) {
+  const TForm& form = *form_.get();
+  const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
+  labels_.clear();
+  scene.controls.push_back({&form, client, scene.state.size(), 0});
+  StateWriter(scene.state) << Drawn::Form << client << form.Color;
+  scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
+  DescribeChildren(scene, form, QPoint(0, 0), client, form.Color, form.Font);
+  std::sort(labels_.begin(), labels_.end(), [](const DescribedLabel& a, const DescribedLabel& b) {
+    return std::less<>()(a.parent, b.parent) || (a.parent == b.parent && a.order < b.order);
+  });
+}
+
+// `origin` is the parent's client origin in form pixels, `clip` what the
+// parents leave visible of it.
+void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
+                                   TColor parentColor, const TFont& parentFont) {
+  for (const TControl* child : parent.ControlList()) {
+    const TControl& control = *child;
+    if (!control.Visible() || control.Destroyed()) continue;
+    const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
+    if (rect.isEmpty()) continue;
+    const QRect visible = rect & clip;
+    const ControlLook look = LookOf(control);
+    if (look == ControlLook::Label) labels_.push_back({&parent, parent.Scene()->At(control.SceneId()).order, &control});
+    scene.controls.push_back({&control, visible, scene.state.size(), 0, &parent, control.SceneId()});
+    const std::size_t index = scene.controls.size() - 1;
+    Holder holder;
+    DescribeControl(scene.state, control, look, rect, parentColor, parentFont, holder);
+    scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
+    if (holder.parent)
+      DescribeChildren(scene, *holder.parent, holder.inside.topLeft(), visible & holder.inside, holder.color,
+                       parentFont);
   }
-  if (look == ControlLook::Windowed) return {static_cast<const TWinControl*>(&control), rect, clBtnFace};
-  return {};
 }
 
 // Where the children of `parent` are drawn, as DescribeChildren finds it

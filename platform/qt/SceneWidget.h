@@ -215,7 +215,10 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   };
   std::vector<DescribedLabel> labels_;
   // For painting a region: per depth of the drawing, the children near it.
-  using NearChildren = std::vector<std::pair<std::uint64_t, const TControl*>>;
+  struct NearChildren {
+    std::vector<std::pair<std::uint64_t, const TControl*>> found;  // by order in the parent
+    std::vector<const TControl*> controls;
+  };
   std::deque<NearChildren> near_;
   std::vector<SceneIndex::Id> nearIds_;
   PaintObserver paintObserver_;
