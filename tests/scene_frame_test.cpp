@@ -128,6 +128,20 @@ class CancellingDialogs final : public IDialogs {
   void ShowException(const std::string&) override {}
 };
 
+// The hero's four steps.
+const std::function<void(TVeskPerson&)> kSteps[] = {
+    [](TVeskPerson& hero) { hero.MoveRight(); }, [](TVeskPerson& hero) { hero.MoveDown(); },
+    [](TVeskPerson& hero) { hero.MoveLeft(); }, [](TVeskPerson& hero) { hero.MoveUp(); }};
+
+// Refreshes the kept frame and copies onto `screen` only what it reports as
+// changed, as the window is shown it; true when anything changed.
+bool ShowChanges(SceneWidget& widget, QImage& screen) {
+  const QRegion changed = widget.Refresh();
+  QPainter painter(&screen);
+  for (const QRect& rect : changed) painter.drawImage(rect, widget.Frame(), rect);
+  return !changed.isEmpty();
+}
+
 TEST(LevelPictures, PiecesShownByChangedRegionsAddUpToTheWholeFrame) {
   std::vector<std::filesystem::path> scripts = LevelScripts();
   scripts.insert(scripts.begin(), std::filesystem::path());  // the start panel: no script at all
@@ -149,21 +163,14 @@ TEST(LevelPictures, PiecesShownByChangedRegionsAddUpToTheWholeFrame) {
     SceneWidget widget(form, input);
     QImage screen = widget.Frame().copy();
     // Out and back along each axis, further each time.
-    const std::function<void(TVeskPerson&)> moves[] = {
-        [](TVeskPerson& hero) { hero.MoveRight(); }, [](TVeskPerson& hero) { hero.MoveDown(); },
-        [](TVeskPerson& hero) { hero.MoveLeft(); }, [](TVeskPerson& hero) { hero.MoveUp(); }};
     int shown = 0;
     for (int leg = 0; leg < 12 && form.Vesk; ++leg) {
       for (int step = 0; step < 2 + leg && form.Vesk; ++step) {
         {
           DeletionScope scope;
-          moves[leg % 4](*form.Vesk);
+          kSteps[leg % 4](*form.Vesk);
         }
-        const QRegion changed = widget.Refresh();
-        shown += changed.isEmpty() ? 0 : 1;
-        QPainter painter(&screen);
-        for (const QRect& rect : changed) painter.drawImage(rect, widget.Frame(), rect);
-        painter.end();
+        shown += ShowChanges(widget, screen) ? 1 : 0;
         ASSERT_TRUE(SamePixels(screen, widget.RenderScene())) << "leg " << leg << ", step " << step;
       }
     }
@@ -378,25 +385,18 @@ TEST(KeptFrameOfTheGame, PiecesAddUpToTheWholeFrameOnAGrownLevel) {
 
   std::mt19937 random(18);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::function<void(TVeskPerson&)> moves[] = {
-      [](TVeskPerson& hero) { hero.MoveRight(); }, [](TVeskPerson& hero) { hero.MoveDown(); },
-      [](TVeskPerson& hero) { hero.MoveLeft(); }, [](TVeskPerson& hero) { hero.MoveUp(); }};
   int shown = 0;
   for (int leg = 0; leg < 60 && form->Vesk; ++leg) {
     const int way = below(4), steps = 1 + below(8);
     for (int step = 0; step < steps && form->Vesk; ++step) {
       backend.Enter([&] {
-        moves[way](*form->Vesk);
+        kSteps[way](*form->Vesk);
         TShape* wall = walls[static_cast<std::size_t>(below(static_cast<int>(walls.size())))].get();
         const TRect& hero = form->Vesk->BoundsRect();
         if (wall && below(4) == 0) wall->SetBounds(hero.Left + below(80) - 40, hero.Top + below(100) - 50, 3, 3);
         if (wall && below(4) == 0) wall->SetBrushColor(below(2) ? clRed : clLime);
       });
-      const QRegion changed = window.Refresh();
-      shown += changed.isEmpty() ? 0 : 1;
-      QPainter painter(&screen);
-      for (const QRect& rect : changed) painter.drawImage(rect, window.Frame(), rect);
-      painter.end();
+      shown += ShowChanges(window, screen) ? 1 : 0;
       ASSERT_TRUE(SamePixels(screen, window.RenderScene())) << "leg " << leg << ", step " << step;
     }
   }
@@ -580,23 +580,30 @@ const std::vector<Change>& Changes() {
   return changes;
 }
 
+// Makes one change to a kept frame and holds the frame then against a whole
+// drawing; `alone`: followed without describing the whole scene again.
+void CheckChange(Scene& scene, const std::function<void()>& apply, bool alone) {
+  const QImage before = scene.widget->Frame().copy();
+  ASSERT_TRUE(SamePixels(before, scene.widget->RenderScene()));
+  const std::uint64_t described = scene.widget->WholeDescriptions();
+  apply();
+  const QImage whole = scene.widget->RenderScene();
+  if (SamePixels(before, whole)) {
+    ADD_FAILURE() << "the change does not show, so the case proves nothing";
+    return;
+  }
+  EXPECT_TRUE(SamePixels(scene.widget->Frame(), whole));
+  if (alone) {
+    EXPECT_EQ(scene.widget->WholeDescriptions(), described) << "the whole scene was described";
+  }
+}
+
 TEST(KeptFrame, EqualsAWholeDrawingAfterEachKindOfChange) {
   for (const Change& change : Changes()) {
     SCOPED_TRACE(change.what);
     Scene scene;
-    const QImage before = scene.widget->Frame().copy();
-    ASSERT_TRUE(SamePixels(before, scene.widget->RenderScene()));
-    const std::uint64_t described = scene.widget->WholeDescriptions();
-    change.apply(scene);
-    const QImage whole = scene.widget->RenderScene();
-    if (SamePixels(before, whole)) {
-      ADD_FAILURE() << "the change does not show, so the case proves nothing";
-      continue;
-    }
-    EXPECT_TRUE(SamePixels(scene.widget->Frame(), whole));
-    if (change.alone) {
-      EXPECT_EQ(scene.widget->WholeDescriptions(), described) << "the whole scene was described";
-    }
+    CheckChange(
+        scene, [&] { change.apply(scene); }, change.alone);
   }
 }
 
@@ -697,18 +704,8 @@ TEST(KeptFrame, EqualsAWholeDrawingAfterEachDrawnPropertyWrittenByName) {
     SCOPED_TRACE(std::string(object.ClassName()) + "." + change.property);
     const PropertyInfo* property = object.Properties().Find(change.property);
     ASSERT_TRUE(property);
-    const QImage before = scene.widget->Frame().copy();
-    const std::uint64_t described = scene.widget->WholeDescriptions();
-    property->write(object, change.value(scene));
-    const QImage whole = scene.widget->RenderScene();
-    if (SamePixels(before, whole)) {
-      ADD_FAILURE() << "the change does not show, so the case proves nothing";
-      continue;
-    }
-    EXPECT_TRUE(SamePixels(scene.widget->Frame(), whole));
-    if (change.alone) {
-      EXPECT_EQ(scene.widget->WholeDescriptions(), described) << "the whole scene was described";
-    }
+    CheckChange(
+        scene, [&] { property->write(object, change.value(scene)); }, change.alone);
   }
 }
 

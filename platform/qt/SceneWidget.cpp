@@ -923,12 +923,9 @@ bool SceneWidget::PlaceChildrenOf(const TWinControl& parent, Placement& out) {
     out = {QPoint(0, 0), QRect(0, 0, form.ClientWidth(), form.ClientHeight()), form.Color};
     return true;
   }
-  const TWinControl* above = parent.Parent();
-  if (!above || !parent.Visible() || parent.Destroyed()) return false;
   Placement outer;
-  if (!PlaceChildrenOf(*above, outer)) return false;
-  const QRect rect = ScenePainter::PaintRect(*this, parent).translated(outer.origin);
-  if (rect.isEmpty()) return false;
+  QRect rect;
+  if (!Place(parent, outer, rect)) return false;
   const ControlLook look = LookOf(parent);
   if (look != ControlLook::Panel && look != ControlLook::Windowed) return false;
   const Holder holder = HolderOf(parent, look, rect);
@@ -936,15 +933,23 @@ bool SceneWidget::PlaceChildrenOf(const TWinControl& parent, Placement& out) {
   return true;
 }
 
+// Where a control is drawn, as DescribeChildren finds it: its rectangle in
+// form pixels and the placement of its parent's children; false when it is
+// not drawn.
+bool SceneWidget::Place(const TControl& control, Placement& at, QRect& rect) {
+  const TWinControl* parent = control.Parent();
+  if (!parent || !control.Visible() || control.Destroyed()) return false;
+  if (!PlaceChildrenOf(*parent, at)) return false;
+  rect = ScenePainter::PaintRect(*this, control).translated(at.origin);
+  return !rect.isEmpty();
+}
+
 // One control described alone, as DescribeChildren would describe it now;
 // false when it is not drawn.
 bool SceneWidget::DescribeAlone(const TControl& control, std::string& out, QRect& visible) {
-  const TWinControl* parent = control.Parent();
-  if (!parent || !control.Visible() || control.Destroyed()) return false;
   Placement at;
-  if (!PlaceChildrenOf(*parent, at)) return false;
-  const QRect rect = ScenePainter::PaintRect(*this, control).translated(at.origin);
-  if (rect.isEmpty()) return false;
+  QRect rect;
+  if (!Place(control, at, rect)) return false;
   visible = rect & at.clip;
   Holder holder;
   DescribeControl(out, control, LookOf(control), rect, at.color, form_->Font, holder);

@@ -149,6 +149,7 @@ class SceneWidget final : public QWidget, private ISceneObserver {
                        TColor parentColor, const TFont& parentFont, Holder& holder);
   static Holder HolderOf(const TControl& control, ControlLook look, const QRect& rect);
   bool PlaceChildrenOf(const TWinControl& parent, Placement& out);
+  bool Place(const TControl& control, Placement& at, QRect& rect);
   bool DescribeAlone(const TControl& control, std::string& out, QRect& visible);
   QRegion ChangedRegion(const DrawnScene& before, const DrawnScene& now);
   bool FollowTold(std::vector<QRect>& changed);
