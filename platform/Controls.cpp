@@ -11,10 +11,9 @@ namespace vesk {
 
 namespace {
 
-std::vector<ISceneObserver*>& Observers() {
-  static std::vector<ISceneObserver*> observers;
-  return observers;
-}
+// Made with the first observer and never freed: a control may end after
+// static destruction, and a change with no observer looks no further.
+std::vector<ISceneObserver*>* observers = nullptr;
 
 bool operator==(const TFont& a, const TFont& b) {
   return a.Name == b.Name && a.Height == b.Height && a.Bold == b.Bold && a.Color == b.Color;
@@ -30,27 +29,34 @@ bool Assign(T& field, const T& value) {
 
 }  // namespace
 
-void ObserveScene(ISceneObserver& observer) { Observers().push_back(&observer); }
+void ObserveScene(ISceneObserver& observer) {
+  if (!observers) observers = new std::vector<ISceneObserver*>();
+  observers->push_back(&observer);
+}
 
 void StopObservingScene(ISceneObserver& observer) {
-  auto& observers = Observers();
-  observers.erase(std::remove(observers.begin(), observers.end(), &observer), observers.end());
+  if (observers) observers->erase(std::remove(observers->begin(), observers->end(), &observer), observers->end());
 }
 
 void TControl::Changed() {
   // A control holding others moves them, or changes what they are drawn on;
   // a control in no parent is drawn nowhere, the form aside.
-  if (IsWindowed() && (!parent_ || static_cast<const TWinControl*>(this)->ControlCount() > 0)) {
+  if (!parent_) {
+    if (IsWindowed()) SceneChanged();
+    return;
+  }
+  if (IsWindowed() && static_cast<const TWinControl*>(this)->ControlCount() > 0) {
     SceneChanged();
     return;
   }
-  if (!parent_) return;
-  for (ISceneObserver* observer : Observers()) observer->ControlChanged(*this);
+  if (observers)
+    for (ISceneObserver* observer : *observers) observer->ControlChanged(*this);
   Services().Window().Invalidate();
 }
 
 void TControl::SceneChanged() {
-  for (ISceneObserver* observer : Observers()) observer->SceneChanged();
+  if (observers)
+    for (ISceneObserver* observer : *observers) observer->SceneChanged();
   Services().Window().Invalidate();
 }
 
