@@ -7,8 +7,11 @@
 // neighbour, so pixel art stays crisp on high-DPI screens. The image is kept
 // from paint to paint and drawn again only where the scene changed; that
 // region, in scene pixels, is all the window is asked to paint and all that
-// is handed to the window system. The widget reads the model and never
-// changes it.
+// is handed to the window system. The controls tell the widget which of
+// them changed (ISceneObserver), so a refresh describes again only those,
+// and a changed region is painted from what each parent's scene index finds
+// near it: a step costs the same on a level of any size. The widget reads
+// the model and never changes it.
 #pragma once
 
 #include <QFont>
@@ -208,7 +211,9 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   std::vector<QRect> toldRects_;
   // The labels of the last description by parent, in each parent's order:
   // a region's painting looks at them beside what the scene index finds,
-  // since a label's rectangle follows its layout, not its bounds.
+  // since a label's rectangle follows its layout, not its bounds. A control
+  // leaves the scene only with a change of the whole, after which the next
+  // refresh describes everything before it paints: they all live then.
   struct DescribedLabel {
     const TWinControl* parent;
     std::uint64_t order;  // its scene index entry's
