@@ -85,7 +85,7 @@ void TForm1::BeatLevel1Trigger(TObject*) {
   Show(PnlBrickWorld, true);
   if (BossZombie) {
     BossZombie->SetAutoSize(false);
-    BossZombie->Stretch = true;
+    BossZombie->SetStretch(true);
     BossZombie->SetWidth(100);
     BossZombie->SetHeight(150);
   }

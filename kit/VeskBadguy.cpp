@@ -4,7 +4,7 @@ namespace vesk {
 
 TVeskBadguy::TVeskBadguy(TComponent* owner) : TVeskPerson(owner) {
   SetKind(TClassKind::VeskBadguy);
-  Transparent = true;
+  SetTransparent(true);
   SetAutoSize(true);
   SetLife(25);  // nothing is bound yet, so no event
 }

@@ -6,8 +6,8 @@ namespace vesk {
 
 TVeskDoor::TVeskDoor(TComponent* owner) : TVeskObject(owner) {
   SetKind(TClassKind::VeskDoor);
-  Brush.Color = clYellow;
-  Brush.Style = TBrushStyle::bsVertical;
+  SetBrushColor(clYellow);
+  SetBrushStyle(TBrushStyle::bsVertical);
 }
 
 const PropertyTable& TVeskDoor::Properties() const {

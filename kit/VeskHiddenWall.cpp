@@ -4,7 +4,7 @@ namespace vesk {
 
 TVeskHiddenWall::TVeskHiddenWall(TComponent* owner) : TVeskWall(owner) {
   SetKind(TClassKind::VeskHiddenWall);
-  Brush.Color = clMaroon;
+  SetBrushColor(clMaroon);
   SetVisible(false);
 }
 

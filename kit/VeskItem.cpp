@@ -8,7 +8,7 @@ TVeskItem::TVeskItem(TComponent* owner) : TImage(owner) {
   SetKind(TClassKind::VeskItem);
   ItemName.clear();
   SetAutoSize(true);
-  Transparent = true;
+  SetTransparent(true);
 }
 
 void TVeskItem::PickupItem() {

@@ -70,7 +70,7 @@ TVeskPerson::TVeskPerson(TComponent* owner) : TImage(owner), SceneObjects(std::m
   FStats = std::make_unique<TVeskPersInfo>();
   FItemList = &FStats->Items();
   FSpellList = &FStats->Spells();
-  Transparent = true;
+  SetTransparent(true);
   SetAutoSize(true);
 }
 

@@ -8,9 +8,9 @@ TVeskPortal::TVeskPortal(TComponent* owner) : TVeskObject(owner) {
   SetKind(TClassKind::VeskPortal);
   World.clear();
   Tag = 4;
-  Brush.Color = clNavy;
-  Brush.Style = TBrushStyle::bsDiagCross;
-  Shape = TShapeType::stEllipse;
+  SetBrushColor(clNavy);
+  SetBrushStyle(TBrushStyle::bsDiagCross);
+  SetShape(TShapeType::stEllipse);
   SetWidth(60);
   SetHeight(30);
 }

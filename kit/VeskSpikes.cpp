@@ -8,8 +8,8 @@ namespace vesk {
 
 TVeskSpikes::TVeskSpikes(TComponent* owner) : TVeskObject(owner) {
   SetKind(TClassKind::VeskSpikes);
-  Brush.Style = TBrushStyle::bsBDiagonal;
-  Brush.Color = clBlack;
+  SetBrushStyle(TBrushStyle::bsBDiagonal);
+  SetBrushColor(clBlack);
   CRandom = true;
   Total = 5;
   SetCorrect(3);

@@ -7,8 +7,8 @@ namespace vesk {
 TVeskTrigger::TVeskTrigger(TComponent* owner) : TShape(owner) {
   SetKind(TClassKind::VeskTrigger);
   DeleteOnTrigger = true;
-  Shape = TShapeType::stCircle;
-  Brush.Color = clRed;
+  SetShape(TShapeType::stCircle);
+  SetBrushColor(clRed);
   SetVisible(false);
   SetWidth(15);
   SetHeight(15);

@@ -5,7 +5,7 @@ namespace vesk {
 TVeskWall::TVeskWall(TComponent* owner) : TVeskObject(owner) {
   SetKind(TClassKind::VeskWall);
   Tag = 1;
-  Brush.Color = clBlack;
+  SetBrushColor(clBlack);
   SetWidth(30);
   SetHeight(30);
 }

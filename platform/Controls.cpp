@@ -9,7 +9,56 @@
 
 namespace vesk {
 
-void TControl::Changed() { Services().Window().Invalidate(); }
+namespace {
+
+// Made with the first observer and never freed: a control may end after
+// static destruction, and a change with no observer looks no further.
+std::vector<ISceneObserver*>* observers = nullptr;
+
+bool operator==(const TFont& a, const TFont& b) {
+  return a.Name == b.Name && a.Height == b.Height && a.Bold == b.Bold && a.Color == b.Color;
+}
+
+// Sets a drawn value; the window hears of it only when it changed.
+template <class T>
+bool Assign(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+}  // namespace
+
+void ObserveScene(ISceneObserver& observer) {
+  if (!observers) observers = new std::vector<ISceneObserver*>();
+  observers->push_back(&observer);
+}
+
+void StopObservingScene(ISceneObserver& observer) {
+  if (observers) observers->erase(std::remove(observers->begin(), observers->end(), &observer), observers->end());
+}
+
+void TControl::Changed() {
+  // A control holding others moves them, or changes what they are drawn on;
+  // a control in no parent is drawn nowhere, the form aside.
+  if (!parent_) {
+    if (IsWindowed()) SceneChanged();
+    return;
+  }
+  if (IsWindowed() && static_cast<const TWinControl*>(this)->ControlCount() > 0) {
+    SceneChanged();
+    return;
+  }
+  if (observers)
+    for (ISceneObserver* observer : *observers) observer->ControlChanged(*this);
+  Services().Window().Invalidate();
+}
+
+void TControl::SceneChanged() {
+  if (observers)
+    for (ISceneObserver* observer : *observers) observer->SceneChanged();
+  Services().Window().Invalidate();
+}
 
 void TControl::UpdateBounds() {
   auto clamp = [](std::int64_t v) {
@@ -54,7 +103,7 @@ void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width
 
 void TControl::SetVisible(bool value) {
   visible_ = value;
-  Changed();
+  SceneChanged();
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -62,13 +111,13 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent_) parent_->RemoveControl(this);
   parent_ = parent;
   if (parent_) parent_->InsertControl(this);
-  Changed();
+  SceneChanged();
 }
 
 void TControl::BeforeDestruction() {
   if (parent_) parent_->RemoveControl(this);
   parent_ = nullptr;
-  Changed();
+  SceneChanged();
 }
 
 void TWinControl::InsertControl(TControl* control) {
@@ -154,9 +203,41 @@ void TPanel::SetColor(TColor value) {
   Changed();
 }
 
+void TPanel::SetBorderStyle(TBorderStyle value) {
+  if (Assign(borderStyle_, value)) Changed();
+}
+
+void TPanel::SetBevelOuter(TBevelCut value) {
+  if (Assign(bevelOuter_, value)) Changed();
+}
+
 TShape::TShape(TComponent* owner) : TControl(owner) {
   SetKind(TClassKind::Shape);
   SetBounds(0, 0, 65, 65);
+}
+
+void TShape::SetBrushColor(TColor value) {
+  if (Assign(brush_.Color, value)) Changed();
+}
+
+void TShape::SetBrushStyle(TBrushStyle value) {
+  if (Assign(brush_.Style, value)) Changed();
+}
+
+void TShape::SetPenColor(TColor value) {
+  if (Assign(pen_.Color, value)) Changed();
+}
+
+void TShape::SetPenStyle(TPenStyle value) {
+  if (Assign(pen_.Style, value)) Changed();
+}
+
+void TShape::SetPenWidth(std::int32_t value) {
+  if (Assign(pen_.Width, value)) Changed();
+}
+
+void TShape::SetShape(TShapeType value) {
+  if (Assign(shape_, value)) Changed();
 }
 
 TImage::TImage(TComponent* owner) : TControl(owner) {
@@ -175,6 +256,18 @@ void TImage::SetAutoSize(bool value) {
   if (autoSize_) FitToPicture();
 }
 
+void TImage::SetTransparent(bool value) {
+  if (Assign(transparent_, value)) Changed();
+}
+
+void TImage::SetStretch(bool value) {
+  if (Assign(stretch_, value)) Changed();
+}
+
+void TImage::SetCenter(bool value) {
+  if (Assign(center_, value)) Changed();
+}
+
 void TImage::FitToPicture() {
   if (picture_ && picture_->Width > 0 && picture_->Height > 0) {
     SetWidth(picture_->Width);
@@ -190,6 +283,22 @@ TLabel::TLabel(TComponent* owner) : TControl(owner) {
 void TLabel::SetCaption(const std::string& value) {
   caption_ = value;
   Changed();
+}
+
+void TLabel::SetFont(const TFont& value) {
+  if (Assign(font_, value)) Changed();
+}
+
+void TLabel::SetTransparent(bool value) {
+  if (Assign(transparent_, value)) Changed();
+}
+
+void TLabel::SetWordWrap(bool value) {
+  if (Assign(wordWrap_, value)) Changed();
+}
+
+void TLabel::SetAutoSize(bool value) {
+  if (Assign(autoSize_, value)) Changed();
 }
 
 TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
@@ -216,6 +325,10 @@ void TStatusBar::SetPanels(std::vector<TStatusPanel> panels) {
   Changed();
 }
 
+void TStatusBar::SetColor(TColor value) {
+  if (Assign(color_, value)) Changed();
+}
+
 TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
   SetKind(TClassKind::ListBox);
   SetBounds(0, 0, 121, 97);
@@ -226,11 +339,45 @@ void TListBox::SetItems(std::vector<std::string> items) {
   Changed();
 }
 
+void TListBox::SetColor(TColor value) {
+  if (Assign(color_, value)) Changed();
+}
+
+void TListBox::SetItemHeight(std::int32_t value) {
+  if (Assign(itemHeight_, value)) Changed();
+}
+
+void TListBox::SetFont(const TFont& value) {
+  if (Assign(font_, value)) Changed();
+}
+
+void TListBox::SetBorderStyle(TBorderStyle value) {
+  if (Assign(borderStyle_, value)) Changed();
+}
+
+void TListBox::SetBevelKind(TBevelKind value) {
+  if (Assign(bevelKind_, value)) Changed();
+}
+
+void TListBox::SetBevelOuter(TBevelCut value) {
+  if (Assign(bevelOuter_, value)) Changed();
+}
+
 TForm::TForm(TComponent* owner) : TWinControl(owner) { SetKind(TClassKind::Form); }
 
 void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
   clientWidth_ = width;
   clientHeight_ = height;
+}
+
+// The window's colour and font reach every control it holds (labels and
+// status bars draw with them), so a change is one to the whole scene.
+void TForm::SetColor(TColor value) {
+  if (Assign(color_, value)) SceneChanged();
+}
+
+void TForm::SetFont(const TFont& value) {
+  if (Assign(font_, value)) SceneChanged();
 }
 
 void TForm::Close() {

@@ -20,7 +20,25 @@
 
 namespace vesk {
 
+class TControl;
 class TWinControl;
+
+// Told of every change to what the controls draw: by the control, when only
+// its own drawing changed (it moved, resized, or shows something else), or
+// as a whole when anything may be drawn differently (a control joined, left,
+// changed places in the order, was shown or hidden, or a control holding
+// others changed what it is or draws). Observers are told while the change
+// happens; a control named may be destroyed by the time they act on it.
+class ISceneObserver {
+ public:
+  virtual void ControlChanged(const TControl& control) = 0;
+  virtual void SceneChanged() = 0;
+
+ protected:
+  ~ISceneObserver() = default;
+};
+void ObserveScene(ISceneObserver& observer);
+void StopObservingScene(ISceneObserver& observer);
 
 struct TRect {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -67,10 +85,17 @@ class TControl : public TComponent {
 
   TNotifyEvent OnClick;
 
+  // The control's entry in its parent's scene index (NoId without a parent).
+  SceneIndex::Id SceneId() const { return sceneId_; }
+
  protected:
   friend class TWinControl;
   void BeforeDestruction() override;
-  static void Changed();
+  // Something this control draws changed: observers hear which control,
+  // or of the whole scene when the control holds others.
+  void Changed();
+  // Anything in the scene may be drawn differently now.
+  static void SceneChanged();
 
  private:
   // The far edges are computed wide and held at the edge of the range, so a
@@ -129,11 +154,19 @@ class TPanel : public TWinControl {
 
   TColor Color() const { return color_; }
   void SetColor(TColor value);
-  TBorderStyle BorderStyle = TBorderStyle::bsNone;
-  TBevelCut BevelOuter = TBevelCut::bvRaised;
+  void SetBorderStyle(TBorderStyle value);
+  void SetBevelOuter(TBevelCut value);
 
  private:
   TColor color_ = clBtnFace;
+  TBorderStyle borderStyle_ = TBorderStyle::bsNone;
+  TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+
+ public:
+  // What the drawing reads is read here and changed only by the setters, so
+  // that the window hears of every change (see ISceneObserver).
+  const TBorderStyle& BorderStyle = borderStyle_;
+  const TBevelCut& BevelOuter = bevelOuter_;
 };
 
 class TShape : public TControl {
@@ -142,9 +175,23 @@ class TShape : public TControl {
   const char* ClassName() const override { return "TShape"; }
   const PropertyTable& Properties() const override;
 
-  TBrush Brush;
-  TPen Pen;
-  TShapeType Shape = TShapeType::stRectangle;
+  void SetBrushColor(TColor value);
+  void SetBrushStyle(TBrushStyle value);
+  void SetPenColor(TColor value);
+  void SetPenStyle(TPenStyle value);
+  void SetPenWidth(std::int32_t value);
+  void SetShape(TShapeType value);
+
+ private:
+  TBrush brush_;
+  TPen pen_;
+  TShapeType shape_ = TShapeType::stRectangle;
+
+ public:
+  // Read here, changed only by the setters (see TPanel).
+  const TBrush& Brush = brush_;
+  const TPen& Pen = pen_;
+  const TShapeType& Shape = shape_;
 };
 
 class TImage : public TControl {
@@ -157,14 +204,21 @@ class TImage : public TControl {
   void SetPicture(const TPicture* picture);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
-  bool Transparent = false;
-  bool Stretch = false;
-  bool Center = false;
+  void SetTransparent(bool value);
+  void SetStretch(bool value);
+  void SetCenter(bool value);
 
  private:
   void FitToPicture();
   const TPicture* picture_ = nullptr;
   bool autoSize_ = false;
+  bool transparent_ = false, stretch_ = false, center_ = false;
+
+ public:
+  // Read here, changed only by the setters (see TPanel).
+  const bool& Transparent = transparent_;
+  const bool& Stretch = stretch_;
+  const bool& Center = center_;
 };
 
 class TLabel : public TControl {
@@ -175,13 +229,22 @@ class TLabel : public TControl {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& value);
-  TFont Font;
-  bool Transparent = false;
-  bool WordWrap = false;
-  bool AutoSize = true;
+  void SetFont(const TFont& value);
+  void SetTransparent(bool value);
+  void SetWordWrap(bool value);
+  void SetAutoSize(bool value);
 
  private:
   std::string caption_;
+  TFont font_;
+  bool transparent_ = false, wordWrap_ = false, autoSize_ = true;
+
+ public:
+  // Read here, changed only by the setters (see TPanel).
+  const TFont& Font = font_;
+  const bool& Transparent = transparent_;
+  const bool& WordWrap = wordWrap_;
+  const bool& AutoSize = autoSize_;
 };
 
 struct TStatusPanel {
@@ -203,8 +266,8 @@ class TStatusBar : public TWinControl {
   // Changes with every change of the panels; no two bars, nor two states of
   // one bar, share a revision, so equal revisions mean the same panels.
   std::uint64_t Revision() const { return revision_; }
+  void SetColor(TColor value);
 
-  TColor Color = clBtnFace;
   bool SizeGrip = true;
   bool SimplePanel = false;
 
@@ -212,6 +275,11 @@ class TStatusBar : public TWinControl {
   void Revise();
   std::vector<TStatusPanel> panels_;
   std::uint64_t revision_ = 0;
+  TColor color_ = clBtnFace;
+
+ public:
+  // Read here, changed only by the setter (see TPanel).
+  const TColor& Color = color_;
 };
 
 class TListBox : public TWinControl {
@@ -222,17 +290,32 @@ class TListBox : public TWinControl {
 
   const std::vector<std::string>& Items() const { return items_; }
   void SetItems(std::vector<std::string> items);
+  void SetColor(TColor value);
+  void SetItemHeight(std::int32_t value);
+  void SetFont(const TFont& value);
+  void SetBorderStyle(TBorderStyle value);
+  void SetBevelKind(TBevelKind value);
+  void SetBevelOuter(TBevelCut value);
 
-  TColor Color = clWindow;
-  std::int32_t ItemHeight = 13;
-  TFont Font;
-  TBorderStyle BorderStyle = TBorderStyle::bsSingle;
-  TBevelKind BevelKind = TBevelKind::bkNone;
-  TBevelCut BevelOuter = TBevelCut::bvRaised;
   TKeyEvent OnKeyDown;
 
  private:
   std::vector<std::string> items_;
+  TColor color_ = clWindow;
+  std::int32_t itemHeight_ = 13;
+  TFont font_;
+  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  TBevelKind bevelKind_ = TBevelKind::bkNone;
+  TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+
+ public:
+  // Read here, changed only by the setters (see TPanel).
+  const TColor& Color = color_;
+  const std::int32_t& ItemHeight = itemHeight_;
+  const TFont& Font = font_;
+  const TBorderStyle& BorderStyle = borderStyle_;
+  const TBevelKind& BevelKind = bevelKind_;
+  const TBevelCut& BevelOuter = bevelOuter_;
 };
 
 // The main window: a client area that holds the controls of the game.
@@ -247,8 +330,8 @@ class TForm : public TWinControl {
   void SetClientSize(std::int32_t width, std::int32_t height);
 
   std::string Caption;
-  TColor Color = clBtnFace;
-  TFont Font;
+  void SetColor(TColor value);
+  void SetFont(const TFont& value);
   Ref<TWinControl> ActiveControl;
   std::string ActiveControlName;  // as described; resolved once everything exists
   bool KeyPreview = false;
@@ -266,6 +349,13 @@ class TForm : public TWinControl {
  private:
   std::int32_t clientWidth_ = 0, clientHeight_ = 0;
   bool closeRequested_ = false;
+  TColor color_ = clBtnFace;
+  TFont font_;
+
+ public:
+  // Read here, changed only by the setters (see TPanel).
+  const TColor& Color = color_;
+  const TFont& Font = font_;
 };
 
 }  // namespace vesk

@@ -91,6 +91,18 @@ PropertyInfo RectProperty() {
   return info;
 }
 
+// One field of the font of any class with a Font and a SetFont.
+template <class Object, class T>
+PropertyInfo FontField(std::string name, PropKind kind, T TFont::*field) {
+  return Accessor<Object>(
+      std::move(name), kind, [field](const Object& o) { return o.Font.*field; },
+      [field](Object& o, T v) {
+        TFont font = o.Font;
+        font.*field = std::move(v);
+        o.SetFont(font);
+      });
+}
+
 // Font.Name, Font.Height, Font.Color and Font.Style of any class with a Font.
 template <class Object>
 std::vector<PropertyInfo> FontProperties() {
@@ -98,8 +110,10 @@ std::vector<PropertyInfo> FontProperties() {
   style.name = "Font.Style";
   style.kind = PropKind::FontStyle;
   style.write = [](TObject& o, const PropValue& v) {
-    TFont& font = static_cast<Object&>(o).Font;
+    auto& object = static_cast<Object&>(o);
+    TFont font = object.Font;
     font.Bold = std::find(v.list.begin(), v.list.end(), "fsBold") != v.list.end();
+    object.SetFont(font);
   };
   style.read = [](const TObject& o) {
     PropValue value;
@@ -107,15 +121,9 @@ std::vector<PropertyInfo> FontProperties() {
     return value;
   };
   return {
-      Accessor<Object>(
-          "Font.Name", PropKind::Text, [](const Object& o) { return o.Font.Name; },
-          [](Object& o, std::string v) { o.Font.Name = std::move(v); }),
-      Accessor<Object>(
-          "Font.Height", PropKind::Integer, [](const Object& o) { return o.Font.Height; },
-          [](Object& o, std::int32_t v) { o.Font.Height = v; }),
-      Accessor<Object>(
-          "Font.Color", PropKind::Color, [](const Object& o) { return o.Font.Color; },
-          [](Object& o, TColor v) { o.Font.Color = v; }),
+      FontField<Object>("Font.Name", PropKind::Text, &TFont::Name),
+      FontField<Object>("Font.Height", PropKind::Integer, &TFont::Height),
+      FontField<Object>("Font.Color", PropKind::Color, &TFont::Color),
       style,
   };
 }
@@ -161,8 +169,12 @@ const PropertyTable& TPanel::Properties() const {
                                        Accessor<TPanel>(
                                            "Color", PropKind::Color, [](const TPanel& o) { return o.Color(); },
                                            [](TPanel& o, TColor v) { o.SetColor(v); }),
-                                       EnumProperty<TPanel>("BorderStyle", &TPanel::BorderStyle, BorderStyleNames()),
-                                       EnumProperty<TPanel>("BevelOuter", &TPanel::BevelOuter, BevelCutNames()),
+                                       Accessor<TPanel>(
+                                           "BorderStyle", PropKind::Enum, [](const TPanel& o) { return o.BorderStyle; },
+                                           [](TPanel& o, TBorderStyle v) { o.SetBorderStyle(v); }, BorderStyleNames()),
+                                       Accessor<TPanel>(
+                                           "BevelOuter", PropKind::Enum, [](const TPanel& o) { return o.BevelOuter; },
+                                           [](TPanel& o, TBevelCut v) { o.SetBevelOuter(v); }, BevelCutNames()),
                                    });
   return table;
 }
@@ -172,59 +184,76 @@ const PropertyTable& TShape::Properties() const {
       &TControl::Properties(), {
                                    Accessor<TShape>(
                                        "Brush.Color", PropKind::Color, [](const TShape& o) { return o.Brush.Color; },
-                                       [](TShape& o, TColor v) { o.Brush.Color = v; }),
+                                       [](TShape& o, TColor v) { o.SetBrushColor(v); }),
                                    Accessor<TShape>(
                                        "Brush.Style", PropKind::Enum, [](const TShape& o) { return o.Brush.Style; },
-                                       [](TShape& o, TBrushStyle v) { o.Brush.Style = v; }, BrushStyleNames()),
+                                       [](TShape& o, TBrushStyle v) { o.SetBrushStyle(v); }, BrushStyleNames()),
                                    Accessor<TShape>(
                                        "Pen.Color", PropKind::Color, [](const TShape& o) { return o.Pen.Color; },
-                                       [](TShape& o, TColor v) { o.Pen.Color = v; }),
+                                       [](TShape& o, TColor v) { o.SetPenColor(v); }),
                                    Accessor<TShape>(
                                        "Pen.Style", PropKind::Enum, [](const TShape& o) { return o.Pen.Style; },
-                                       [](TShape& o, TPenStyle v) { o.Pen.Style = v; }, PenStyleNames()),
+                                       [](TShape& o, TPenStyle v) { o.SetPenStyle(v); }, PenStyleNames()),
                                    Accessor<TShape>(
                                        "Pen.Width", PropKind::Integer, [](const TShape& o) { return o.Pen.Width; },
-                                       [](TShape& o, std::int32_t v) { o.Pen.Width = v; }),
-                                   EnumProperty<TShape>("Shape", &TShape::Shape, ShapeTypeNames()),
+                                       [](TShape& o, std::int32_t v) { o.SetPenWidth(v); }),
+                                   Accessor<TShape>(
+                                       "Shape", PropKind::Enum, [](const TShape& o) { return o.Shape; },
+                                       [](TShape& o, TShapeType v) { o.SetShape(v); }, ShapeTypeNames()),
                                });
   return table;
 }
 
 const PropertyTable& TImage::Properties() const {
-  static const PropertyTable table(&TControl::Properties(),
-                                   {
-                                       Accessor<TImage>(
-                                           "Picture", PropKind::Picture, [](const TImage& o) { return o.Picture(); },
-                                           [](TImage& o, const TPicture* v) { o.SetPicture(v); }),
-                                       Accessor<TImage>(
-                                           "AutoSize", PropKind::Boolean, [](const TImage& o) { return o.AutoSize(); },
-                                           [](TImage& o, bool v) { o.SetAutoSize(v); }),
-                                       BoolProperty<TImage>("Transparent", &TImage::Transparent),
-                                       BoolProperty<TImage>("Stretch", &TImage::Stretch),
-                                       BoolProperty<TImage>("Center", &TImage::Center),
-                                   });
+  static const PropertyTable table(
+      &TControl::Properties(), {
+                                   Accessor<TImage>(
+                                       "Picture", PropKind::Picture, [](const TImage& o) { return o.Picture(); },
+                                       [](TImage& o, const TPicture* v) { o.SetPicture(v); }),
+                                   Accessor<TImage>(
+                                       "AutoSize", PropKind::Boolean, [](const TImage& o) { return o.AutoSize(); },
+                                       [](TImage& o, bool v) { o.SetAutoSize(v); }),
+                                   Accessor<TImage>(
+                                       "Transparent", PropKind::Boolean, [](const TImage& o) { return o.Transparent; },
+                                       [](TImage& o, bool v) { o.SetTransparent(v); }),
+                                   Accessor<TImage>(
+                                       "Stretch", PropKind::Boolean, [](const TImage& o) { return o.Stretch; },
+                                       [](TImage& o, bool v) { o.SetStretch(v); }),
+                                   Accessor<TImage>(
+                                       "Center", PropKind::Boolean, [](const TImage& o) { return o.Center; },
+                                       [](TImage& o, bool v) { o.SetCenter(v); }),
+                               });
   return table;
 }
 
 const PropertyTable& TLabel::Properties() const {
-  static const PropertyTable table(&TControl::Properties(),
-                                   Concat(
-                                       {
-                                           Accessor<TLabel>(
-                                               "Caption", PropKind::Text, [](const TLabel& o) { return o.Caption(); },
-                                               [](TLabel& o, std::string v) { o.SetCaption(v); }),
-                                           BoolProperty<TLabel>("Transparent", &TLabel::Transparent),
-                                           BoolProperty<TLabel>("WordWrap", &TLabel::WordWrap),
-                                           BoolProperty<TLabel>("AutoSize", &TLabel::AutoSize),
-                                       },
-                                       FontProperties<TLabel>()));
+  static const PropertyTable table(
+      &TControl::Properties(),
+      Concat(
+          {
+              Accessor<TLabel>(
+                  "Caption", PropKind::Text, [](const TLabel& o) { return o.Caption(); },
+                  [](TLabel& o, std::string v) { o.SetCaption(v); }),
+              Accessor<TLabel>(
+                  "Transparent", PropKind::Boolean, [](const TLabel& o) { return o.Transparent; },
+                  [](TLabel& o, bool v) { o.SetTransparent(v); }),
+              Accessor<TLabel>(
+                  "WordWrap", PropKind::Boolean, [](const TLabel& o) { return o.WordWrap; },
+                  [](TLabel& o, bool v) { o.SetWordWrap(v); }),
+              Accessor<TLabel>(
+                  "AutoSize", PropKind::Boolean, [](const TLabel& o) { return o.AutoSize; },
+                  [](TLabel& o, bool v) { o.SetAutoSize(v); }),
+          },
+          FontProperties<TLabel>()));
   return table;
 }
 
 const PropertyTable& TStatusBar::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(), {
-                                   FieldProperty<TStatusBar>("Color", PropKind::Color, &TStatusBar::Color),
+                                   Accessor<TStatusBar>(
+                                       "Color", PropKind::Color, [](const TStatusBar& o) { return o.Color; },
+                                       [](TStatusBar& o, TColor v) { o.SetColor(v); }),
                                    BoolProperty<TStatusBar>("SizeGrip", &TStatusBar::SizeGrip),
                                    BoolProperty<TStatusBar>("SimplePanel", &TStatusBar::SimplePanel),
                                    Accessor<TStatusBar>(
@@ -245,11 +274,21 @@ const PropertyTable& TListBox::Properties() const {
       &TControl::Properties(),
       Concat(
           {
-              FieldProperty<TListBox>("Color", PropKind::Color, &TListBox::Color),
-              IntegerProperty<TListBox>("ItemHeight", &TListBox::ItemHeight),
-              EnumProperty<TListBox>("BorderStyle", &TListBox::BorderStyle, BorderStyleNames()),
-              EnumProperty<TListBox>("BevelKind", &TListBox::BevelKind, BevelKindNames()),
-              EnumProperty<TListBox>("BevelOuter", &TListBox::BevelOuter, BevelCutNames()),
+              Accessor<TListBox>(
+                  "Color", PropKind::Color, [](const TListBox& o) { return o.Color; },
+                  [](TListBox& o, TColor v) { o.SetColor(v); }),
+              Accessor<TListBox>(
+                  "ItemHeight", PropKind::Integer, [](const TListBox& o) { return o.ItemHeight; },
+                  [](TListBox& o, std::int32_t v) { o.SetItemHeight(v); }),
+              Accessor<TListBox>(
+                  "BorderStyle", PropKind::Enum, [](const TListBox& o) { return o.BorderStyle; },
+                  [](TListBox& o, TBorderStyle v) { o.SetBorderStyle(v); }, BorderStyleNames()),
+              Accessor<TListBox>(
+                  "BevelKind", PropKind::Enum, [](const TListBox& o) { return o.BevelKind; },
+                  [](TListBox& o, TBevelKind v) { o.SetBevelKind(v); }, BevelKindNames()),
+              Accessor<TListBox>(
+                  "BevelOuter", PropKind::Enum, [](const TListBox& o) { return o.BevelOuter; },
+                  [](TListBox& o, TBevelCut v) { o.SetBevelOuter(v); }, BevelCutNames()),
               KeyProperty<TListBox>("OnKeyDown", &TListBox::OnKeyDown),
           },
           FontProperties<TListBox>()));
@@ -274,7 +313,9 @@ const PropertyTable& TForm::Properties() const {
               Accessor<TForm>(
                   "ClientHeight", PropKind::Integer, [](const TForm& o) { return o.ClientHeight(); },
                   [](TForm& o, std::int32_t v) { o.SetClientSize(o.ClientWidth(), v); }),
-              FieldProperty<TForm>("Color", PropKind::Color, &TForm::Color),
+              Accessor<TForm>(
+                  "Color", PropKind::Color, [](const TForm& o) { return o.Color; },
+                  [](TForm& o, TColor v) { o.SetColor(v); }),
               BoolProperty<TForm>("KeyPreview", &TForm::KeyPreview),
               TextProperty<TForm>("ActiveControl", &TForm::ActiveControlName),
               NotifyProperty<TForm>("OnCreate", &TForm::OnCreate),

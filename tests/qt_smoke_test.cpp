@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BitmapBytes.h"
+#include "FontField.h"
 #include "OffscreenApplication.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
@@ -368,11 +369,11 @@ class SmallScene : public ::testing::Test {
     App();
     form = new TForm(nullptr);
     form->SetClientSize(200, 100);
-    form->Color = clWhite;
+    form->SetColor(clWhite);
     panel = new TPanel(form);
     panel->SetParent(form);
     panel->SetBounds(0, 0, 200, 100);
-    panel->BevelOuter = TBevelCut::bvNone;
+    panel->SetBevelOuter(TBevelCut::bvNone);
     panel->SetColor(RGBColor(kGround.red(), kGround.green(), kGround.blue()));
     widget = std::make_unique<SceneWidget>(*form, input);
   }
@@ -423,7 +424,7 @@ TEST_F(SmallScene, AWallCoversExactlyItsRectangle) {
 
 TEST_F(SmallScene, OutlineOnlyWallLeavesItsInsideToWhatLiesBelow) {
   auto* wall = Add<TVeskWall>(20, 20, 10, 8);
-  wall->Brush.Style = TBrushStyle::bsClear;
+  wall->SetBrushStyle(TBrushStyle::bsClear);
   const QImage image = widget->RenderScene();
   EXPECT_EQ(CountColor(image, QRect(20, 20, 10, 8), kBlack), 2 * 10 + 2 * 6);
   EXPECT_EQ(CountColor(image, QRect(21, 21, 8, 6), kGround), 8 * 6);
@@ -433,8 +434,8 @@ TEST_F(SmallScene, HatchLiesOverTheGroundAndRunsOnAcrossNeighbours) {
   // Neither corner on the 8-pixel grid, and not on the same diagonal phase.
   auto* a = Add<TVeskSpikes>(13, 11, 21, 26);
   auto* b = Add<TVeskSpikes>(34, 11, 21, 26);
-  a->Pen.Style = TPenStyle::psClear;
-  b->Pen.Style = TPenStyle::psClear;
+  a->SetPenStyle(TPenStyle::psClear);
+  b->SetPenStyle(TPenStyle::psClear);
   const QImage image = widget->RenderScene();
   const QRect both(13, 11, 42, 26);
   // A back-diagonal hatch: one line in every eight along x + y, the same
@@ -481,11 +482,11 @@ TEST_F(SmallScene, PicturesDrawTransparentStretchedOrAsTheyAre) {
   plain->SetPicture(&picture);
   auto* clear = Add<TImage>(20, 10, 3, 2);
   clear->SetPicture(&picture);
-  clear->Transparent = true;
+  clear->SetTransparent(true);
   auto* stretched = Add<TImage>(30, 10, 6, 4);
   stretched->SetPicture(&picture);
-  stretched->Stretch = true;
-  stretched->Transparent = true;
+  stretched->SetStretch(true);
+  stretched->SetTransparent(true);
   const QImage image = widget->RenderScene();
 
   // As it is: top row first on the screen.
@@ -508,10 +509,10 @@ TEST_F(SmallScene, PicturesDrawTransparentStretchedOrAsTheyAre) {
 }
 
 TEST_F(SmallScene, NonTransparentLabelFillsWithItsParentsColour) {
-  form->Color = clBlack;
+  form->SetColor(clBlack);
   auto* label = Add<TLabel>(10, 10, 60, 15);
   label->SetCaption("");
-  label->Transparent = false;
+  label->SetTransparent(false);
   const QImage image = widget->RenderScene();
   EXPECT_EQ(CountColor(image, QRect(10, 10, 60, 15), kGround), 60 * 15);
 }
@@ -519,10 +520,10 @@ TEST_F(SmallScene, NonTransparentLabelFillsWithItsParentsColour) {
 TEST_F(SmallScene, LabelCaptionIsDrawnInItsColourWithinTheLabel) {
   auto* label = Add<TLabel>(10, 10, 120, 20);
   label->SetCaption("Hello World");
-  label->Transparent = true;
-  label->Font.Color = clRed;
-  label->Font.Height = 13;
-  label->Font.Bold = true;
+  label->SetTransparent(true);
+  SetFontField(*label, &TFont::Color, clRed);
+  SetFontField(*label, &TFont::Height, 13);
+  SetFontField(*label, &TFont::Bold, true);
   const QImage image = widget->RenderScene();
   int red = 0;
   for (int y = 0; y < 100; ++y) {
@@ -538,9 +539,9 @@ TEST_F(SmallScene, LabelCaptionIsDrawnInItsColourWithinTheLabel) {
 TEST_F(SmallScene, WordWrappedLabelBreaksIntoLinesBelowEachOther) {
   auto* label = Add<TLabel>(10, 10, 40, 13);
   label->SetCaption("one two three four");
-  label->Transparent = true;
-  label->WordWrap = true;
-  label->Font.Color = clBlack;
+  label->SetTransparent(true);
+  label->SetWordWrap(true);
+  SetFontField(*label, &TFont::Color, clBlack);
   const QImage image = widget->RenderScene();
   // Auto-sized, it grows downwards: ink far below its first line, never right of it.
   EXPECT_GT(CountColor(image, QRect(10, 30, 40, 40), kBlack), 0);

@@ -16,17 +16,21 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "BitmapBytes.h"
+#include "FontField.h"
 #include "OffscreenApplication.h"
+#include "app/ExtraWalls.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
 #include "kit/VeskWall.h"
 #include "levels/Resources.h"
+#include "platform/Properties.h"
 #include "platform/Services.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
@@ -125,6 +129,20 @@ class CancellingDialogs final : public IDialogs {
   void ShowException(const std::string&) override {}
 };
 
+// The hero's four steps.
+const std::function<void(TVeskPerson&)> kSteps[] = {
+    [](TVeskPerson& hero) { hero.MoveRight(); }, [](TVeskPerson& hero) { hero.MoveDown(); },
+    [](TVeskPerson& hero) { hero.MoveLeft(); }, [](TVeskPerson& hero) { hero.MoveUp(); }};
+
+// Refreshes the kept frame and copies onto `screen` only what it reports as
+// changed, as the window is shown it; true when anything changed.
+bool ShowChanges(SceneWidget& widget, QImage& screen) {
+  const QRegion changed = widget.Refresh();
+  QPainter painter(&screen);
+  for (const QRect& rect : changed) painter.drawImage(rect, widget.Frame(), rect);
+  return !changed.isEmpty();
+}
+
 TEST(LevelPictures, PiecesShownByChangedRegionsAddUpToTheWholeFrame) {
   std::vector<std::filesystem::path> scripts = LevelScripts();
   scripts.insert(scripts.begin(), std::filesystem::path());  // the start panel: no script at all
@@ -146,21 +164,14 @@ TEST(LevelPictures, PiecesShownByChangedRegionsAddUpToTheWholeFrame) {
     SceneWidget widget(form, input);
     QImage screen = widget.Frame().copy();
     // Out and back along each axis, further each time.
-    const std::function<void(TVeskPerson&)> moves[] = {
-        [](TVeskPerson& hero) { hero.MoveRight(); }, [](TVeskPerson& hero) { hero.MoveDown(); },
-        [](TVeskPerson& hero) { hero.MoveLeft(); }, [](TVeskPerson& hero) { hero.MoveUp(); }};
     int shown = 0;
     for (int leg = 0; leg < 12 && form.Vesk; ++leg) {
       for (int step = 0; step < 2 + leg && form.Vesk; ++step) {
         {
           DeletionScope scope;
-          moves[leg % 4](*form.Vesk);
+          kSteps[leg % 4](*form.Vesk);
         }
-        const QRegion changed = widget.Refresh();
-        shown += changed.isEmpty() ? 0 : 1;
-        QPainter painter(&screen);
-        for (const QRect& rect : changed) painter.drawImage(rect, widget.Frame(), rect);
-        painter.end();
+        shown += ShowChanges(widget, screen) ? 1 : 0;
         ASSERT_TRUE(SamePixels(screen, widget.RenderScene())) << "leg " << leg << ", step " << step;
       }
     }
@@ -344,6 +355,58 @@ TEST(KeptFrameOfTheGame, ScriptedStepsAreAllShownWhenTheScriptEnds) {
   form.reset();
 }
 
+// Level 4 grown by a few thousand walls: the hero walks at random, now and
+// then a wall near him moves or changes colour, and after every entry the
+// frame shown in pieces, only where the kept frame found a change, is the
+// whole drawing. A step in the open is followed from the hero alone.
+TEST(KeptFrameOfTheGame, PiecesAddUpToTheWholeFrameOnAGrownLevel) {
+  QtBackend backend;
+  backend.Install();
+  Form1Ptr form = StartedGame();
+  ASSERT_TRUE(form);
+  SceneWidget& window = backend.Attach(*form);
+  ToLevel4(backend, *form);
+  CancellingDialogs dialogs;
+  Services().Install(&dialogs, &backend, &backend, &backend, &backend);
+  TPanel& panel = *form->PnlBlueWorld;
+  const std::size_t before = panel.ControlList().size();
+  ASSERT_TRUE(AddExtraWalls(*form, panel, form->Vesk->BoundsRect(), 3000));
+  std::vector<Ref<TShape>> walls;
+  for (std::size_t i = before; i < panel.ControlList().size(); ++i)
+    if (auto* wall = dynamic_cast<TShape*>(panel.ControlList()[i])) walls.emplace_back(wall);
+  ASSERT_EQ(walls.size(), 3000u);
+
+  QImage screen = window.Frame().copy();
+  ASSERT_TRUE(SamePixels(screen, window.RenderScene()));
+  const std::uint64_t described = window.WholeDescriptions();
+  backend.Enter([&] { form->Vesk->MoveDown(); });
+  window.Refresh();
+  EXPECT_EQ(window.WholeDescriptions(), described) << "a step in the open described the whole scene";
+  screen = window.Frame().copy();
+
+  std::mt19937 random(18);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int shown = 0;
+  for (int leg = 0; leg < 60 && form->Vesk; ++leg) {
+    const int way = below(4), steps = 1 + below(8);
+    for (int step = 0; step < steps && form->Vesk; ++step) {
+      backend.Enter([&] {
+        kSteps[way](*form->Vesk);
+        TShape* wall = walls[static_cast<std::size_t>(below(static_cast<int>(walls.size())))].get();
+        const TRect& hero = form->Vesk->BoundsRect();
+        if (wall && below(4) == 0) wall->SetBounds(hero.Left + below(80) - 40, hero.Top + below(100) - 50, 3, 3);
+        if (wall && below(4) == 0) wall->SetBrushColor(below(2) ? clRed : clLime);
+      });
+      shown += ShowChanges(window, screen) ? 1 : 0;
+      ASSERT_TRUE(SamePixels(screen, window.RenderScene())) << "leg " << leg << ", step " << step;
+    }
+  }
+  EXPECT_GT(shown, 100) << "too few entries changed anything for the walk to prove much";
+  backend.Install();
+  backend.Detach();
+  form.reset();
+}
+
 // ---- Small scenes: one change at a time ------------------------------------------------
 
 // A bottom-up 24-bit bitmap of 4 x 2 pixels, every pixel `colour` but the
@@ -364,34 +427,34 @@ struct Scene {
 
     form = new TForm(nullptr);
     form->SetClientSize(240, 140);
-    form->Color = clWhite;
+    form->SetColor(clWhite);
     field = Add<TPanel>(form, 0, 0, 240, 100);
-    field->BevelOuter = TBevelCut::bvNone;
+    field->SetBevelOuter(TBevelCut::bvNone);
     field->SetColor(RGBColor(10, 200, 30));
     wall = Add<TVeskWall>(field, 10, 10, 30, 20);
-    wall->Brush.Color = clMaroon;
+    wall->SetBrushColor(clMaroon);
     spikes = Add<TVeskSpikes>(field, 30, 20, 40, 30);  // over the wall
     hidden = Add<TVeskWall>(field, 10, 70, 20, 10);
     hidden->SetVisible(false);
     caption = Add<TLabel>(field, 20, 2, 100, 16);  // over the wall
     caption->SetCaption("Score 100");
-    caption->Transparent = false;
-    caption->Font.Color = clBlack;
+    caption->SetTransparent(false);
+    SetFontField(*caption, &TFont::Color, clBlack);
     wrapped = Add<TLabel>(field, 80, 40, 60, 13);
     wrapped->SetCaption("one two three four");
-    wrapped->Transparent = true;
-    wrapped->WordWrap = true;
-    wrapped->Font.Color = clBlue;
+    wrapped->SetTransparent(true);
+    wrapped->SetWordWrap(true);
+    SetFontField(*wrapped, &TFont::Color, clBlue);
     picture = Add<TImage>(field, 190, 10, 4, 2);
     picture->SetPicture(&red);
     picture->SetAutoSize(false);
     picture->SetBounds(190, 10, 16, 8);
     inner = Add<TPanel>(field, 150, 30, 80, 50);
     inner->SetColor(clYellow);
-    inner->BevelOuter = TBevelCut::bvLowered;
+    inner->SetBevelOuter(TBevelCut::bvLowered);
     innerLabel = Add<TLabel>(inner, 5, 5, 60, 16);
     innerLabel->SetCaption("Inside");
-    innerLabel->Transparent = false;
+    innerLabel->SetTransparent(false);
     status = Add<TStatusBar>(form, 0, 100, 240, 20);
     status->SetPanels({{"Life: 5", 80}, {"Cash: 0", 80}, {"", 50}});
     list = Add<TListBox>(form, 0, 120, 200, 20);  // the window's colour beside it
@@ -427,38 +490,44 @@ struct Scene {
 struct Change {
   const char* what;
   std::function<void(Scene&)> apply;
+  // Told by the changed controls alone: the kept frame follows them without
+  // describing the whole scene again.
+  bool alone = false;
 };
 
 const std::vector<Change>& Changes() {
   static const std::vector<Change> changes = {
-      {"a shape moves", [](Scene& s) { s.wall->SetLeft(17); }},
-      {"a shape moves under another", [](Scene& s) { s.wall->SetTop(25); }},
-      {"a shape grows", [](Scene& s) { s.wall->SetWidth(60); }},
+      {"a shape moves", [](Scene& s) { s.wall->SetLeft(17); }, true},
+      {"a shape moves under another", [](Scene& s) { s.wall->SetTop(25); }, true},
+      {"a shape grows", [](Scene& s) { s.wall->SetWidth(60); }, true},
+      // Below the label's bounds, under the lines its layout adds.
+      {"a shape moves under a wrapped label's lower lines", [](Scene& s) { s.wall->SetBounds(82, 56, 50, 12); }, true},
       {"a shape is hidden", [](Scene& s) { s.spikes->SetVisible(false); }},
       {"a hidden shape is shown", [](Scene& s) { s.hidden->SetVisible(true); }},
-      {"a brush colour", [](Scene& s) { s.wall->Brush.Color = clRed; }},
-      {"a brush turns to a hatch", [](Scene& s) { s.wall->Brush.Style = TBrushStyle::bsCross; }},
-      {"a hatch turns solid", [](Scene& s) { s.spikes->Brush.Style = TBrushStyle::bsSolid; }},
-      {"a pen colour", [](Scene& s) { s.wall->Pen.Color = clRed; }},
-      {"a pen width", [](Scene& s) { s.spikes->Pen.Width = 3; }},
-      {"a pen style", [](Scene& s) { s.spikes->Pen.Style = TPenStyle::psClear; }},
-      {"a figure", [](Scene& s) { s.wall->Shape = TShapeType::stEllipse; }},
-      {"a caption", [](Scene& s) { s.caption->SetCaption("Score 200"); }},
-      {"a caption's colour", [](Scene& s) { s.caption->Font.Color = clRed; }},
-      {"a caption's size", [](Scene& s) { s.caption->Font.Height = 16; }},
-      {"a caption's weight", [](Scene& s) { s.caption->Font.Bold = true; }},
-      {"a caption's face", [](Scene& s) { s.caption->Font.Name = "Tahoma"; }},
-      {"a label turns transparent", [](Scene& s) { s.caption->Transparent = true; }},
-      {"a label stops wrapping", [](Scene& s) { s.wrapped->WordWrap = false; }},
+      {"a brush colour", [](Scene& s) { s.wall->SetBrushColor(clRed); }, true},
+      {"a brush turns to a hatch", [](Scene& s) { s.wall->SetBrushStyle(TBrushStyle::bsCross); }, true},
+      {"a hatch turns solid", [](Scene& s) { s.spikes->SetBrushStyle(TBrushStyle::bsSolid); }, true},
+      {"a pen colour", [](Scene& s) { s.wall->SetPenColor(clRed); }, true},
+      {"a pen width", [](Scene& s) { s.spikes->SetPenWidth(3); }, true},
+      {"a pen style", [](Scene& s) { s.spikes->SetPenStyle(TPenStyle::psClear); }, true},
+      {"a figure", [](Scene& s) { s.wall->SetShape(TShapeType::stEllipse); }, true},
+      {"a caption", [](Scene& s) { s.caption->SetCaption("Score 200"); }, true},
+      {"a caption's colour", [](Scene& s) { SetFontField(*s.caption, &TFont::Color, clRed); }, true},
+      {"a caption's size", [](Scene& s) { SetFontField(*s.caption, &TFont::Height, 16); }, true},
+      {"a caption's weight", [](Scene& s) { SetFontField(*s.caption, &TFont::Bold, true); }, true},
+      {"a caption's face", [](Scene& s) { SetFontField(*s.caption, &TFont::Name, "Tahoma"); }, true},
+      {"a label turns transparent", [](Scene& s) { s.caption->SetTransparent(true); }, true},
+      {"a label stops wrapping", [](Scene& s) { s.wrapped->SetWordWrap(false); }, true},
       {"a wrapped label narrows",
        [](Scene& s) {
-         s.wrapped->WordWrap = true;
+         s.wrapped->SetWordWrap(true);
          s.wrapped->SetWidth(30);
-       }},
-      {"a picture", [](Scene& s) { s.picture->SetPicture(&s.blue); }},
-      {"a picture turns transparent", [](Scene& s) { s.picture->Transparent = true; }},
-      {"a picture stretches", [](Scene& s) { s.picture->Stretch = true; }},
-      {"a picture is centred", [](Scene& s) { s.picture->Center = true; }},
+       },
+       true},
+      {"a picture", [](Scene& s) { s.picture->SetPicture(&s.blue); }, true},
+      {"a picture turns transparent", [](Scene& s) { s.picture->SetTransparent(true); }, true},
+      {"a picture stretches", [](Scene& s) { s.picture->SetStretch(true); }, true},
+      {"a picture is centred", [](Scene& s) { s.picture->SetCenter(true); }, true},
       {"the lower shape comes on top",
        [](Scene& s) {
          s.wall->SetParent(s.inner);
@@ -468,15 +537,30 @@ const std::vector<Change>& Changes() {
       {"a panel's colour shows under its opaque label", [](Scene& s) { s.inner->SetColor(clAqua); }},
       {"a panel moves with what it holds", [](Scene& s) { s.inner->SetLeft(140); }},
       {"a panel is hidden", [](Scene& s) { s.inner->SetVisible(false); }},
-      {"a panel gets a border", [](Scene& s) { s.inner->BorderStyle = TBorderStyle::bsSingle; }},
-      {"a panel's bevel", [](Scene& s) { s.inner->BevelOuter = TBevelCut::bvRaised; }},
-      {"a child moves out of its panel's client area", [](Scene& s) { s.innerLabel->SetLeft(60); }},
-      {"a status text", [](Scene& s) { s.status->SetPanelText(1, "Cash: 50"); }},
-      {"the status bar's colour", [](Scene& s) { s.status->Color = clSkyBlue; }},
-      {"the window's font, as the status bar shows it", [](Scene& s) { s.form->Font.Color = clRed; }},
-      {"the list's items", [](Scene& s) { s.list->SetItems({"Knife"}); }},
-      {"the list's colour", [](Scene& s) { s.list->Color = clYellow; }},
-      {"the list's font", [](Scene& s) { s.list->Font.Color = clRed; }},
+      {"a panel gets a border", [](Scene& s) { s.inner->SetBorderStyle(TBorderStyle::bsSingle); }},
+      {"a panel's bevel", [](Scene& s) { s.inner->SetBevelOuter(TBevelCut::bvRaised); }},
+      {"a child moves out of its panel's client area", [](Scene& s) { s.innerLabel->SetLeft(60); }, true},
+      {"a status text", [](Scene& s) { s.status->SetPanelText(1, "Cash: 50"); }, true},
+      {"the status bar's colour", [](Scene& s) { s.status->SetColor(clSkyBlue); }, true},
+      {"the window's font, as the status bar shows it", [](Scene& s) { SetFontField(*s.form, &TFont::Color, clRed); }},
+      {"the list's items", [](Scene& s) { s.list->SetItems({"Knife"}); }, true},
+      {"the list's colour", [](Scene& s) { s.list->SetColor(clYellow); }, true},
+      {"the list's font", [](Scene& s) { SetFontField(*s.list, &TFont::Color, clRed); }, true},
+      {"a shape moves away and back while a caption changes",
+       [](Scene& s) {
+         s.wall->SetLeft(100);
+         s.caption->SetCaption("Score 300");
+         s.wall->SetLeft(10);
+       },
+       true},
+      {"the list's rows", [](Scene& s) { s.list->SetItemHeight(18); }, true},
+      {"the list's bevel", [](Scene& s) { s.list->SetBevelKind(TBevelKind::bkFlat); }, true},
+      {"the status bar's panels",
+       [](Scene& s) {
+         s.status->SetPanels({{"Life: 4", 60}});
+       },
+       true},
+      {"a wrapped label stops sizing itself", [](Scene& s) { s.wrapped->SetAutoSize(false); }, true},
       {"a shape appears", [](Scene& s) { s.Add<TVeskWall>(s.field, 100, 70, 10, 10); }},
       // Whatever a case destroys, no later case touches.
       {"a label is destroyed", [](Scene& s) { s.caption->Destroy(); }},
@@ -486,25 +570,143 @@ const std::vector<Change>& Changes() {
          s.Add<TVeskWall>(s.field, 12, 12, 30, 20);
        }},
       {"a shape is destroyed", [](Scene& s) { s.spikes->Destroy(); }},
-      {"the window's colour", [](Scene& s) { s.form->Color = clBlack; }},
+      {"a picture changes and is destroyed",
+       [](Scene& s) {
+         s.picture->SetPicture(&s.blue);
+         s.picture->Destroy();
+       }},
+      {"the window's colour", [](Scene& s) { s.form->SetColor(clBlack); }},
       {"the window's size", [](Scene& s) { s.form->SetClientSize(250, 150); }},
   };
   return changes;
+}
+
+// Makes one change to a kept frame and holds the frame then against a whole
+// drawing; `alone`: followed without describing the whole scene again.
+void CheckChange(Scene& scene, const std::function<void()>& apply, bool alone) {
+  const QImage before = scene.widget->Frame().copy();
+  ASSERT_TRUE(SamePixels(before, scene.widget->RenderScene()));
+  const std::uint64_t described = scene.widget->WholeDescriptions();
+  apply();
+  const QImage whole = scene.widget->RenderScene();
+  if (SamePixels(before, whole)) {
+    ADD_FAILURE() << "the change does not show, so the case proves nothing";
+    return;
+  }
+  EXPECT_TRUE(SamePixels(scene.widget->Frame(), whole));
+  if (alone) {
+    EXPECT_EQ(scene.widget->WholeDescriptions(), described) << "the whole scene was described";
+  }
 }
 
 TEST(KeptFrame, EqualsAWholeDrawingAfterEachKindOfChange) {
   for (const Change& change : Changes()) {
     SCOPED_TRACE(change.what);
     Scene scene;
-    const QImage before = scene.widget->Frame().copy();
-    ASSERT_TRUE(SamePixels(before, scene.widget->RenderScene()));
-    change.apply(scene);
-    const QImage whole = scene.widget->RenderScene();
-    if (SamePixels(before, whole)) {
-      ADD_FAILURE() << "the change does not show, so the case proves nothing";
-      continue;
-    }
-    EXPECT_TRUE(SamePixels(scene.widget->Frame(), whole));
+    CheckChange(
+        scene, [&] { change.apply(scene); }, change.alone);
+  }
+}
+
+// Every property the drawing reads, written by name as the loader writes it,
+// reaches the kept frame; those of a control holding nothing, through that
+// control alone.
+struct NamedChange {
+  const char* property;
+  std::function<TObject&(Scene&)> of;
+  std::function<PropValue(Scene&)> value;
+  bool alone;
+};
+
+PropValue Number(std::int64_t value) {
+  PropValue v;
+  v.integer = value;
+  return v;
+}
+PropValue Truth(bool value) {
+  PropValue v;
+  v.boolean = value;
+  return v;
+}
+template <class E>
+PropValue Choice(E value) {
+  return Number(static_cast<std::int64_t>(value));
+}
+
+TEST(KeptFrame, EqualsAWholeDrawingAfterEachDrawnPropertyWrittenByName) {
+  const auto wall = [](Scene& s) -> TObject& { return *s.wall; };
+  const auto spikes = [](Scene& s) -> TObject& { return *s.spikes; };
+  const auto picture = [](Scene& s) -> TObject& { return *s.picture; };
+  const auto caption = [](Scene& s) -> TObject& { return *s.caption; };
+  const auto wrapped = [](Scene& s) -> TObject& { return *s.wrapped; };
+  const auto inner = [](Scene& s) -> TObject& { return *s.inner; };
+  const auto status = [](Scene& s) -> TObject& { return *s.status; };
+  const auto list = [](Scene& s) -> TObject& { return *s.list; };
+  const auto form = [](Scene& s) -> TObject& { return *s.form; };
+  const auto is = [](PropValue value) { return [value](Scene&) { return value; }; };
+  PropValue rect, text, bold, panels;
+  rect.numbers = {12, 30, 40, 10};
+  text.text = "Tahoma";
+  bold.list = {"fsBold"};
+  panels.panels = {{"Life: 3", 70}};
+  const std::vector<NamedChange> changes = {
+      {"Left", wall, is(Number(60)), true},
+      {"Top", wall, is(Number(40)), true},
+      {"Width", wall, is(Number(50)), true},
+      {"Height", wall, is(Number(5)), true},
+      {"rect", wall, is(rect), true},
+      {"Brush.Color", wall, is(Number(clRed)), true},
+      {"Brush.Style", wall, is(Choice(TBrushStyle::bsCross)), true},
+      {"Pen.Color", wall, is(Number(clRed)), true},
+      {"Pen.Style", spikes, is(Choice(TPenStyle::psClear)), true},
+      {"Pen.Width", spikes, is(Number(3)), true},
+      {"Shape", wall, is(Choice(TShapeType::stEllipse)), true},
+      {"Visible", wall, is(Truth(false)), false},
+      {"Picture", picture,
+       [](Scene& s) {
+         PropValue v;
+         v.picture = &s.blue;
+         return v;
+       },
+       true},
+      {"Transparent", picture, is(Truth(true)), true},
+      {"Stretch", picture, is(Truth(true)), true},
+      {"Center", picture, is(Truth(true)), true},
+      {"Caption", caption,
+       [](Scene&) {
+         PropValue v;
+         v.text = "Score 900";
+         return v;
+       },
+       true},
+      {"Transparent", caption, is(Truth(true)), true},
+      {"Font.Name", caption, is(text), true},
+      {"Font.Height", caption, is(Number(16)), true},
+      {"Font.Color", caption, is(Number(clRed)), true},
+      {"Font.Style", caption, is(bold), true},
+      {"WordWrap", wrapped, is(Truth(false)), true},
+      {"AutoSize", wrapped, is(Truth(false)), true},
+      {"Color", inner, is(Number(clAqua)), false},
+      {"BorderStyle", inner, is(Choice(TBorderStyle::bsSingle)), false},
+      {"BevelOuter", inner, is(Choice(TBevelCut::bvRaised)), false},
+      {"Color", status, is(Number(clSkyBlue)), true},
+      {"Panels", status, is(panels), true},
+      {"Color", list, is(Number(clYellow)), true},
+      {"ItemHeight", list, is(Number(18)), true},
+      {"BorderStyle", list, is(Choice(TBorderStyle::bsNone)), true},
+      {"BevelKind", list, is(Choice(TBevelKind::bkFlat)), true},
+      {"Font.Color", list, is(Number(clRed)), true},
+      {"Color", form, is(Number(clBlack)), false},
+      {"Font.Color", form, is(Number(clRed)), false},
+  };
+  for (const NamedChange& change : changes) {
+    Scene scene;
+    TObject& object = change.of(scene);
+    SCOPED_TRACE(std::string(object.ClassName()) + "." + change.property);
+    const PropertyInfo* property = object.Properties().Find(change.property);
+    ASSERT_TRUE(property);
+    CheckChange(
+        scene, [&] { property->write(object, change.value(scene)); }, change.alone);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -369,9 +370,14 @@ void Frame(QPainter& painter, const QRect& rect, const QColor& color) { Bevel(pa
 class ScenePainter {
  public:
   // With `only`, controls that lie wholly outside it are left out: the
-  // painter's clip keeps everything else out of it anyway.
+  // painter's clip keeps everything else out of it anyway. Only a control a
+  // parent's scene index places near it, or a label of the last description
+  // (its rectangle follows its layout), is looked at.
   ScenePainter(SceneWidget& widget, QPainter& painter, const QRegion* only = nullptr)
-      : widget_(widget), painter_(painter), only_(only), onlyBounds_(only ? only->boundingRect() : QRect()) {}
+      : widget_(widget), painter_(painter), only_(only), onlyBounds_(only ? only->boundingRect() : QRect()) {
+    // A region of many rectangles is searched by its bounds instead.
+    if (only_) areas_ = only_->rectCount() <= MaxAreas ? *only_ : QRegion(onlyBounds_);
+  }
 
   // The rectangle a control draws in, in its parent's client coordinates.
   static QRect PaintRect(SceneWidget& widget, const TControl& control) {
@@ -387,10 +393,21 @@ class ScenePainter {
   }
 
  private:
+  using Near = SceneWidget::NearChildren;
+
   void PaintChildren(const TWinControl& parent, const TFont& parentFont) {
     const QColor parentColor = ClientColor(parent);
-    for (int i = 0; i < parent.ControlCount(); ++i) {
-      const TControl& control = *parent.Controls(i);
+    std::span<const TControl* const> children = parent.ControlList();
+    if (only_) {
+      // One list per depth: a panel's children are drawn while its parent's
+      // list is being walked.
+      if (widget_.near_.size() <= depth_) widget_.near_.emplace_back();
+      Near& near = widget_.near_[depth_];
+      if (ChildrenNear(parent, near)) children = near.controls;
+    }
+    ++depth_;
+    for (const TControl* child : children) {
+      const TControl& control = *child;
       if (!control.Visible() || control.Destroyed()) continue;
       const QRect rect = PaintRect(widget_, control);
       if (rect.isEmpty()) continue;
@@ -409,7 +426,40 @@ class ScenePainter {
       PaintControl(control, rect.size(), parentColor, parentFont);
       painter_.restore();
     }
+    --depth_;
   }
+
+  // The children of `parent` that may meet the region, in the parent's
+  // drawing order: those whose rectangles the index finds near it, and the
+  // labels. False when the region is too large for the index to help.
+  bool ChildrenNear(const TWinControl& parent, Near& out) {
+    std::vector<std::pair<std::uint64_t, const TControl*>>& found = out.found;
+    found.clear();
+    out.controls.clear();
+    const SceneIndex* scene = parent.Scene();
+    if (!scene) return true;  // it never held a child
+    const QTransform& at = painter_.worldTransform();
+    const QPoint origin(static_cast<int>(at.dx()), static_cast<int>(at.dy()));
+    std::vector<SceneIndex::Id>& ids = widget_.nearIds_;
+    for (const QRect& area : areas_) {
+      const QRect local = area.translated(-origin);
+      const TRect bounds{local.left(), local.top(), local.left() + local.width(), local.top() + local.height()};
+      if (!scene->Near(bounds, ids)) return false;
+      for (const SceneIndex::Id id : ids) found.emplace_back(scene->At(id).order, scene->At(id).control);
+    }
+    const auto labels = std::equal_range(widget_.labels_.begin(), widget_.labels_.end(), &parent, LabelsOf());
+    for (auto it = labels.first; it != labels.second; ++it) found.emplace_back(it->order, it->label);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (const auto& [order, control] : found) out.controls.push_back(control);
+    return true;
+  }
+
+  struct LabelsOf {
+    using Label = SceneWidget::DescribedLabel;
+    bool operator()(const Label& a, const TWinControl* b) const { return std::less<>()(a.parent, b); }
+    bool operator()(const TWinControl* a, const Label& b) const { return std::less<>()(a, b.parent); }
+  };
 
   void PaintControl(const TControl& control, QSize size, const QColor& parentColor, const TFont& parentFont) {
     switch (LookOf(control)) {
@@ -700,6 +750,7 @@ class ScenePainter {
     painter_.restore();
   }
 
+  static constexpr int MaxAreas = 32;
   SceneWidget& widget_;
   QPainter& painter_;
   const QRegion* only_;
@@ -711,12 +762,15 @@ class ScenePainter {
   qsizetype directStride_ = 0;
   QPoint directOffset_;
   QRect directClip_;
+  QRegion areas_;
+  std::size_t depth_ = 0;
 };
 
 // ---- The widget ----------------------------------------------------------------
 
 SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
     : form_(&form), input_(input), scale_(QSize(form.ClientWidth(), form.ClientHeight())) {
+  ObserveScene(*this);
   setWindowTitle(QString::fromStdString(form.Caption));
   setFixedSize(form.ClientWidth(), form.ClientHeight());
   setFocusPolicy(Qt::StrongFocus);
@@ -728,7 +782,7 @@ SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
   setPalette(background);
 }
 
-SceneWidget::~SceneWidget() = default;
+SceneWidget::~SceneWidget() { StopObservingScene(*this); }
 
 QImage SceneWidget::DecodePicture(const TPicture& picture) {
   if (!picture.Data || picture.Size == 0) return QImage();
@@ -832,89 +886,230 @@ class ChangedRects {
 
 }  // namespace
 
+// Where a control drawn in `rect` draws its children, and on what colour.
+SceneWidget::Holder SceneWidget::HolderOf(const TControl& control, ControlLook look, const QRect& rect) {
+  if (look == ControlLook::Panel) {
+    const auto& panel = static_cast<const TPanel&>(control);
+    const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+    return {&panel, rect.adjusted(border, border, -border, -border), panel.Color()};
+  }
+  if (look == ControlLook::Windowed) return {static_cast<const TWinControl*>(&control), rect, clBtnFace};
+  return {};
+}
+
+// What one control's drawing reads, after its rectangle `rect` (form
+// pixels); `holder` says where its children are drawn, if it has any.
+inline void SceneWidget::DescribeControl(std::string& out, const TControl& control, ControlLook look, const QRect& rect,
+                                         TColor parentColor, const TFont& parentFont, Holder& holder) {
+  StateWriter state(out);
+  state << rect;
+  switch (look) {
+    case ControlLook::Shape: {
+      const auto& shape = static_cast<const TShape&>(control);
+      state << Drawn::Shape << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width << shape.Brush.Color
+            << shape.Brush.Style;
+      break;
+    }
+    case ControlLook::Image: {
+      const auto& image = static_cast<const TImage&>(control);
+      const TPicture* picture = image.Picture();
+      state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch
+            << image.Center;
+      break;
+    }
+    case ControlLook::Label: {
+      const auto& label = static_cast<const TLabel&>(control);
+      state << Drawn::Label << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
+            << ColorToRGB(parentColor);
+      break;
+    }
+    case ControlLook::StatusBar: {
+      const auto& bar = static_cast<const TStatusBar&>(control);
+      state << Drawn::StatusBar << bar.Color << parentFont << bar.PanelCount();
+      for (int p = 0; p < bar.PanelCount(); ++p) state << bar.PanelWidth(p) << bar.PanelText(p);
+      break;
+    }
+    case ControlLook::ListBox: {
+      const auto& list = static_cast<const TListBox&>(control);
+      state << Drawn::ListBox << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind
+            << list.BevelOuter << list.Items().size();
+      for (const std::string& item : list.Items()) state << item;
+      break;
+    }
+    case ControlLook::Panel: {
+      const auto& panel = static_cast<const TPanel&>(control);
+      state << Drawn::Panel << panel.Color() << panel.BorderStyle << panel.BevelOuter;
+      holder = HolderOf(control, look, rect);
+      break;
+    }
+    case ControlLook::Windowed:
+      state << Drawn::Windowed;
+      holder = HolderOf(control, look, rect);
+      break;
+    case ControlLook::Form:  // never a child's look
+    case ControlLook::Nothing:
+      break;
+  }
+}
+
 // Walks the controls in the order ScenePainter draws them, with the same
 // tests for what is drawn, and writes down what each drawing reads.
 void SceneWidget::Describe(DrawnScene& scene) {
   const TForm& form = *form_.get();
   const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
+  labels_.clear();
   scene.controls.push_back({&form, client, scene.state.size(), 0});
   StateWriter(scene.state) << Drawn::Form << client << form.Color;
   scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
   DescribeChildren(scene, form, QPoint(0, 0), client, form.Color, form.Font);
+  std::sort(labels_.begin(), labels_.end(), [](const DescribedLabel& a, const DescribedLabel& b) {
+    return std::less<>()(a.parent, b.parent) || (a.parent == b.parent && a.order < b.order);
+  });
 }
 
 // `origin` is the parent's client origin in form pixels, `clip` what the
 // parents leave visible of it.
 void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
                                    TColor parentColor, const TFont& parentFont) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    const TControl& control = *parent.Controls(i);
+  for (const TControl* child : parent.ControlList()) {
+    const TControl& control = *child;
     if (!control.Visible() || control.Destroyed()) continue;
     const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
     if (rect.isEmpty()) continue;
     const QRect visible = rect & clip;
-    scene.controls.push_back({&control, visible, scene.state.size(), 0});
+    const ControlLook look = LookOf(control);
+    if (look == ControlLook::Label) labels_.push_back({&parent, parent.Scene()->At(control.SceneId()).order, &control});
+    scene.controls.push_back({&control, visible, scene.state.size(), 0, &parent, control.SceneId()});
     const std::size_t index = scene.controls.size() - 1;
-    StateWriter state(scene.state);
-    state << rect;
-    const TWinControl* holder = nullptr;  // whose children come next
-    QRect inside;
-    TColor holderColor = clBtnFace;
-    switch (LookOf(control)) {
-      case ControlLook::Shape: {
-        const auto& shape = static_cast<const TShape&>(control);
-        state << Drawn::Shape << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width
-              << shape.Brush.Color << shape.Brush.Style;
-        break;
-      }
-      case ControlLook::Image: {
-        const auto& image = static_cast<const TImage&>(control);
-        const TPicture* picture = image.Picture();
-        state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch
-              << image.Center;
-        break;
-      }
-      case ControlLook::Label: {
-        const auto& label = static_cast<const TLabel&>(control);
-        state << Drawn::Label << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
-              << ColorToRGB(parentColor);
-        break;
-      }
-      case ControlLook::StatusBar: {
-        const auto& bar = static_cast<const TStatusBar&>(control);
-        state << Drawn::StatusBar << bar.Color << parentFont << bar.PanelCount();
-        for (int p = 0; p < bar.PanelCount(); ++p) state << bar.PanelWidth(p) << bar.PanelText(p);
-        break;
-      }
-      case ControlLook::ListBox: {
-        const auto& list = static_cast<const TListBox&>(control);
-        state << Drawn::ListBox << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind
-              << list.BevelOuter << list.Items().size();
-        for (const std::string& item : list.Items()) state << item;
-        break;
-      }
-      case ControlLook::Panel: {
-        const auto& panel = static_cast<const TPanel&>(control);
-        state << Drawn::Panel << panel.Color() << panel.BorderStyle << panel.BevelOuter;
-        const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
-        holder = &panel;
-        inside = rect.adjusted(border, border, -border, -border);
-        holderColor = panel.Color();
-        break;
-      }
-      case ControlLook::Windowed:
-        state << Drawn::Windowed;
-        holder = static_cast<const TWinControl*>(&control);
-        inside = rect;
-        break;
-      case ControlLook::Form:  // never a child's look
-      case ControlLook::Nothing:
-        break;
-    }
-    state.Flush();
+    Holder holder;
+    DescribeControl(scene.state, control, look, rect, parentColor, parentFont, holder);
     scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
-    if (holder) DescribeChildren(scene, *holder, inside.topLeft(), visible & inside, holderColor, parentFont);
+    if (holder.parent)
+      DescribeChildren(scene, *holder.parent, holder.inside.topLeft(), visible & holder.inside, holder.color,
+                       parentFont);
   }
+}
+
+// Where the children of `parent` are drawn, as DescribeChildren finds it
+// walking down: false when they are not drawn at all.
+bool SceneWidget::PlaceChildrenOf(const TWinControl& parent, Placement& out) {
+  const TForm& form = *form_.get();
+  if (&parent == &form) {
+    out = {QPoint(0, 0), QRect(0, 0, form.ClientWidth(), form.ClientHeight()), form.Color};
+    return true;
+  }
+  Placement outer;
+  QRect rect;
+  if (!Place(parent, outer, rect)) return false;
+  const ControlLook look = LookOf(parent);
+  if (look != ControlLook::Panel && look != ControlLook::Windowed) return false;
+  const Holder holder = HolderOf(parent, look, rect);
+  out = {holder.inside.topLeft(), rect & outer.clip & holder.inside, holder.color};
+  return true;
+}
+
+// Where a control is drawn, as DescribeChildren finds it: its rectangle in
+// form pixels and the placement of its parent's children; false when it is
+// not drawn.
+bool SceneWidget::Place(const TControl& control, Placement& at, QRect& rect) {
+  const TWinControl* parent = control.Parent();
+  if (!parent || !control.Visible() || control.Destroyed()) return false;
+  if (!PlaceChildrenOf(*parent, at)) return false;
+  rect = ScenePainter::PaintRect(*this, control).translated(at.origin);
+  return !rect.isEmpty();
+}
+
+// One control described alone, as DescribeChildren would describe it now;
+// false when it is not drawn.
+bool SceneWidget::DescribeAlone(const TControl& control, std::string& out, QRect& visible) {
+  Placement at;
+  QRect rect;
+  if (!Place(control, at, rect)) return false;
+  visible = rect & at.clip;
+  Holder holder;
+  DescribeControl(out, control, LookOf(control), rect, at.color, form_->Font, holder);
+  return true;
+}
+
+void SceneWidget::ControlChanged(const TControl& control) {
+  if (restructured_) return;  // everything is described again anyway
+  if (!told_.empty() && told_.back().control == &control) return;
+  if (told_.size() >= MaxTold) {
+    // So many changes cost as much to follow as to describe the scene.
+    SceneChanged();
+    return;
+  }
+  told_.push_back({&control, control.Life()});
+}
+
+void SceneWidget::SceneChanged() {
+  restructured_ = true;
+  told_.clear();
+}
+
+// The last description's entry of a living control, null when it has none.
+SceneWidget::DrawnControl* SceneWidget::DrawnEntry(const TControl& control) {
+  if (!indexed_) {
+    entriesOf_.clear();
+    EntriesOf* entries = nullptr;
+    for (std::size_t i = 0; i < drawn_.controls.size(); ++i) {
+      const DrawnControl& drawn = drawn_.controls[i];
+      if (!drawn.parent) continue;
+      if (!entries || entries->parent != drawn.parent) {
+        const auto it = std::find_if(entriesOf_.begin(), entriesOf_.end(),
+                                     [&](const EntriesOf& of) { return of.parent == drawn.parent; });
+        entries = it != entriesOf_.end() ? &*it : &entriesOf_.emplace_back(EntriesOf{drawn.parent, {}});
+      }
+      if (entries->byId.size() <= drawn.id) entries->byId.resize(std::size_t{drawn.id} + 1, 0);
+      entries->byId[drawn.id] = static_cast<std::uint32_t>(i + 1);
+    }
+    indexed_ = true;
+  }
+  const SceneIndex::Id id = control.SceneId();
+  for (const EntriesOf& entries : entriesOf_) {
+    if (entries.parent != control.Parent()) continue;
+    if (id >= entries.byId.size() || entries.byId[id] == 0) return nullptr;
+    DrawnControl& drawn = drawn_.controls[entries.byId[id] - 1];
+    return drawn.control == &control ? &drawn : nullptr;
+  }
+  return nullptr;
+}
+
+// Brings the last description up to date from the controls told as changed
+// alone, and adds where each one was and is when its description changed.
+// False when one of them came into the drawing or went out of it: where it
+// lies in the order takes the whole description.
+bool SceneWidget::FollowTold(std::vector<QRect>& changed) {
+  for (const Told& told : told_) {
+    // A control is destroyed only after leaving its parent, which is told
+    // as a change of the whole scene; this is no more than a guard.
+    if (!told.life.Alive()) return false;
+    DrawnControl* old = DrawnEntry(*told.control);
+    scratch_.clear();
+    QRect visible;
+    const bool drawn = DescribeAlone(*told.control, scratch_, visible);
+    if (!drawn && !old) continue;
+    if (!drawn || !old) return false;
+    if (old->rect == visible && old->length == scratch_.size() &&
+        drawn_.state.compare(old->offset, old->length, scratch_) == 0)
+      continue;
+    changed.push_back(old->rect);
+    changed.push_back(visible);
+    old->rect = visible;
+    if (scratch_.size() <= old->length) {
+      std::copy(scratch_.begin(), scratch_.end(), drawn_.state.begin() + static_cast<std::ptrdiff_t>(old->offset));
+      spare_ += old->length - scratch_.size();
+    } else {
+      spare_ += old->length;
+      old->offset = drawn_.state.size();
+      drawn_.state += scratch_;
+    }
+    old->length = scratch_.size();
+  }
+  told_.clear();
+  // Bytes no control reads any more are dropped with the next whole description.
+  if (spare_ > drawn_.state.size() / 2) SceneChanged();
+  return true;
 }
 
 // Where the frame `now` differs from `before`: a control that changed,
@@ -978,15 +1173,32 @@ QRegion SceneWidget::Refresh() {
   if (!form) {
     frame_ = QImage();
     drawn_.controls.clear();
+    SceneChanged();
     return QRegion();
   }
-  describing_.controls.clear();
-  describing_.state.clear();
-  Describe(describing_);
   const QSize size(form->ClientWidth(), form->ClientHeight());
   const bool whole = frame_.size() != size || drawn_.controls.empty();
-  const QRegion changed = whole ? QRegion() : ChangedRegion(drawn_, describing_);
-  std::swap(drawn_, describing_);
+  ChangedRects found;
+  bool followed = false;
+  if (!whole && !restructured_) {
+    // Only what was told changed: the cost follows the changes, not the scene.
+    toldRects_.clear();
+    followed = FollowTold(toldRects_);
+    for (const QRect& rect : toldRects_) found.Add(rect);
+  }
+  QRegion changed = found.Region();
+  if (!followed) {
+    describing_.controls.clear();
+    describing_.state.clear();
+    Describe(describing_);
+    ++wholeDescriptions_;
+    if (!whole) changed += ChangedRegion(drawn_, describing_);
+    std::swap(drawn_, describing_);
+    restructured_ = false;
+    told_.clear();
+    indexed_ = false;
+    spare_ = 0;
+  }
   if (whole) {
     frame_ = QImage(size, QImage::Format_RGB32);
     if (frame_.isNull()) return QRegion();
