@@ -26,6 +26,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 import web_test  # noqa: E402
 
 
+# Frames timed per run, on each side.
+FRAMES = 5000
+
+
 def first_frame(driver, url, ready):
     driver.get(url)
     web_test.wait_for("the first frame", lambda: driver.execute_script("return %s" % ready))
@@ -47,6 +51,8 @@ def main():
     levels = os.path.abspath(os.path.join(HERE, "..", "..", "tools", "snapshot", "levels"))
     session = tempfile.mkdtemp(prefix="vesk-bench-")
     site = web_test.Site(site_dir, levels, session)
+    # The frames are timed on a clock of 5 us steps: cross-origin isolated.
+    isolated = web_test.Site(site_dir, levels, session, isolated=True)
     driver = web_test.start_browser(os.path.join(session, "profile"))
     try:
         game, floor = [], []
@@ -60,25 +66,31 @@ def main():
         steps = []
         regions = []
         for _ in range(args.runs):
-            page = web_test.Page(driver, site)
+            page = web_test.Page(driver, isolated)
             page.open("?seed=14&replay=scripts/level4.vsim&speed=1000")
             page.wait_finished()
+            if not page.js("return crossOriginIsolated"):
+                raise web_test.Failure("the page is not cross-origin isolated: its clock is too coarse")
             # Once to warm up: the browser first runs new code in its quick
-            # tier, and both sides are timed in their steady state.
+            # tier, and both sides are timed in their steady state. The page
+            # times each frame apart (the steps between are not its work), so
+            # many frames make the mean of a 5 us clock exact.
             page.js("return Module._vesk_bench_steps(1000)")
-            steps.append(page.js("return Module._vesk_bench_steps(200)"))
+            steps.append(page.js("return Module._vesk_bench_steps(%d)" % FRAMES))
             regions.append(page.js("return Module.UTF8ToString(Module._vesk_bench_region())"))
         x, y, w, h = (int(v) for v in regions[-1].split(" ")[:4])
         walk = statistics.median(float(r.split(" ")[4]) for r in regions)
         floors = []
         for _ in range(args.runs):
-            driver.get(site.url + "bench/floor.html")
+            driver.get(isolated.url + "bench/floor.html")
             web_test.wait_for("the floor page", lambda: driver.execute_script("return window.firstFrame"))
             driver.execute_script("return Module._floor_region(%d, %d, %d, %d, 1000)" % (x, y, w, h))
-            floors.append(driver.execute_script("return Module._floor_region(%d, %d, %d, %d, 200)" % (x, y, w, h)))
+            floors.append(driver.execute_script("return Module._floor_region(%d, %d, %d, %d, %d)" % (x, y, w, h, FRAMES)))
         s, fl = statistics.median(steps), statistics.median(floors)
-        print("one step's frame on level 4 (region %dx%d at %d,%d): page %.3f ms, floor %.3f ms, ratio %.2f" %
+        print("one step's frame on level 4 (region %dx%d at %d,%d): page %.4f ms, floor %.4f ms, ratio %.2f" %
               (w, h, x, y, s, fl, s / fl))
+        print("  page per run: %s ms" % " ".join("%.4f" % v for v in steps))
+        print("  floor per run: %s ms" % " ".join("%.4f" % v for v in floors))
         print("finding what the step changed (the walk over the visible controls, once per change): %.3f ms" % walk)
 
         total = 0
@@ -91,6 +103,7 @@ def main():
     finally:
         driver.quit()
         site.close()
+        isolated.close()
 
 
 if __name__ == "__main__":

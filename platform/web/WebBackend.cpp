@@ -88,6 +88,9 @@ void WebBackend::Invalidate() {
 }
 
 void WebBackend::PaintDue() {
+  // Nothing changed since the last paint (which may have come before the
+  // frame that asked for it, as the first one does): nothing to look for.
+  if (!paintRequested_) return;
   paintRequested_ = false;
   if (scene_ && form_) scene_->Paint();
 }

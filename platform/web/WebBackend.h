@@ -94,6 +94,7 @@ class WebBackend final : public IDialogs,
   // The page lost or got back the focus, or was hidden or shown.
   void ActivationChanged(bool active);
   void ClockDue();
+  // Draws what changed since the last paint, if anything did.
   void PaintDue();
   // True while a box is open or an entry runs: the page's events wait.
   bool Busy() const { return entries_ > 0 || boxes_ > 0; }

@@ -66,10 +66,18 @@ def wait_for(what, condition, timeout=TIMEOUT):
 class Site:
     """build-web/ at /, the scripts at /scripts/, the session's files at /session/."""
 
-    def __init__(self, site, scripts, session):
+    def __init__(self, site, scripts, session, isolated=False):
         roots = {"/scripts/": scripts, "/session/": session}
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            def end_headers(self):
+                # Cross-origin isolation (for the benchmarks: the page's clock
+                # then runs in 5 us steps instead of 100 us).
+                if isolated:
+                    self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+                    self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+                http.server.SimpleHTTPRequestHandler.end_headers(self)
+
             def translate_path(self, path):
                 for prefix, root in roots.items():
                     if path.startswith(prefix):
