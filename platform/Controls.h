@@ -152,7 +152,12 @@ class TPanel : public TWinControl {
   const char* ClassName() const override { return "TPanel"; }
   const PropertyTable& Properties() const override;
 
+  // What the drawing reads; it changes only through the setters, so
+  // that the window hears of every change (see ISceneObserver).
   TColor Color() const { return color_; }
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+
   void SetColor(TColor value);
   void SetBorderStyle(TBorderStyle value);
   void SetBevelOuter(TBevelCut value);
@@ -161,12 +166,6 @@ class TPanel : public TWinControl {
   TColor color_ = clBtnFace;
   TBorderStyle borderStyle_ = TBorderStyle::bsNone;
   TBevelCut bevelOuter_ = TBevelCut::bvRaised;
-
- public:
-  // What the drawing reads is read here and changed only by the setters, so
-  // that the window hears of every change (see ISceneObserver).
-  const TBorderStyle& BorderStyle = borderStyle_;
-  const TBevelCut& BevelOuter = bevelOuter_;
 };
 
 class TShape : public TControl {
@@ -174,6 +173,12 @@ class TShape : public TControl {
   explicit TShape(TComponent* owner);
   const char* ClassName() const override { return "TShape"; }
   const PropertyTable& Properties() const override;
+
+  // What the drawing reads; it changes only through the setters, so
+  // that the window hears of every change (see ISceneObserver).
+  const TBrush& Brush() const { return brush_; }
+  const TPen& Pen() const { return pen_; }
+  TShapeType Shape() const { return shape_; }
 
   void SetBrushColor(TColor value);
   void SetBrushStyle(TBrushStyle value);
@@ -186,12 +191,6 @@ class TShape : public TControl {
   TBrush brush_;
   TPen pen_;
   TShapeType shape_ = TShapeType::stRectangle;
-
- public:
-  // Read here, changed only by the setters (see TPanel).
-  const TBrush& Brush = brush_;
-  const TPen& Pen = pen_;
-  const TShapeType& Shape = shape_;
 };
 
 class TImage : public TControl {
@@ -199,6 +198,12 @@ class TImage : public TControl {
   explicit TImage(TComponent* owner);
   const char* ClassName() const override { return "TImage"; }
   const PropertyTable& Properties() const override;
+
+  // What the drawing reads; it changes only through the setters, so
+  // that the window hears of every change (see ISceneObserver).
+  bool Transparent() const { return transparent_; }
+  bool Stretch() const { return stretch_; }
+  bool Center() const { return center_; }
 
   const TPicture* Picture() const { return picture_; }
   void SetPicture(const TPicture* picture);
@@ -213,12 +218,6 @@ class TImage : public TControl {
   const TPicture* picture_ = nullptr;
   bool autoSize_ = false;
   bool transparent_ = false, stretch_ = false, center_ = false;
-
- public:
-  // Read here, changed only by the setters (see TPanel).
-  const bool& Transparent = transparent_;
-  const bool& Stretch = stretch_;
-  const bool& Center = center_;
 };
 
 class TLabel : public TControl {
@@ -226,6 +225,13 @@ class TLabel : public TControl {
   explicit TLabel(TComponent* owner);
   const char* ClassName() const override { return "TLabel"; }
   const PropertyTable& Properties() const override;
+
+  // What the drawing reads; it changes only through the setters, so
+  // that the window hears of every change (see ISceneObserver).
+  const TFont& Font() const { return font_; }
+  bool Transparent() const { return transparent_; }
+  bool WordWrap() const { return wordWrap_; }
+  bool AutoSize() const { return autoSize_; }
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& value);
@@ -238,13 +244,6 @@ class TLabel : public TControl {
   std::string caption_;
   TFont font_;
   bool transparent_ = false, wordWrap_ = false, autoSize_ = true;
-
- public:
-  // Read here, changed only by the setters (see TPanel).
-  const TFont& Font = font_;
-  const bool& Transparent = transparent_;
-  const bool& WordWrap = wordWrap_;
-  const bool& AutoSize = autoSize_;
 };
 
 struct TStatusPanel {
@@ -257,6 +256,10 @@ class TStatusBar : public TWinControl {
   explicit TStatusBar(TComponent* owner);
   const char* ClassName() const override { return "TStatusBar"; }
   const PropertyTable& Properties() const override;
+
+  // What the drawing reads; it changes only through the setters, so
+  // that the window hears of every change (see ISceneObserver).
+  TColor Color() const { return color_; }
 
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   const std::string& PanelText(int index) const { return panels_.at(static_cast<std::size_t>(index)).Text; }
@@ -276,10 +279,6 @@ class TStatusBar : public TWinControl {
   std::vector<TStatusPanel> panels_;
   std::uint64_t revision_ = 0;
   TColor color_ = clBtnFace;
-
- public:
-  // Read here, changed only by the setter (see TPanel).
-  const TColor& Color = color_;
 };
 
 class TListBox : public TWinControl {
@@ -287,6 +286,15 @@ class TListBox : public TWinControl {
   explicit TListBox(TComponent* owner);
   const char* ClassName() const override { return "TListBox"; }
   const PropertyTable& Properties() const override;
+
+  // What the drawing reads; it changes only through the setters, so
+  // that the window hears of every change (see ISceneObserver).
+  TColor Color() const { return color_; }
+  std::int32_t ItemHeight() const { return itemHeight_; }
+  const TFont& Font() const { return font_; }
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  TBevelKind BevelKind() const { return bevelKind_; }
+  TBevelCut BevelOuter() const { return bevelOuter_; }
 
   const std::vector<std::string>& Items() const { return items_; }
   void SetItems(std::vector<std::string> items);
@@ -307,15 +315,6 @@ class TListBox : public TWinControl {
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   TBevelKind bevelKind_ = TBevelKind::bkNone;
   TBevelCut bevelOuter_ = TBevelCut::bvRaised;
-
- public:
-  // Read here, changed only by the setters (see TPanel).
-  const TColor& Color = color_;
-  const std::int32_t& ItemHeight = itemHeight_;
-  const TFont& Font = font_;
-  const TBorderStyle& BorderStyle = borderStyle_;
-  const TBevelKind& BevelKind = bevelKind_;
-  const TBevelCut& BevelOuter = bevelOuter_;
 };
 
 // The main window: a client area that holds the controls of the game.
@@ -324,6 +323,11 @@ class TForm : public TWinControl {
   explicit TForm(TComponent* owner);
   const char* ClassName() const override { return "TForm"; }
   const PropertyTable& Properties() const override;
+
+  // What the drawing reads; it changes only through the setters, so
+  // that the window hears of every change (see ISceneObserver).
+  TColor Color() const { return color_; }
+  const TFont& Font() const { return font_; }
 
   std::int32_t ClientWidth() const override { return clientWidth_; }
   std::int32_t ClientHeight() const override { return clientHeight_; }
@@ -351,11 +355,6 @@ class TForm : public TWinControl {
   bool closeRequested_ = false;
   TColor color_ = clBtnFace;
   TFont font_;
-
- public:
-  // Read here, changed only by the setters (see TPanel).
-  const TColor& Color = color_;
-  const TFont& Font = font_;
 };
 
 }  // namespace vesk

@@ -95,9 +95,9 @@ PropertyInfo RectProperty() {
 template <class Object, class T>
 PropertyInfo FontField(std::string name, PropKind kind, T TFont::*field) {
   return Accessor<Object>(
-      std::move(name), kind, [field](const Object& o) { return o.Font.*field; },
+      std::move(name), kind, [field](const Object& o) { return o.Font().*field; },
       [field](Object& o, T v) {
-        TFont font = o.Font;
+        TFont font = o.Font();
         font.*field = std::move(v);
         o.SetFont(font);
       });
@@ -111,13 +111,13 @@ std::vector<PropertyInfo> FontProperties() {
   style.kind = PropKind::FontStyle;
   style.write = [](TObject& o, const PropValue& v) {
     auto& object = static_cast<Object&>(o);
-    TFont font = object.Font;
+    TFont font = object.Font();
     font.Bold = std::find(v.list.begin(), v.list.end(), "fsBold") != v.list.end();
     object.SetFont(font);
   };
   style.read = [](const TObject& o) {
     PropValue value;
-    if (static_cast<const Object&>(o).Font.Bold) value.list.push_back("fsBold");
+    if (static_cast<const Object&>(o).Font().Bold) value.list.push_back("fsBold");
     return value;
   };
   return {
@@ -164,18 +164,18 @@ const PropertyTable& TControl::Properties() const {
 }
 
 const PropertyTable& TPanel::Properties() const {
-  static const PropertyTable table(&TControl::Properties(),
-                                   {
-                                       Accessor<TPanel>(
-                                           "Color", PropKind::Color, [](const TPanel& o) { return o.Color(); },
-                                           [](TPanel& o, TColor v) { o.SetColor(v); }),
-                                       Accessor<TPanel>(
-                                           "BorderStyle", PropKind::Enum, [](const TPanel& o) { return o.BorderStyle; },
-                                           [](TPanel& o, TBorderStyle v) { o.SetBorderStyle(v); }, BorderStyleNames()),
-                                       Accessor<TPanel>(
-                                           "BevelOuter", PropKind::Enum, [](const TPanel& o) { return o.BevelOuter; },
-                                           [](TPanel& o, TBevelCut v) { o.SetBevelOuter(v); }, BevelCutNames()),
-                                   });
+  static const PropertyTable table(
+      &TControl::Properties(), {
+                                   Accessor<TPanel>(
+                                       "Color", PropKind::Color, [](const TPanel& o) { return o.Color(); },
+                                       [](TPanel& o, TColor v) { o.SetColor(v); }),
+                                   Accessor<TPanel>(
+                                       "BorderStyle", PropKind::Enum, [](const TPanel& o) { return o.BorderStyle(); },
+                                       [](TPanel& o, TBorderStyle v) { o.SetBorderStyle(v); }, BorderStyleNames()),
+                                   Accessor<TPanel>(
+                                       "BevelOuter", PropKind::Enum, [](const TPanel& o) { return o.BevelOuter(); },
+                                       [](TPanel& o, TBevelCut v) { o.SetBevelOuter(v); }, BevelCutNames()),
+                               });
   return table;
 }
 
@@ -183,22 +183,22 @@ const PropertyTable& TShape::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(), {
                                    Accessor<TShape>(
-                                       "Brush.Color", PropKind::Color, [](const TShape& o) { return o.Brush.Color; },
+                                       "Brush.Color", PropKind::Color, [](const TShape& o) { return o.Brush().Color; },
                                        [](TShape& o, TColor v) { o.SetBrushColor(v); }),
                                    Accessor<TShape>(
-                                       "Brush.Style", PropKind::Enum, [](const TShape& o) { return o.Brush.Style; },
+                                       "Brush.Style", PropKind::Enum, [](const TShape& o) { return o.Brush().Style; },
                                        [](TShape& o, TBrushStyle v) { o.SetBrushStyle(v); }, BrushStyleNames()),
                                    Accessor<TShape>(
-                                       "Pen.Color", PropKind::Color, [](const TShape& o) { return o.Pen.Color; },
+                                       "Pen.Color", PropKind::Color, [](const TShape& o) { return o.Pen().Color; },
                                        [](TShape& o, TColor v) { o.SetPenColor(v); }),
                                    Accessor<TShape>(
-                                       "Pen.Style", PropKind::Enum, [](const TShape& o) { return o.Pen.Style; },
+                                       "Pen.Style", PropKind::Enum, [](const TShape& o) { return o.Pen().Style; },
                                        [](TShape& o, TPenStyle v) { o.SetPenStyle(v); }, PenStyleNames()),
                                    Accessor<TShape>(
-                                       "Pen.Width", PropKind::Integer, [](const TShape& o) { return o.Pen.Width; },
+                                       "Pen.Width", PropKind::Integer, [](const TShape& o) { return o.Pen().Width; },
                                        [](TShape& o, std::int32_t v) { o.SetPenWidth(v); }),
                                    Accessor<TShape>(
-                                       "Shape", PropKind::Enum, [](const TShape& o) { return o.Shape; },
+                                       "Shape", PropKind::Enum, [](const TShape& o) { return o.Shape(); },
                                        [](TShape& o, TShapeType v) { o.SetShape(v); }, ShapeTypeNames()),
                                });
   return table;
@@ -206,23 +206,24 @@ const PropertyTable& TShape::Properties() const {
 
 const PropertyTable& TImage::Properties() const {
   static const PropertyTable table(
-      &TControl::Properties(), {
-                                   Accessor<TImage>(
-                                       "Picture", PropKind::Picture, [](const TImage& o) { return o.Picture(); },
-                                       [](TImage& o, const TPicture* v) { o.SetPicture(v); }),
-                                   Accessor<TImage>(
-                                       "AutoSize", PropKind::Boolean, [](const TImage& o) { return o.AutoSize(); },
-                                       [](TImage& o, bool v) { o.SetAutoSize(v); }),
-                                   Accessor<TImage>(
-                                       "Transparent", PropKind::Boolean, [](const TImage& o) { return o.Transparent; },
-                                       [](TImage& o, bool v) { o.SetTransparent(v); }),
-                                   Accessor<TImage>(
-                                       "Stretch", PropKind::Boolean, [](const TImage& o) { return o.Stretch; },
-                                       [](TImage& o, bool v) { o.SetStretch(v); }),
-                                   Accessor<TImage>(
-                                       "Center", PropKind::Boolean, [](const TImage& o) { return o.Center; },
-                                       [](TImage& o, bool v) { o.SetCenter(v); }),
-                               });
+      &TControl::Properties(),
+      {
+          Accessor<TImage>(
+              "Picture", PropKind::Picture, [](const TImage& o) { return o.Picture(); },
+              [](TImage& o, const TPicture* v) { o.SetPicture(v); }),
+          Accessor<TImage>(
+              "AutoSize", PropKind::Boolean, [](const TImage& o) { return o.AutoSize(); },
+              [](TImage& o, bool v) { o.SetAutoSize(v); }),
+          Accessor<TImage>(
+              "Transparent", PropKind::Boolean, [](const TImage& o) { return o.Transparent(); },
+              [](TImage& o, bool v) { o.SetTransparent(v); }),
+          Accessor<TImage>(
+              "Stretch", PropKind::Boolean, [](const TImage& o) { return o.Stretch(); },
+              [](TImage& o, bool v) { o.SetStretch(v); }),
+          Accessor<TImage>(
+              "Center", PropKind::Boolean, [](const TImage& o) { return o.Center(); },
+              [](TImage& o, bool v) { o.SetCenter(v); }),
+      });
   return table;
 }
 
@@ -235,13 +236,13 @@ const PropertyTable& TLabel::Properties() const {
                   "Caption", PropKind::Text, [](const TLabel& o) { return o.Caption(); },
                   [](TLabel& o, std::string v) { o.SetCaption(v); }),
               Accessor<TLabel>(
-                  "Transparent", PropKind::Boolean, [](const TLabel& o) { return o.Transparent; },
+                  "Transparent", PropKind::Boolean, [](const TLabel& o) { return o.Transparent(); },
                   [](TLabel& o, bool v) { o.SetTransparent(v); }),
               Accessor<TLabel>(
-                  "WordWrap", PropKind::Boolean, [](const TLabel& o) { return o.WordWrap; },
+                  "WordWrap", PropKind::Boolean, [](const TLabel& o) { return o.WordWrap(); },
                   [](TLabel& o, bool v) { o.SetWordWrap(v); }),
               Accessor<TLabel>(
-                  "AutoSize", PropKind::Boolean, [](const TLabel& o) { return o.AutoSize; },
+                  "AutoSize", PropKind::Boolean, [](const TLabel& o) { return o.AutoSize(); },
                   [](TLabel& o, bool v) { o.SetAutoSize(v); }),
           },
           FontProperties<TLabel>()));
@@ -252,7 +253,7 @@ const PropertyTable& TStatusBar::Properties() const {
   static const PropertyTable table(
       &TControl::Properties(), {
                                    Accessor<TStatusBar>(
-                                       "Color", PropKind::Color, [](const TStatusBar& o) { return o.Color; },
+                                       "Color", PropKind::Color, [](const TStatusBar& o) { return o.Color(); },
                                        [](TStatusBar& o, TColor v) { o.SetColor(v); }),
                                    BoolProperty<TStatusBar>("SizeGrip", &TStatusBar::SizeGrip),
                                    BoolProperty<TStatusBar>("SimplePanel", &TStatusBar::SimplePanel),
@@ -275,19 +276,19 @@ const PropertyTable& TListBox::Properties() const {
       Concat(
           {
               Accessor<TListBox>(
-                  "Color", PropKind::Color, [](const TListBox& o) { return o.Color; },
+                  "Color", PropKind::Color, [](const TListBox& o) { return o.Color(); },
                   [](TListBox& o, TColor v) { o.SetColor(v); }),
               Accessor<TListBox>(
-                  "ItemHeight", PropKind::Integer, [](const TListBox& o) { return o.ItemHeight; },
+                  "ItemHeight", PropKind::Integer, [](const TListBox& o) { return o.ItemHeight(); },
                   [](TListBox& o, std::int32_t v) { o.SetItemHeight(v); }),
               Accessor<TListBox>(
-                  "BorderStyle", PropKind::Enum, [](const TListBox& o) { return o.BorderStyle; },
+                  "BorderStyle", PropKind::Enum, [](const TListBox& o) { return o.BorderStyle(); },
                   [](TListBox& o, TBorderStyle v) { o.SetBorderStyle(v); }, BorderStyleNames()),
               Accessor<TListBox>(
-                  "BevelKind", PropKind::Enum, [](const TListBox& o) { return o.BevelKind; },
+                  "BevelKind", PropKind::Enum, [](const TListBox& o) { return o.BevelKind(); },
                   [](TListBox& o, TBevelKind v) { o.SetBevelKind(v); }, BevelKindNames()),
               Accessor<TListBox>(
-                  "BevelOuter", PropKind::Enum, [](const TListBox& o) { return o.BevelOuter; },
+                  "BevelOuter", PropKind::Enum, [](const TListBox& o) { return o.BevelOuter(); },
                   [](TListBox& o, TBevelCut v) { o.SetBevelOuter(v); }, BevelCutNames()),
               KeyProperty<TListBox>("OnKeyDown", &TListBox::OnKeyDown),
           },
@@ -314,7 +315,7 @@ const PropertyTable& TForm::Properties() const {
                   "ClientHeight", PropKind::Integer, [](const TForm& o) { return o.ClientHeight(); },
                   [](TForm& o, std::int32_t v) { o.SetClientSize(o.ClientWidth(), v); }),
               Accessor<TForm>(
-                  "Color", PropKind::Color, [](const TForm& o) { return o.Color; },
+                  "Color", PropKind::Color, [](const TForm& o) { return o.Color(); },
                   [](TForm& o, TColor v) { o.SetColor(v); }),
               BoolProperty<TForm>("KeyPreview", &TForm::KeyPreview),
               TextProperty<TForm>("ActiveControl", &TForm::ActiveControlName),

@@ -75,9 +75,9 @@ std::string ObjectLine(const TComponent& component) {
        << " visible=" << Bit(control->Visible()) << " tag=" << control->Tag;
 
   if (const auto* shape = dynamic_cast<const TShape*>(control)) {
-    line << " shape=" << EnumName(ShapeTypeNames(), shape->Shape) << " brush=" << shape->Brush.Color
-         << " brushstyle=" << EnumName(BrushStyleNames(), shape->Brush.Style) << " pen=" << shape->Pen.Color
-         << " penstyle=" << EnumName(PenStyleNames(), shape->Pen.Style);
+    line << " shape=" << EnumName(ShapeTypeNames(), shape->Shape()) << " brush=" << shape->Brush().Color
+         << " brushstyle=" << EnumName(BrushStyleNames(), shape->Brush().Style) << " pen=" << shape->Pen().Color
+         << " penstyle=" << EnumName(PenStyleNames(), shape->Pen().Style);
   }
   if (const auto* portal = dynamic_cast<const TVeskPortal*>(control)) line << " world=" << Quoted(portal->World);
   if (const auto* door = dynamic_cast<const TVeskDoor*>(control)) line << " keynum=" << door->KeyNum;
@@ -89,8 +89,8 @@ std::string ObjectLine(const TComponent& component) {
     line << " delete=" << Bit(trigger->DeleteOnTrigger);
   if (const auto* image = dynamic_cast<const TImage*>(control)) {
     line << " picture=" << (image->Picture() ? image->Picture()->Id : "-") << " autosize=" << Bit(image->AutoSize())
-         << " transparent=" << Bit(image->Transparent) << " stretch=" << Bit(image->Stretch)
-         << " center=" << Bit(image->Center);
+         << " transparent=" << Bit(image->Transparent()) << " stretch=" << Bit(image->Stretch())
+         << " center=" << Bit(image->Center());
   }
   if (const auto* item = dynamic_cast<const TVeskItem*>(control)) {
     line << " item=" << Quoted(item->ItemName) << " cash=" << item->CashValue << " life=" << item->LifePoints
@@ -105,10 +105,10 @@ std::string ObjectLine(const TComponent& component) {
   }
   if (const auto* hero = dynamic_cast<const TVesk*>(control)) line << " continues=" << hero->Continues;
   if (const auto* label = dynamic_cast<const TLabel*>(control)) {
-    line << " caption=" << Quoted(label->Caption()) << " font=" << Quoted(label->Font.Name)
-         << " fontsize=" << label->Font.Height << " bold=" << Bit(label->Font.Bold)
-         << " fontcolor=" << label->Font.Color << " wordwrap=" << Bit(label->WordWrap)
-         << " labeltransparent=" << Bit(label->Transparent);
+    line << " caption=" << Quoted(label->Caption()) << " font=" << Quoted(label->Font().Name)
+         << " fontsize=" << label->Font().Height << " bold=" << Bit(label->Font().Bold)
+         << " fontcolor=" << label->Font().Color << " wordwrap=" << Bit(label->WordWrap())
+         << " labeltransparent=" << Bit(label->Transparent());
   }
   if (const auto* panel = dynamic_cast<const TPanel*>(control)) line << " color=" << panel->Color();
   line << EventsPair(component);

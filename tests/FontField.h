@@ -10,7 +10,7 @@ namespace vesk {
 
 template <class Control, class T>
 void SetFontField(Control& control, T TFont::*field, std::type_identity_t<T> value) {
-  TFont font = control.Font;
+  TFont font = control.Font();
   font.*field = std::move(value);
   control.SetFont(font);
 }

@@ -619,7 +619,7 @@ TEST_F(GameTest, ThePasswordBoxLeadsToLevelsAcceptsCheatsAndAsksAgainForAnything
   const auto level2Prepared = [](TForm1& f) {
     EXPECT_FALSE(f.BeatLevel1);
     EXPECT_FALSE(f.BossZombie->AutoSize());
-    EXPECT_TRUE(f.BossZombie->Stretch);
+    EXPECT_TRUE(f.BossZombie->Stretch());
     EXPECT_EQ(f.BossZombie->Width(), 100);
     EXPECT_EQ(f.BossZombie->Height(), 150);
     EXPECT_TRUE(f.RedPill->Visible());

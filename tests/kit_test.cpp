@@ -164,14 +164,14 @@ TEST_F(Kit, ShapeClassesStartWithTheirOwnValues) {
     EXPECT_STREQ(shape->ClassName(), c.className);
     EXPECT_EQ(shape->Width(), c.width) << c.className;
     EXPECT_EQ(shape->Height(), c.height) << c.className;
-    EXPECT_EQ(shape->Brush.Color, c.color) << c.className;
-    EXPECT_EQ(shape->Brush.Style, c.brush) << c.className;
-    EXPECT_EQ(shape->Shape, c.figure) << c.className;
+    EXPECT_EQ(shape->Brush().Color, c.color) << c.className;
+    EXPECT_EQ(shape->Brush().Style, c.brush) << c.className;
+    EXPECT_EQ(shape->Shape(), c.figure) << c.className;
     EXPECT_EQ(shape->Tag, c.tag) << c.className;
     EXPECT_EQ(shape->Visible(), c.visible) << c.className;
-    EXPECT_EQ(shape->Pen.Color, clBlack) << c.className;
-    EXPECT_EQ(shape->Pen.Style, TPenStyle::psSolid) << c.className;
-    EXPECT_EQ(shape->Pen.Width, 1) << c.className;
+    EXPECT_EQ(shape->Pen().Color, clBlack) << c.className;
+    EXPECT_EQ(shape->Pen().Style, TPenStyle::psSolid) << c.className;
+    EXPECT_EQ(shape->Pen().Width, 1) << c.className;
   }
   auto* trigger = new TVeskTrigger(owner);
   EXPECT_TRUE(trigger->DeleteOnTrigger);
@@ -210,7 +210,7 @@ TEST_F(Kit, PictureClassesStartWithTheirOwnValues) {
     auto* image = dynamic_cast<TImage*>(ClassRegistry::Instance().Create(c.className, owner));
     ASSERT_NE(image, nullptr) << c.className;
     EXPECT_TRUE(image->AutoSize()) << c.className;
-    EXPECT_TRUE(image->Transparent) << c.className;
+    EXPECT_TRUE(image->Transparent()) << c.className;
     EXPECT_EQ(image->Width(), 105) << c.className;
     EXPECT_EQ(image->Height(), 105) << c.className;
     EXPECT_EQ(image->Tag, 0) << c.className;

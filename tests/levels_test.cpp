@@ -229,13 +229,13 @@ TEST_F(LevelTest, TheRulesForEveryObjectOfAClassHold) {
     } else if (auto* portal = dynamic_cast<TVeskPortal*>(&component)) {
       EXPECT_EQ(portal->Tag, 4);
       EXPECT_EQ(portal->World, "");
-      EXPECT_EQ(portal->Brush.Style, TBrushStyle::bsDiagCross);
+      EXPECT_EQ(portal->Brush().Style, TBrushStyle::bsDiagCross);
     } else if (component.ClassNameIs("TVeskWall")) {
       EXPECT_EQ(component.Tag, 1);
     } else if (auto* picture = dynamic_cast<TImage*>(&component);
                picture && (component.ClassNameIs("TVeskItem") || dynamic_cast<TVeskPerson*>(picture))) {
       EXPECT_TRUE(picture->AutoSize());
-      EXPECT_TRUE(picture->Transparent);
+      EXPECT_TRUE(picture->Transparent());
     }
     EXPECT_FALSE(component.ClassNameIs("TVeskDoor") || component.ClassNameIs("TVeskHiddenWall"));
   });

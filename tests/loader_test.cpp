@@ -164,8 +164,8 @@ TEST_F(LoaderTest, SmallDescriptionLoadsInOrderWithItsProperties) {
   EXPECT_EQ(wall->Top(), 20);
   EXPECT_EQ(wall->Width(), 30);
   EXPECT_EQ(wall->Height(), 40);
-  EXPECT_EQ(wall->Brush.Style, TBrushStyle::bsClear);
-  EXPECT_EQ(wall->Brush.Color, clBlack) << "not named, so the class's value";
+  EXPECT_EQ(wall->Brush().Style, TBrushStyle::bsClear);
+  EXPECT_EQ(wall->Brush().Color, clBlack) << "not named, so the class's value";
   EXPECT_EQ(wall->Tag, 1);
   EXPECT_EQ(wall->OnObjectTouch.HandlerName(), "WallTouched");
 
@@ -180,7 +180,7 @@ TEST_F(LoaderTest, SmallDescriptionLoadsInOrderWithItsProperties) {
   EXPECT_EQ(bad->Width(), 3) << "the picture's size wins over the rectangle";
   EXPECT_EQ(bad->Height(), 2);
   EXPECT_EQ(bad->Left(), 5);
-  EXPECT_TRUE(bad->Stretch);
+  EXPECT_TRUE(bad->Stretch());
   EXPECT_EQ(bad->Stats()->PersonName, "Whack Penguin");
   EXPECT_EQ(bad->GetLife(), -5);
   EXPECT_EQ(bad->OnBeforeFight.HandlerName(), "BeforeFight");
@@ -189,7 +189,7 @@ TEST_F(LoaderTest, SmallDescriptionLoadsInOrderWithItsProperties) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->Parent(), Find<TPanel>("Box1"));
   EXPECT_EQ(label->Caption(), "Code");
-  EXPECT_TRUE(label->Font.Bold);
+  EXPECT_TRUE(label->Font().Bold);
   EXPECT_EQ(Find<TPanel>("Box1")->Color(), 11195903);
 
   auto* timer = Find<TTimer>("Timer1");

@@ -260,8 +260,8 @@ std::vector<QString> LayoutLines(const QString& text, const QFontMetrics& metric
 // auto-sized word-wrapped label grows downwards until its text fits.
 QRect LabelRect(const TLabel& label) {
   QRect rect(0, 0, label.Width(), label.Height());
-  if (label.WordWrap && label.AutoSize) {
-    const LabelFont& font = CachedFont(label.Font);
+  if (label.WordWrap() && label.AutoSize()) {
+    const LabelFont& font = CachedFont(label.Font());
     const auto lines = LayoutLines(DisplayText(label.Caption()), QFontMetrics(font.font), label.Width(), true);
     rect.setHeight(std::max(rect.height(), static_cast<int>(lines.size()) * font.LineHeight()));
   }
@@ -277,15 +277,15 @@ QRect PaintRect(const TControl& control) {
 // Child coordinates start inside a single border.
 int BorderWidth(const TWinControl& control) {
   if (LookOf(control) == ControlLook::Panel)
-    return static_cast<const TPanel&>(control).BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+    return static_cast<const TPanel&>(control).BorderStyle() == TBorderStyle::bsSingle ? 1 : 0;
   return 0;
 }
 
 QColor ClientColor(const TWinControl& control) {
   if (LookOf(control) == ControlLook::Panel) return ToQColor(static_cast<const TPanel&>(control).Color());
-  if (control.Kind() == TClassKind::Form) return ToQColor(static_cast<const TForm&>(control).Color);
+  if (control.Kind() == TClassKind::Form) return ToQColor(static_cast<const TForm&>(control).Color());
   if (const auto* form = control.Kind() == TClassKind::Other ? dynamic_cast<const TForm*>(&control) : nullptr)
-    return ToQColor(form->Color);
+    return ToQColor(form->Color());
   return ToQColor(clBtnFace);
 }
 
@@ -388,8 +388,8 @@ class ScenePainter {
   }
 
   void PaintForm(const TForm& form) {
-    painter_.fillRect(QRect(0, 0, form.ClientWidth(), form.ClientHeight()), ToQColor(form.Color));
-    PaintChildren(form, form.Font);
+    painter_.fillRect(QRect(0, 0, form.ClientWidth(), form.ClientHeight()), ToQColor(form.Color()));
+    PaintChildren(form, form.Font());
   }
 
  private:
@@ -486,12 +486,12 @@ class ScenePainter {
   void PaintPanel(const TPanel& panel, const TFont& font) {
     QRect rect(0, 0, panel.Width(), panel.Height());
     painter_.fillRect(rect, ToQColor(panel.Color()));
-    if (panel.BorderStyle == TBorderStyle::bsSingle) {
+    if (panel.BorderStyle() == TBorderStyle::bsSingle) {
       Frame(painter_, rect, kFrame);
       rect.adjust(1, 1, -1, -1);
     }
-    if (panel.BevelOuter == TBevelCut::bvRaised) Bevel(painter_, rect, kHighlight, kShadow);
-    if (panel.BevelOuter == TBevelCut::bvLowered) Bevel(painter_, rect, kShadow, kHighlight);
+    if (panel.BevelOuter() == TBevelCut::bvRaised) Bevel(painter_, rect, kHighlight, kShadow);
+    if (panel.BevelOuter() == TBevelCut::bvLowered) Bevel(painter_, rect, kShadow, kHighlight);
     const int border = BorderWidth(panel);
     painter_.save();
     painter_.translate(border, border);
@@ -504,13 +504,13 @@ class ScenePainter {
   // centred on the smaller side.
   static QRect FigureOf(const TShape& shape) {
     const int smaller = std::min(shape.Width(), shape.Height());
-    if (shape.Shape == TShapeType::stSquare || shape.Shape == TShapeType::stRoundSquare ||
-        shape.Shape == TShapeType::stCircle)
+    if (shape.Shape() == TShapeType::stSquare || shape.Shape() == TShapeType::stRoundSquare ||
+        shape.Shape() == TShapeType::stCircle)
       return QRect((shape.Width() - smaller) / 2, (shape.Height() - smaller) / 2, smaller, smaller);
     return QRect(0, 0, shape.Width(), shape.Height());
   }
 
-  static bool HasPen(const TShape& shape) { return shape.Pen.Style != TPenStyle::psClear && shape.Pen.Width > 0; }
+  static bool HasPen(const TShape& shape) { return shape.Pen().Style != TPenStyle::psClear && shape.Pen().Width > 0; }
 
   // A rectangle's pen lies inside its figure: W x H pixels in all.
   void FillPen(const QRect& figure, int penWidth, const QColor& color) {
@@ -527,29 +527,29 @@ class ScenePainter {
   // (`at`, its top-left in the painter's coordinates). False for any other
   // shape, which is then drawn the general way.
   bool PaintFilledRectangle(const TShape& shape, QPoint at) {
-    if (shape.Shape != TShapeType::stRectangle && shape.Shape != TShapeType::stSquare) return false;
-    if (shape.Brush.Style != TBrushStyle::bsSolid && shape.Brush.Style != TBrushStyle::bsClear) return false;
+    if (shape.Shape() != TShapeType::stRectangle && shape.Shape() != TShapeType::stSquare) return false;
+    if (shape.Brush().Style != TBrushStyle::bsSolid && shape.Brush().Style != TBrushStyle::bsClear) return false;
     const bool hasPen = HasPen(shape);
-    if (hasPen && shape.Pen.Style != TPenStyle::psSolid && shape.Pen.Width <= 1) return false;
+    if (hasPen && shape.Pen().Style != TPenStyle::psSolid && shape.Pen().Width <= 1) return false;
     const QRect figure = FigureOf(shape).translated(at);
     if (figure.isEmpty()) return true;
-    const bool solid = shape.Brush.Style == TBrushStyle::bsSolid;
+    const bool solid = shape.Brush().Style == TBrushStyle::bsSolid;
     if (hasPen && solid) {
       // Every colour is opaque: the pen's over all of it, the brush's inside.
-      const int t = std::min({shape.Pen.Width, (figure.width() + 1) / 2, (figure.height() + 1) / 2});
+      const int t = std::min({shape.Pen().Width, (figure.width() + 1) / 2, (figure.height() + 1) / 2});
       const QRect inside = figure.adjusted(t, t, -t, -t);
-      const bool oneColour = inside.isEmpty() || ColorToRGB(shape.Pen.Color) == ColorToRGB(shape.Brush.Color);
+      const bool oneColour = inside.isEmpty() || ColorToRGB(shape.Pen().Color) == ColorToRGB(shape.Brush().Color);
       if (FillsDirectly(*shape.Parent())) {
-        FillDirectly(figure, shape.Pen.Color);
-        if (!oneColour) FillDirectly(inside, shape.Brush.Color);
+        FillDirectly(figure, shape.Pen().Color);
+        if (!oneColour) FillDirectly(inside, shape.Brush().Color);
         return true;
       }
-      painter_.fillRect(figure, ToQColor(shape.Pen.Color));
-      if (!oneColour) painter_.fillRect(inside, ToQColor(shape.Brush.Color));
+      painter_.fillRect(figure, ToQColor(shape.Pen().Color));
+      if (!oneColour) painter_.fillRect(inside, ToQColor(shape.Brush().Color));
       return true;
     }
-    if (solid) painter_.fillRect(figure, ToQColor(shape.Brush.Color));
-    if (hasPen) FillPen(figure, shape.Pen.Width, ToQColor(shape.Pen.Color));
+    if (solid) painter_.fillRect(figure, ToQColor(shape.Brush().Color));
+    if (hasPen) FillPen(figure, shape.Pen().Width, ToQColor(shape.Pen().Color));
     return true;
   }
 
@@ -617,26 +617,26 @@ class ScenePainter {
     const int x = figure.x(), y = figure.y(), width = figure.width(), height = figure.height();
 
     const bool hasPen = HasPen(shape);
-    const int penWidth = hasPen ? shape.Pen.Width : 0;
-    const QColor penColor = ToQColor(shape.Pen.Color);
-    const QColor brushColor = ToQColor(shape.Brush.Color);
+    const int penWidth = hasPen ? shape.Pen().Width : 0;
+    const QColor penColor = ToQColor(shape.Pen().Color);
+    const QColor brushColor = ToQColor(shape.Brush().Color);
 
     QBrush brush(Qt::NoBrush);
-    if (shape.Brush.Style == TBrushStyle::bsSolid) {
+    if (shape.Brush().Style == TBrushStyle::bsSolid) {
       brush = QBrush(brushColor);
-    } else if (IsHatch(shape.Brush.Style)) {
-      brush = QBrush(HatchTile(shape.Brush.Style, brushColor));
+    } else if (IsHatch(shape.Brush().Style)) {
+      brush = QBrush(HatchTile(shape.Brush().Style, brushColor));
       // The hatch is aligned to the image, so neighbouring shapes continue it.
       painter_.setBrushOrigin(-painter_.deviceTransform().map(QPointF(0, 0)));
     }
 
-    if (shape.Shape == TShapeType::stRectangle || shape.Shape == TShapeType::stSquare) {
+    if (shape.Shape() == TShapeType::stRectangle || shape.Shape() == TShapeType::stSquare) {
       if (brush.style() != Qt::NoBrush) painter_.fillRect(figure, brush);
       if (!hasPen) return;
-      if (shape.Pen.Style == TPenStyle::psSolid || penWidth > 1) {
+      if (shape.Pen().Style == TPenStyle::psSolid || penWidth > 1) {
         FillPen(figure, penWidth, penColor);
       } else {
-        QPen pen(penColor, 0, QtPenStyle(shape.Pen.Style));
+        QPen pen(penColor, 0, QtPenStyle(shape.Pen().Style));
         painter_.setPen(pen);
         painter_.setBrush(Qt::NoBrush);
         painter_.drawRect(QRect(x, y, width - 1, height - 1));
@@ -649,14 +649,14 @@ class ScenePainter {
     const double half = penWidth / 2.0;
     const QRectF path = hasPen ? QRectF(figure).adjusted(half, half, -half, -half) : QRectF(figure);
     if (hasPen) {
-      QPen pen(penColor, penWidth, QtPenStyle(shape.Pen.Style), Qt::SquareCap, Qt::MiterJoin);
+      QPen pen(penColor, penWidth, QtPenStyle(shape.Pen().Style), Qt::SquareCap, Qt::MiterJoin);
       if (penWidth == 1) pen.setWidth(0);
       painter_.setPen(pen);
     } else {
       painter_.setPen(Qt::NoPen);
     }
     painter_.setBrush(brush);
-    if (shape.Shape == TShapeType::stRoundRect || shape.Shape == TShapeType::stRoundSquare) {
+    if (shape.Shape() == TShapeType::stRoundRect || shape.Shape() == TShapeType::stRoundSquare) {
       const double radius = std::min(width, height) / 8.0;  // corners a quarter of the smaller side across
       painter_.drawRoundedRect(path, radius, radius);
     } else {
@@ -667,11 +667,11 @@ class ScenePainter {
   void PaintImage(const TImage& image) {
     const TPicture* picture = image.Picture();
     if (!picture) return;
-    const QImage& bitmap = widget_.Picture(*picture, image.Transparent);
+    const QImage& bitmap = widget_.Picture(*picture, image.Transparent());
     if (bitmap.isNull()) return;
-    if (image.Stretch) {
+    if (image.Stretch()) {
       painter_.drawImage(QRect(0, 0, image.Width(), image.Height()), bitmap);
-    } else if (image.Center) {
+    } else if (image.Center()) {
       painter_.drawImage(QPoint((image.Width() - bitmap.width()) / 2, (image.Height() - bitmap.height()) / 2), bitmap);
     } else {
       painter_.drawImage(QPoint(0, 0), bitmap);
@@ -679,12 +679,12 @@ class ScenePainter {
   }
 
   void PaintLabel(const TLabel& label, QSize size, const QColor& parentColor) {
-    if (!label.Transparent) painter_.fillRect(QRect(QPoint(0, 0), size), parentColor);
-    const LabelFont& resolved = CachedFont(label.Font);
+    if (!label.Transparent()) painter_.fillRect(QRect(QPoint(0, 0), size), parentColor);
+    const LabelFont& resolved = CachedFont(label.Font());
     const SceneWidget::LabelLayout& layout = widget_.Layout(label);
     const std::vector<QString>& lines = layout.lines;
     painter_.setFont(layout.font);
-    painter_.setPen(ToQColor(label.Font.Color));
+    painter_.setPen(ToQColor(label.Font().Color));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const int baseline = static_cast<int>(i) * resolved.LineHeight() + resolved.ascent;
       painter_.drawText(QPoint(0, baseline), lines[i]);
@@ -694,7 +694,7 @@ class ScenePainter {
   void PaintStatusBar(const TStatusBar& bar, const TFont& font) {
     const int width = bar.Width();
     const int height = bar.Height();
-    painter_.fillRect(QRect(0, 0, width, height), ToQColor(bar.Color));
+    painter_.fillRect(QRect(0, 0, width, height), ToQColor(bar.Color()));
     const LabelFont& resolved = CachedFont(font);
     painter_.setFont(resolved.font);
     painter_.setPen(ToQColor(font.Color));
@@ -718,28 +718,28 @@ class ScenePainter {
 
   void PaintListBox(const TListBox& list) {
     QRect rect(0, 0, list.Width(), list.Height());
-    painter_.fillRect(rect, ToQColor(list.Color));
-    if (list.BevelKind != TBevelKind::bkNone && list.BevelOuter != TBevelCut::bvNone) {
-      if (list.BevelKind == TBevelKind::bkFlat)
+    painter_.fillRect(rect, ToQColor(list.Color()));
+    if (list.BevelKind() != TBevelKind::bkNone && list.BevelOuter() != TBevelCut::bvNone) {
+      if (list.BevelKind() == TBevelKind::bkFlat)
         Frame(painter_, rect, kShadow);
-      else if (list.BevelOuter == TBevelCut::bvRaised)
+      else if (list.BevelOuter() == TBevelCut::bvRaised)
         Bevel(painter_, rect, kHighlight, kShadow);
       else
         Bevel(painter_, rect, kShadow, kHighlight);
       rect.adjust(1, 1, -1, -1);
     }
-    if (list.BorderStyle == TBorderStyle::bsSingle) {
+    if (list.BorderStyle() == TBorderStyle::bsSingle) {
       Bevel(painter_, rect, kShadow, kHighlight);
       Bevel(painter_, rect.adjusted(1, 1, -1, -1), kFrame, ToQColor(clBtnFace));
       rect.adjust(2, 2, -2, -2);
     }
     painter_.save();
     painter_.setClipRect(rect, Qt::IntersectClip);
-    const LabelFont& resolved = CachedFont(list.Font);
+    const LabelFont& resolved = CachedFont(list.Font());
     painter_.setFont(resolved.font);
     // A disabled list still shows its lines in the normal text colour.
-    painter_.setPen(ToQColor(list.Font.Color));
-    const int rowHeight = std::max(1, list.ItemHeight);
+    painter_.setPen(ToQColor(list.Font().Color));
+    const int rowHeight = std::max(1, list.ItemHeight());
     int top = rect.top();
     for (const std::string& item : list.Items()) {
       if (top >= rect.bottom() + 1) break;
@@ -778,7 +778,7 @@ SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
   // Every paint covers all it is asked to from the kept picture.
   setAttribute(Qt::WA_OpaquePaintEvent);
   QPalette background = palette();
-  background.setColor(QPalette::Window, ToQColor(form.Color));
+  background.setColor(QPalette::Window, ToQColor(form.Color()));
   setPalette(background);
 }
 
@@ -810,12 +810,12 @@ const QImage& SceneWidget::Picture(const TPicture& picture, bool transparent) {
 
 const SceneWidget::LabelLayout& SceneWidget::Layout(const TLabel& label) {
   LabelLayout& layout = layouts_[&label];
-  const TFont& font = label.Font;
+  const TFont& font = label.Font();
   if (!layout.lines.empty() && layout.caption == label.Caption() && layout.fontName == font.Name &&
-      layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap &&
-      layout.autoSize == label.AutoSize && layout.width == label.Width()) {
+      layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap() &&
+      layout.autoSize == label.AutoSize() && layout.width == label.Width()) {
     layout.height =
-        label.WordWrap && label.AutoSize
+        label.WordWrap() && label.AutoSize()
             ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * CachedFont(font).LineHeight())
             : label.Height();
     return layout;
@@ -825,20 +825,20 @@ const SceneWidget::LabelLayout& SceneWidget::Layout(const TLabel& label) {
   layout.fontName = font.Name;
   layout.fontHeight = font.Height;
   layout.bold = font.Bold;
-  layout.wrap = label.WordWrap;
-  layout.autoSize = label.AutoSize;
+  layout.wrap = label.WordWrap();
+  layout.autoSize = label.AutoSize();
   layout.width = label.Width();
   layout.font = resolved.font;
   const QFontMetrics metrics(resolved.font);
-  layout.lines = LayoutLines(DisplayText(label.Caption()), metrics, label.Width(), label.WordWrap);
-  if (!label.WordWrap && label.AutoSize && resolved.scalable) {
+  layout.lines = LayoutLines(DisplayText(label.Caption()), metrics, label.Width(), label.WordWrap());
+  if (!label.WordWrap() && label.AutoSize() && resolved.scalable) {
     // The caption was laid out to fit its label; a stand-in face that runs
     // a little wider is narrowed to fit rather than cut off.
     int widest = 0;
     for (const QString& line : layout.lines) widest = std::max(widest, metrics.horizontalAdvance(line));
     if (widest > label.Width() && widest > 0) layout.font.setStretch(std::max(50, 100 * label.Width() / widest));
   }
-  layout.height = label.WordWrap && label.AutoSize
+  layout.height = label.WordWrap() && label.AutoSize()
                       ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * resolved.LineHeight())
                       : label.Height();
   return layout;
@@ -890,7 +890,7 @@ class ChangedRects {
 SceneWidget::Holder SceneWidget::HolderOf(const TControl& control, ControlLook look, const QRect& rect) {
   if (look == ControlLook::Panel) {
     const auto& panel = static_cast<const TPanel&>(control);
-    const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+    const int border = panel.BorderStyle() == TBorderStyle::bsSingle ? 1 : 0;
     return {&panel, rect.adjusted(border, border, -border, -border), panel.Color()};
   }
   if (look == ControlLook::Windowed) return {static_cast<const TWinControl*>(&control), rect, clBtnFace};
@@ -906,39 +906,39 @@ inline void SceneWidget::DescribeControl(std::string& out, const TControl& contr
   switch (look) {
     case ControlLook::Shape: {
       const auto& shape = static_cast<const TShape&>(control);
-      state << Drawn::Shape << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width << shape.Brush.Color
-            << shape.Brush.Style;
+      state << Drawn::Shape << shape.Shape() << shape.Pen().Color << shape.Pen().Style << shape.Pen().Width
+            << shape.Brush().Color << shape.Brush().Style;
       break;
     }
     case ControlLook::Image: {
       const auto& image = static_cast<const TImage&>(control);
       const TPicture* picture = image.Picture();
-      state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch
-            << image.Center;
+      state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image.Transparent() << image.Stretch()
+            << image.Center();
       break;
     }
     case ControlLook::Label: {
       const auto& label = static_cast<const TLabel&>(control);
-      state << Drawn::Label << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
-            << ColorToRGB(parentColor);
+      state << Drawn::Label << label.Caption() << label.Font() << label.Transparent() << label.WordWrap()
+            << label.AutoSize() << ColorToRGB(parentColor);
       break;
     }
     case ControlLook::StatusBar: {
       const auto& bar = static_cast<const TStatusBar&>(control);
-      state << Drawn::StatusBar << bar.Color << parentFont << bar.PanelCount();
+      state << Drawn::StatusBar << bar.Color() << parentFont << bar.PanelCount();
       for (int p = 0; p < bar.PanelCount(); ++p) state << bar.PanelWidth(p) << bar.PanelText(p);
       break;
     }
     case ControlLook::ListBox: {
       const auto& list = static_cast<const TListBox&>(control);
-      state << Drawn::ListBox << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind
-            << list.BevelOuter << list.Items().size();
+      state << Drawn::ListBox << list.Color() << list.ItemHeight() << list.Font() << list.BorderStyle()
+            << list.BevelKind() << list.BevelOuter() << list.Items().size();
       for (const std::string& item : list.Items()) state << item;
       break;
     }
     case ControlLook::Panel: {
       const auto& panel = static_cast<const TPanel&>(control);
-      state << Drawn::Panel << panel.Color() << panel.BorderStyle << panel.BevelOuter;
+      state << Drawn::Panel << panel.Color() << panel.BorderStyle() << panel.BevelOuter();
       holder = HolderOf(control, look, rect);
       break;
     }
@@ -959,9 +959,9 @@ void SceneWidget::Describe(DrawnScene& scene) {
   const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
   labels_.clear();
   scene.controls.push_back({&form, client, scene.state.size(), 0});
-  StateWriter(scene.state) << Drawn::Form << client << form.Color;
+  StateWriter(scene.state) << Drawn::Form << client << form.Color();
   scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
-  DescribeChildren(scene, form, QPoint(0, 0), client, form.Color, form.Font);
+  DescribeChildren(scene, form, QPoint(0, 0), client, form.Color(), form.Font());
   std::sort(labels_.begin(), labels_.end(), [](const DescribedLabel& a, const DescribedLabel& b) {
     return std::less<>()(a.parent, b.parent) || (a.parent == b.parent && a.order < b.order);
   });
@@ -995,7 +995,7 @@ void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent,
 bool SceneWidget::PlaceChildrenOf(const TWinControl& parent, Placement& out) {
   const TForm& form = *form_.get();
   if (&parent == &form) {
-    out = {QPoint(0, 0), QRect(0, 0, form.ClientWidth(), form.ClientHeight()), form.Color};
+    out = {QPoint(0, 0), QRect(0, 0, form.ClientWidth(), form.ClientHeight()), form.Color()};
     return true;
   }
   Placement outer;
@@ -1027,7 +1027,7 @@ bool SceneWidget::DescribeAlone(const TControl& control, std::string& out, QRect
   if (!Place(control, at, rect)) return false;
   visible = rect & at.clip;
   Holder holder;
-  DescribeControl(out, control, LookOf(control), rect, at.color, form_->Font, holder);
+  DescribeControl(out, control, LookOf(control), rect, at.color, form_->Font(), holder);
   return true;
 }
 

@@ -174,7 +174,7 @@ std::vector<std::string> LayoutLines(std::string text, const WebFont& font, int 
 // Child coordinates start inside a single border.
 int BorderWidth(const TWinControl& control) {
   if (const auto* panel = dynamic_cast<const TPanel*>(&control))
-    return panel->BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+    return panel->BorderStyle() == TBorderStyle::bsSingle ? 1 : 0;
   return 0;
 }
 
@@ -254,22 +254,22 @@ int WebScene::PictureId(const TPicture& picture, bool transparent) {
 
 const WebScene::LabelLayout& WebScene::Layout(const TLabel& label) {
   LabelLayout& layout = layouts_[&label];
-  const TFont& font = label.Font;
+  const TFont& font = label.Font();
   const WebFont& resolved = CachedFont(font);
   const bool same = !layout.lines.empty() && layout.caption == label.Caption() && layout.fontName == font.Name &&
-                    layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap &&
-                    layout.autoSize == label.AutoSize && layout.width == label.Width();
+                    layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap() &&
+                    layout.autoSize == label.AutoSize() && layout.width == label.Width();
   if (!same) {
     layout.caption = label.Caption();
     layout.fontName = font.Name;
     layout.fontHeight = font.Height;
     layout.bold = font.Bold;
-    layout.wrap = label.WordWrap;
-    layout.autoSize = label.AutoSize;
+    layout.wrap = label.WordWrap();
+    layout.autoSize = label.AutoSize();
     layout.width = label.Width();
-    layout.lines = LayoutLines(DisplayText(label.Caption()), resolved, label.Width(), label.WordWrap);
+    layout.lines = LayoutLines(DisplayText(label.Caption()), resolved, label.Width(), label.WordWrap());
     layout.scaleX = 1.0;
-    if (!label.WordWrap && label.AutoSize && resolved.scalable) {
+    if (!label.WordWrap() && label.AutoSize() && resolved.scalable) {
       // The caption was laid out to fit its label; a stand-in face that runs
       // a little wider is narrowed to fit rather than cut off.
       int widest = 0;
@@ -277,7 +277,7 @@ const WebScene::LabelLayout& WebScene::Layout(const TLabel& label) {
       if (widest > label.Width() && widest > 0) layout.scaleX = std::max(50, 100 * label.Width() / widest) / 100.0;
     }
   }
-  layout.height = label.WordWrap && label.AutoSize
+  layout.height = label.WordWrap() && label.AutoSize()
                       ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * resolved.LineHeight())
                       : label.Height();
   return layout;
@@ -303,7 +303,7 @@ class WebPainter {
     const TControl& control = *entry.control;
     switch (entry.drawn) {
       case ControlLook::Form:
-        Fill(entry.full, Rgb(static_cast<const TForm&>(control).Color), clip);
+        Fill(entry.full, Rgb(static_cast<const TForm&>(control).Color()), clip);
         break;
       case ControlLook::Shape:
         PaintShape(static_cast<const TShape&>(control), entry.full, clip);
@@ -348,40 +348,41 @@ class WebPainter {
 
   void PaintPanel(const TPanel& panel, WebRect rect, const WebRect& clip) {
     Fill(rect, Rgb(panel.Color()), clip);
-    if (panel.BorderStyle == TBorderStyle::bsSingle) {
+    if (panel.BorderStyle() == TBorderStyle::bsSingle) {
       Bevel(rect, kFrame, kFrame, clip);
       rect = {rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2};
     }
-    if (panel.BevelOuter == TBevelCut::bvRaised) Bevel(rect, kHighlight, kShadow, clip);
-    if (panel.BevelOuter == TBevelCut::bvLowered) Bevel(rect, kShadow, kHighlight, clip);
+    if (panel.BevelOuter() == TBevelCut::bvRaised) Bevel(rect, kHighlight, kShadow, clip);
+    if (panel.BevelOuter() == TBevelCut::bvLowered) Bevel(rect, kShadow, kHighlight, clip);
   }
 
   void PaintShape(const TShape& shape, const WebRect& rect, const WebRect& clip) {
     int width = rect.w, height = rect.h, x = rect.x, y = rect.y;
     const int smaller = std::min(width, height);
-    if (shape.Shape == TShapeType::stSquare || shape.Shape == TShapeType::stRoundSquare ||
-        shape.Shape == TShapeType::stCircle) {
+    if (shape.Shape() == TShapeType::stSquare || shape.Shape() == TShapeType::stRoundSquare ||
+        shape.Shape() == TShapeType::stCircle) {
       x += (width - smaller) / 2;
       y += (height - smaller) / 2;
       width = height = smaller;
     }
     const WebRect figure{x, y, width, height};
     if (figure.Empty()) return;
-    const bool hasPen = shape.Pen.Style != TPenStyle::psClear && shape.Pen.Width > 0;
-    const int penWidth = hasPen ? shape.Pen.Width : 0;
-    const std::int32_t penColor = Rgb(shape.Pen.Color);
-    const std::int32_t brushColor = Rgb(shape.Brush.Color);
+    const bool hasPen = shape.Pen().Style != TPenStyle::psClear && shape.Pen().Width > 0;
+    const int penWidth = hasPen ? shape.Pen().Width : 0;
+    const std::int32_t penColor = Rgb(shape.Pen().Color);
+    const std::int32_t brushColor = Rgb(shape.Brush().Color);
 
-    if (shape.Shape == TShapeType::stRectangle || shape.Shape == TShapeType::stSquare) {
-      if (shape.Brush.Style == TBrushStyle::bsSolid) {
+    if (shape.Shape() == TShapeType::stRectangle || shape.Shape() == TShapeType::stSquare) {
+      if (shape.Brush().Style == TBrushStyle::bsSolid) {
         Fill(figure, brushColor, clip);
-      } else if (IsHatch(shape.Brush.Style)) {
+      } else if (IsHatch(shape.Brush().Style)) {
         const WebRect visible = figure.Intersected(clip);
         if (!visible.Empty())
-          page::HatchRect(visible.x, visible.y, visible.w, visible.h, static_cast<int>(shape.Brush.Style), brushColor);
+          page::HatchRect(visible.x, visible.y, visible.w, visible.h, static_cast<int>(shape.Brush().Style),
+                          brushColor);
       }
       if (!hasPen) return;
-      if (shape.Pen.Style == TPenStyle::psSolid || penWidth > 1) {
+      if (shape.Pen().Style == TPenStyle::psSolid || penWidth > 1) {
         // The pen lies inside the figure: W x H pixels in all.
         const int t = std::min({penWidth, (width + 1) / 2, (height + 1) / 2});
         Fill({x, y, width, t}, penColor, clip);
@@ -389,18 +390,18 @@ class WebPainter {
         Fill({x, y, t, height}, penColor, clip);
         Fill({x + width - t, y, t, height}, penColor, clip);
       } else {
-        DashedFrame(figure, shape.Pen.Style, penColor, clip);
+        DashedFrame(figure, shape.Pen().Style, penColor, clip);
       }
       return;
     }
     // Rounded and elliptic figures: the outline's centre runs half a pen
     // width inside the figure, so the pen stays within it.
     const double half = penWidth / 2.0;
-    const double radius = shape.Shape == TShapeType::stRoundRect || shape.Shape == TShapeType::stRoundSquare
+    const double radius = shape.Shape() == TShapeType::stRoundRect || shape.Shape() == TShapeType::stRoundSquare
                               ? std::min(width, height) / 8.0
                               : -1.0;
     page::DrawFigure(x + half, y + half, width - 2 * half, height - 2 * half, radius, penWidth,
-                     static_cast<int>(shape.Pen.Style), penColor, static_cast<int>(shape.Brush.Style), brushColor,
+                     static_cast<int>(shape.Pen().Style), penColor, static_cast<int>(shape.Brush().Style), brushColor,
                      ToClip(clip));
   }
 
@@ -445,11 +446,11 @@ class WebPainter {
   void PaintImage(const TImage& image, const WebRect& rect, const WebRect& clip) {
     const TPicture* picture = image.Picture();
     if (!picture) return;
-    const int id = scene_.PictureId(*picture, image.Transparent);
+    const int id = scene_.PictureId(*picture, image.Transparent());
     if (id < 0) return;
-    if (image.Stretch) {
+    if (image.Stretch()) {
       page::DrawImage(id, rect.x, rect.y, rect.w, rect.h, ToClip(clip));
-    } else if (image.Center) {
+    } else if (image.Center()) {
       page::DrawImage(id, rect.x + (rect.w - picture->Width) / 2, rect.y + (rect.h - picture->Height) / 2,
                       picture->Width, picture->Height, ToClip(clip));
     } else {
@@ -458,18 +459,18 @@ class WebPainter {
   }
 
   void PaintLabel(const TLabel& label, const WebRect& rect, const WebRect& clip, TColor parentColor) {
-    if (!label.Transparent) Fill(rect, Rgb(parentColor), clip);
-    const WebFont& font = CachedFont(label.Font);
+    if (!label.Transparent()) Fill(rect, Rgb(parentColor), clip);
+    const WebFont& font = CachedFont(label.Font());
     const WebScene::LabelLayout& layout = scene_.Layout(label);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
       if (layout.lines[i].empty()) continue;
       const int baseline = rect.y + static_cast<int>(i) * font.LineHeight() + font.ascent;
-      page::DrawText(font.css, rect.x, baseline, layout.lines[i], Rgb(label.Font.Color), layout.scaleX, ToClip(clip));
+      page::DrawText(font.css, rect.x, baseline, layout.lines[i], Rgb(label.Font().Color), layout.scaleX, ToClip(clip));
     }
   }
 
   void PaintStatusBar(const TStatusBar& bar, const WebRect& rect, const WebRect& clip, const TFont& font) {
-    Fill(rect, Rgb(bar.Color), clip);
+    Fill(rect, Rgb(bar.Color()), clip);
     const WebFont& resolved = CachedFont(font);
     int left = 0;
     for (int i = 0; i < bar.PanelCount() && left < rect.w; ++i) {
@@ -491,32 +492,32 @@ class WebPainter {
   }
 
   void PaintListBox(const TListBox& list, WebRect rect, const WebRect& clip) {
-    Fill(rect, Rgb(list.Color), clip);
-    if (list.BevelKind != TBevelKind::bkNone && list.BevelOuter != TBevelCut::bvNone) {
-      if (list.BevelKind == TBevelKind::bkFlat)
+    Fill(rect, Rgb(list.Color()), clip);
+    if (list.BevelKind() != TBevelKind::bkNone && list.BevelOuter() != TBevelCut::bvNone) {
+      if (list.BevelKind() == TBevelKind::bkFlat)
         Bevel(rect, kShadow, kShadow, clip);
-      else if (list.BevelOuter == TBevelCut::bvRaised)
+      else if (list.BevelOuter() == TBevelCut::bvRaised)
         Bevel(rect, kHighlight, kShadow, clip);
       else
         Bevel(rect, kShadow, kHighlight, clip);
       rect = {rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2};
     }
-    if (list.BorderStyle == TBorderStyle::bsSingle) {
+    if (list.BorderStyle() == TBorderStyle::bsSingle) {
       Bevel(rect, kShadow, kHighlight, clip);
       Bevel({rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2}, kFrame, Rgb(clBtnFace), clip);
       rect = {rect.x + 2, rect.y + 2, rect.w - 4, rect.h - 4};
     }
     const WebRect textClip = rect.Intersected(clip);
     if (textClip.Empty()) return;
-    const WebFont& font = CachedFont(list.Font);
+    const WebFont& font = CachedFont(list.Font());
     // A disabled list still shows its lines in the normal text colour.
-    const int rowHeight = std::max(1, list.ItemHeight);
+    const int rowHeight = std::max(1, list.ItemHeight());
     int top = rect.y;
     for (const std::string& item : list.Items()) {
       if (top >= rect.y + rect.h) break;
       const int baseline = top + (rowHeight - font.LineHeight()) / 2 + font.ascent;
       if (!item.empty())
-        page::DrawText(font.css, rect.x + 2, baseline, item, Rgb(list.Font.Color), 1.0, ToClip(textClip));
+        page::DrawText(font.css, rect.x + 2, baseline, item, Rgb(list.Font().Color), 1.0, ToClip(textClip));
       top += rowHeight;
     }
   }
@@ -537,10 +538,11 @@ enum class Drawn : char { Form };
 void WebScene::Describe(DrawnScene& scene) {
   const TForm& form = *form_;
   const WebRect client{0, 0, form.ClientWidth(), form.ClientHeight()};
-  scene.controls.push_back({&form, client, scene.state.size(), 0, client, ControlLook::Form, form.Color, &form.Font});
-  StateWriter(scene.state) << Drawn::Form << client << form.Color;
+  scene.controls.push_back(
+      {&form, client, scene.state.size(), 0, client, ControlLook::Form, form.Color(), &form.Font()});
+  StateWriter(scene.state) << Drawn::Form << client << form.Color();
   scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
-  DescribeChildren(scene, form, 0, 0, client, form.Color, form.Font);
+  DescribeChildren(scene, form, 0, 0, client, form.Color(), form.Font());
 }
 
 void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, int originX, int originY,
@@ -563,39 +565,40 @@ void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, in
     switch (drawn) {
       case ControlLook::Shape: {
         const auto& shape = static_cast<const TShape&>(control);
-        state << shape.Shape << shape.Pen.Color << shape.Pen.Style << shape.Pen.Width << shape.Brush.Color
-              << shape.Brush.Style;
+        state << shape.Shape() << shape.Pen().Color << shape.Pen().Style << shape.Pen().Width << shape.Brush().Color
+              << shape.Brush().Style;
         break;
       }
       case ControlLook::Image: {
         const auto& image = static_cast<const TImage&>(control);
         const TPicture* picture = image.Picture();
-        state << picture << (picture ? picture->Data : nullptr) << image.Transparent << image.Stretch << image.Center;
+        state << picture << (picture ? picture->Data : nullptr) << image.Transparent() << image.Stretch()
+              << image.Center();
         break;
       }
       case ControlLook::Label: {
         const auto& label = static_cast<const TLabel&>(control);
-        state << label.Caption() << label.Font << label.Transparent << label.WordWrap << label.AutoSize
+        state << label.Caption() << label.Font() << label.Transparent() << label.WordWrap() << label.AutoSize()
               << ColorToRGB(parentColor);
         break;
       }
       case ControlLook::StatusBar: {
         // Equal revisions are equal panels.
         const auto& bar = static_cast<const TStatusBar&>(control);
-        state << bar.Color << parentFont << bar.Revision();
+        state << bar.Color() << parentFont << bar.Revision();
         break;
       }
       case ControlLook::ListBox: {
         const auto& list = static_cast<const TListBox&>(control);
-        state << list.Color << list.ItemHeight << list.Font << list.BorderStyle << list.BevelKind << list.BevelOuter
-              << list.Items().size();
+        state << list.Color() << list.ItemHeight() << list.Font() << list.BorderStyle() << list.BevelKind()
+              << list.BevelOuter() << list.Items().size();
         for (const std::string& item : list.Items()) state << item;
         break;
       }
       case ControlLook::Panel: {
         const auto& panel = static_cast<const TPanel&>(control);
-        state << panel.Color() << panel.BorderStyle << panel.BevelOuter;
-        const int border = panel.BorderStyle == TBorderStyle::bsSingle ? 1 : 0;
+        state << panel.Color() << panel.BorderStyle() << panel.BevelOuter();
+        const int border = panel.BorderStyle() == TBorderStyle::bsSingle ? 1 : 0;
         holder = &panel;
         inside = {rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};
         holderColor = panel.Color();
@@ -777,7 +780,7 @@ std::vector<WebScene::LabelText> WebScene::LabelTexts() {
 std::vector<WebScene::LabelText> WebScene::RoundFigures() {
   return Visible([](const TControl& control) {
     const auto* shape = dynamic_cast<const TShape*>(&control);
-    return shape && shape->Shape != TShapeType::stRectangle && shape->Shape != TShapeType::stSquare;
+    return shape && shape->Shape() != TShapeType::stRectangle && shape->Shape() != TShapeType::stSquare;
   });
 }
 
