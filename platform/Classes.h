@@ -155,6 +155,17 @@ class TObject {
   mutable bool kindChecked_ = false;
 };
 
+// dynamic_cast<T*>(object) for a class T of kind `own` from which no class
+// with a kind of its own derives: an object whose class has another kind of
+// its own is of that very class, not a T, so only kind Other needs the cast.
+template <class T, class From>
+T* CastByKind(From* object, TClassKind own) {
+  if (!object) return nullptr;
+  const TClassKind kind = object->Kind();
+  if (kind == own) return static_cast<T*>(object);
+  return kind == TClassKind::Other ? dynamic_cast<T*>(object) : nullptr;
+}
+
 // A reference that becomes empty when its object is destroyed.
 template <class T>
 class Ref {

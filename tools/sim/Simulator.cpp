@@ -289,7 +289,7 @@ void Simulator::Set(const std::string& target, const std::string& value) {
   auto* spikes = dynamic_cast<TVeskSpikes*>(component);
   auto* trigger = dynamic_cast<TVeskTrigger*>(component);
   auto* panel = dynamic_cast<TPanel*>(component);
-  auto* timer = dynamic_cast<TTimer*>(component);
+  auto* timer = CastByKind<TTimer>(component, TClassKind::Timer);
 
   if (property == "Tag") {
     component->Tag = v;
