@@ -52,6 +52,12 @@ void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width
   Changed();
 }
 
+void TControl::StartSize(std::int32_t width, std::int32_t height) {
+  width_ = width;
+  height_ = height;
+  UpdateBounds();
+}
+
 void TControl::SetVisible(bool value) {
   visible_ = value;
   Changed();
@@ -146,7 +152,7 @@ const TControl* TWinControl::LayoutOverflow() const {
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
   SetKind(TClassKind::Panel);
-  SetBounds(0, 0, 185, 41);
+  StartSize(185, 41);
 }
 
 void TPanel::SetColor(TColor value) {
@@ -156,12 +162,12 @@ void TPanel::SetColor(TColor value) {
 
 TShape::TShape(TComponent* owner) : TControl(owner) {
   SetKind(TClassKind::Shape);
-  SetBounds(0, 0, 65, 65);
+  StartSize(65, 65);
 }
 
 TImage::TImage(TComponent* owner) : TControl(owner) {
   SetKind(TClassKind::Image);
-  SetBounds(0, 0, 105, 105);
+  StartSize(105, 105);
 }
 
 void TImage::SetPicture(const TPicture* picture) {
@@ -184,7 +190,7 @@ void TImage::FitToPicture() {
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {
   SetKind(TClassKind::Label);
-  SetBounds(0, 0, 65, 17);
+  StartSize(65, 17);
 }
 
 void TLabel::SetCaption(const std::string& value) {
@@ -195,7 +201,7 @@ void TLabel::SetCaption(const std::string& value) {
 TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
   SetKind(TClassKind::StatusBar);
   Align = TAlign::alNone;
-  SetBounds(0, 0, 0, 19);
+  StartSize(0, 19);
   Revise();
 }
 
@@ -218,7 +224,7 @@ void TStatusBar::SetPanels(std::vector<TStatusPanel> panels) {
 
 TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
   SetKind(TClassKind::ListBox);
-  SetBounds(0, 0, 121, 97);
+  StartSize(121, 97);
 }
 
 void TListBox::SetItems(std::vector<std::string> items) {
