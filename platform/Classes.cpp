@@ -140,20 +140,22 @@ const PropertyTable& TComponent::Properties() const { return PropertyTable::ForC
 
 void TComponent::Destroy() {
   if (Destroyed()) return;
+  // What leaves while this goes stays in memory until the end (see
+  // destroying_), so an entry left behind can still be asked.
+  DeletionScope keep;
+  destroying_ = true;
   BeforeDestruction();
   while (!components_.empty()) {
     TComponent* last = components_.back();
     components_.pop_back();
+    if (last->Destroyed()) continue;  // went already, with its parent control
     last->owner_ = nullptr;
     last->Destroy();
   }
   if (owner_) owner_->RemoveComponent(this);
   owner_ = nullptr;
   EndLife();
-  if (scopeDepth > 0)
-    Pending().push_back(this);
-  else
-    delete this;
+  Pending().push_back(this);  // freed when the outermost scope closes: `keep`'s at the latest
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -162,10 +164,11 @@ void TComponent::InsertComponent(TComponent* component) {
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
+  component->owner_ = nullptr;
+  if (destroying_) return;  // the entry is skipped when Destroy reaches it
   // From the back: components go last first, so this stays linear.
   auto it = std::find(components_.rbegin(), components_.rend(), component);
   if (it != components_.rend()) components_.erase(std::next(it).base());
-  component->owner_ = nullptr;
 }
 
 DeletionScope::DeletionScope() { ++scopeDepth; }

@@ -196,7 +196,6 @@ class TComponent : public TObject {
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
-  std::int32_t Tag = 0;
 
   TComponent* Owner() const { return owner_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }
@@ -217,6 +216,13 @@ class TComponent : public TObject {
   std::string name_;
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  // While Destroy takes the owned components out: one that leaves now (a
+  // child control going with its parent) keeps its entry, and the rest of
+  // Destroy skips it, so taking out a form of thousands stays linear.
+  bool destroying_ = false;
+
+ public:
+  std::int32_t Tag = 0;  // here, beside the flag, where it costs no room
 };
 
 // Destroy(obj) for possibly empty references: the scripts' "if it still exists".
