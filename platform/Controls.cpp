@@ -79,13 +79,14 @@ void TControl::BeforeDestruction() {
 
 void TWinControl::InsertControl(TControl* control) {
   if (!scene_) scene_ = std::make_unique<SceneIndex>();
-  control->sceneId_ = scene_->Insert(*control, control->IsWindowed());
-  if (control->IsWindowed()) {
+  const bool windowed = control->IsWindowed();
+  control->sceneId_ = scene_->Insert(*control, windowed);
+  if (windowed || nonWindowed_ == controls_.size()) {
     controls_.push_back(control);
-    return;
+  } else {
+    controls_.insert(controls_.begin() + static_cast<std::ptrdiff_t>(nonWindowed_), control);
   }
-  controls_.insert(controls_.begin() + static_cast<std::ptrdiff_t>(nonWindowed_), control);
-  ++nonWindowed_;
+  if (!windowed) ++nonWindowed_;
 }
 
 void TWinControl::RemoveControl(TControl* control) {
