@@ -54,6 +54,71 @@ const std::string* detail::MakeKindNames() {
 
 namespace {
 
+// Blocks for components, by size in steps of 16 bytes, carved from chunks
+// and kept on a free list each when given back: a malloc and a free were a
+// fifth of making a wall. The pool lives as long as the program, like the
+// table of lives. Under the address sanitizer each component has memory of
+// its own, so a use after its release is still found.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_COMPONENT_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_COMPONENT_POOL 0
+#endif
+#endif
+#ifndef VESK_COMPONENT_POOL
+#define VESK_COMPONENT_POOL 1
+#endif
+
+class ComponentPool {
+ public:
+  static constexpr std::size_t Step = 16, Largest = 1024;
+  void* Take(std::size_t size) {
+    const std::size_t step = (size + Step - 1) / Step;
+    if (Block* block = free_[step]) {
+      free_[step] = block->next;
+      return block;
+    }
+    const std::size_t bytes = step * Step;
+    if (static_cast<std::size_t>(end_ - next_) < bytes) NewChunk();
+    void* block = next_;
+    next_ += bytes;
+    return block;
+  }
+  void Give(void* memory, std::size_t size) {
+    auto* block = static_cast<Block*>(memory);
+    const std::size_t step = (size + Step - 1) / Step;
+    block->next = free_[step];
+    free_[step] = block;
+  }
+
+ private:
+  static constexpr std::size_t ChunkBytes = 64 * 1024;
+  struct Block {
+    Block* next;
+  };
+  // Each chunk starts with a link to the one before, so all stay reachable.
+  struct alignas(Step) Chunk {
+    Chunk* previous;
+  };
+  void NewChunk() {
+    auto* chunk = static_cast<Chunk*>(::operator new(ChunkBytes));
+    chunk->previous = chunks_;
+    chunks_ = chunk;
+    next_ = reinterpret_cast<char*>(chunk) + sizeof(Chunk);
+    end_ = reinterpret_cast<char*>(chunk) + ChunkBytes;
+  }
+  Block* free_[Largest / Step + 1] = {};
+  Chunk* chunks_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+[[maybe_unused]] ComponentPool& Pool() {
+  static auto* pool = new ComponentPool();
+  return *pool;
+}
+
 int scopeDepth = 0;
 std::vector<TComponent*>& Pending() {
   static std::vector<TComponent*> pending;
@@ -85,21 +150,28 @@ void TObject::CheckKind() const {
   kindChecked_ = true;
 }
 
+namespace {
+
+// Out of the constructor's way: it runs once for every object made.
+[[gnu::noinline]] void GrowLifeSerials() {
+  // Tokens hold slots, not addresses, so the old table can go.
+  const std::uint32_t capacity = slotCapacity * 2 + 64;
+  auto* grown = new std::uint64_t[capacity]();
+  std::copy(detail::lifeSerials, detail::lifeSerials + usedSlots, grown);
+  if (detail::lifeSerials != detail::firstLifeSerials) delete[] detail::lifeSerials;
+  detail::lifeSerials = grown;
+  slotCapacity = capacity;
+}
+
+}  // namespace
+
 TObject::TObject() : serial_(++lastSerial) {
   auto& free = FreeSlots();
   if (!free.empty()) {
     slot_ = free.back();
     free.pop_back();
   } else {
-    if (usedSlots == slotCapacity) {
-      // Tokens hold slots, not addresses, so the old table can go.
-      const std::uint32_t capacity = slotCapacity * 2 + 64;
-      auto* grown = new std::uint64_t[capacity]();
-      std::copy(detail::lifeSerials, detail::lifeSerials + usedSlots, grown);
-      if (detail::lifeSerials != detail::firstLifeSerials) delete[] detail::lifeSerials;
-      detail::lifeSerials = grown;
-      slotCapacity = capacity;
-    }
+    if (usedSlots == slotCapacity) GrowLifeSerials();
     slot_ = usedSlots++;
   }
   detail::lifeSerials[slot_] = serial_;
@@ -117,6 +189,21 @@ void TObject::EndLife() {
 bool TObject::ClassNameIs(std::string_view name) const { return SameTextAscii(ClassName(), name); }
 
 const PropertyTable& TObject::Properties() const { return PropertyTable::Empty(); }
+
+void* TComponent::operator new(std::size_t size) {
+#if VESK_COMPONENT_POOL
+  if (size <= ComponentPool::Largest) return Pool().Take(size);
+#endif
+  return ::operator new(size);
+}
+
+void TComponent::operator delete(void* memory, std::size_t size) noexcept {
+  if (!memory) return;
+#if VESK_COMPONENT_POOL
+  if (size <= ComponentPool::Largest) return Pool().Give(memory, size);
+#endif
+  ::operator delete(memory, size);
+}
 
 TComponent::TComponent(TComponent* owner) {
   SetKind(TClassKind::Component);

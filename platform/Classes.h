@@ -194,6 +194,11 @@ class TComponent : public TObject {
   const char* ClassName() const override { return "TComponent"; }
   const PropertyTable& Properties() const override;
 
+  // Components come and go by the thousand (a level's walls, a box's
+  // objects): their memory comes from a pool of its own (see Classes.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
+
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
 
