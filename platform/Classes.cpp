@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 
 #include "platform/Properties.h"
 
@@ -146,7 +147,17 @@ int CompareTextAscii(std::string_view a, std::string_view b) {
 }
 
 void TObject::CheckKind() const {
-  if (kind_ != TClassKind::Other && KindClassName(kind_) != ClassName()) kind_ = TClassKind::Other;
+  // The answer belongs to the class, and objects made by the thousand (a
+  // level's walls) are mostly of the class asked last: its answer is kept.
+  static const std::type_info* lastType = nullptr;
+  static TClassKind lastSet = TClassKind::Other, lastKind = TClassKind::Other;
+  const std::type_info* type = &typeid(*this);
+  if (type != lastType || kind_ != lastSet) {
+    lastType = type;
+    lastSet = kind_;
+    lastKind = kind_ != TClassKind::Other && KindClassName(kind_) != ClassName() ? TClassKind::Other : kind_;
+  }
+  kind_ = lastKind;
   kindChecked_ = true;
 }
 
