@@ -6,6 +6,10 @@
 
 #include "platform/Properties.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace vesk {
 namespace {
 
@@ -95,6 +99,11 @@ class ComponentPool {
 
  private:
   static constexpr std::size_t ChunkBytes = 64 * 1024;
+  // Past this many small chunks the pool is a big level's: it grows by huge
+  // pages, where the system gives them, instead of faulting in 4 KiB at a
+  // time (a third of the first frame's page faults at 40,000 walls).
+  static constexpr int SmallChunks = 16;
+  static constexpr std::size_t HugeBytes = 2 * 1024 * 1024;
   struct Block {
     Block* next;
   };
@@ -103,14 +112,39 @@ class ComponentPool {
     Chunk* previous;
   };
   void NewChunk() {
-    auto* chunk = static_cast<Chunk*>(::operator new(ChunkBytes));
+    std::size_t bytes = HugeBytes;
+    void* memory = chunkCount_ >= SmallChunks ? MapHuge() : nullptr;
+    if (!memory) {
+      bytes = ChunkBytes;
+      memory = ::operator new(ChunkBytes);
+    }
+    ++chunkCount_;
+    auto* chunk = static_cast<Chunk*>(memory);
     chunk->previous = chunks_;
     chunks_ = chunk;
-    next_ = reinterpret_cast<char*>(chunk) + sizeof(Chunk);
-    end_ = reinterpret_cast<char*>(chunk) + ChunkBytes;
+    next_ = static_cast<char*>(memory) + sizeof(Chunk);
+    end_ = static_cast<char*>(memory) + bytes;
+  }
+  // HugeBytes aligned to themselves, or null.
+  static void* MapHuge() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    void* raw = ::mmap(nullptr, 2 * HugeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (begin + HugeBytes - 1) & ~std::uintptr_t{HugeBytes - 1};
+    if (aligned > begin) ::munmap(raw, aligned - begin);
+    if (const std::uintptr_t tail = begin + 2 * HugeBytes - (aligned + HugeBytes); tail > 0)
+      ::munmap(reinterpret_cast<void*>(aligned + HugeBytes), tail);
+    auto* memory = reinterpret_cast<void*>(aligned);
+    ::madvise(memory, HugeBytes, MADV_HUGEPAGE);  // a wish: refused, the pages come one by one
+    return memory;
+#else
+    return nullptr;
+#endif
   }
   Block* free_[Largest / Step + 1] = {};
   Chunk* chunks_ = nullptr;
+  int chunkCount_ = 0;
   char* next_ = nullptr;
   char* end_ = nullptr;
 };
