@@ -242,12 +242,12 @@ void* TComponent::operator new(std::size_t size) {
   return ::operator new(size);
 }
 
-void TComponent::operator delete(void* memory, std::size_t size) noexcept {
+void TComponent::operator delete(void* memory, [[maybe_unused]] std::size_t size) noexcept {
   if (!memory) return;
 #if VESK_COMPONENT_POOL
   if (size <= ComponentPool::Largest) return Pool().Give(memory, size);
 #endif
-  ::operator delete(memory, size);
+  ::operator delete(memory);
 }
 
 TComponent::TComponent(TComponent* owner) {

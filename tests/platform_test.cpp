@@ -67,6 +67,24 @@ TEST(Events, BindingAgainReplacesTheNameAndTheHandlerWhateverTheirLengths) {
   EXPECT_EQ(calls, (std::vector<std::string>{"short", "long", "one letter", "unnamed"}));
 }
 
+TEST(Events, ACopyKeepsItsOwnHandler) {
+  std::vector<std::string> calls;
+  TNotifyEvent event;
+  event.Bind("First", [&calls](TObject*) { calls.push_back("first"); });
+  TNotifyEvent copy = event;
+  event.Bind("Second", [&calls](TObject*) { calls.push_back("second"); });
+  TNotifyEvent unbound, assigned;
+  assigned = unbound;
+  EXPECT_EQ(copy.HandlerName(), "First");
+  EXPECT_EQ(event.HandlerName(), "Second");
+  EXPECT_FALSE(assigned);
+  EXPECT_EQ(assigned.HandlerName(), "");
+  copy(nullptr);
+  event(nullptr);
+  assigned(nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST(Controls, BoundsRectEndsJustOutsideTheControl) {
   auto* shape = new TShape(nullptr);
   shape->SetBounds(3, -4, 10, 20);
@@ -228,6 +246,47 @@ TEST_F(ParentList, DestroyedPanelTakesItsChildrenWithIt) {
   EXPECT_FALSE(boxRef);
   EXPECT_FALSE(inBox);
   EXPECT_EQ(owner->ComponentCount(), owned - 4);
+}
+
+// A shape that notes when it is taken out and when its memory goes.
+class TrackedShape : public TShape {
+ public:
+  TrackedShape(TComponent* owner, Journal& journal, std::string name) : TShape(owner), journal_(journal) {
+    SetName(std::move(name));
+  }
+  ~TrackedShape() override { journal_.freed.push_back(Name()); }
+
+ protected:
+  void BeforeDestruction() override {
+    journal_.destroyed.push_back(Name());
+    TShape::BeforeDestruction();
+  }
+
+ private:
+  Journal& journal_;
+};
+
+TEST(Ownership, FormWhosePanelsTakeTheirChildrenFirstTakesOutEachOnce) {
+  // The form owns everything; its panels go first (with the form's own
+  // controls), each with its children, and then what is left of the rest.
+  Journal journal;
+  auto* form = new TForm(nullptr);
+  auto* left = new TPanel(form);
+  left->SetParent(form);
+  auto* right = new TPanel(form);
+  right->SetParent(form);
+  new Tracked(form, journal, "free");
+  for (const char* name : {"l1", "r1", "l2", "r2"}) {
+    auto* shape = new TrackedShape(form, journal, name);
+    shape->SetParent(name[0] == 'l' ? left : right);
+  }
+  Ref<TComponent> leftRef = left, rightRef = right;
+  form->Destroy();
+  EXPECT_FALSE(leftRef);
+  EXPECT_FALSE(rightRef);
+  EXPECT_EQ(journal.destroyed, (std::vector<std::string>{"r2", "r1", "l2", "l1", "free"}));
+  std::multiset<std::string> freed(journal.freed.begin(), journal.freed.end());
+  EXPECT_EQ(freed, (std::multiset<std::string>{"free", "l1", "l2", "r1", "r2"}));
 }
 
 // ---- Deletion scopes --------------------------------------------------------------
