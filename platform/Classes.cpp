@@ -155,9 +155,11 @@ class ComponentPool {
 }
 
 int scopeDepth = 0;
+// Never freed, like the table of lives: every Destroy passes through it,
+// also one that runs during static destruction.
 std::vector<TComponent*>& Pending() {
-  static std::vector<TComponent*> pending;
-  return pending;
+  static auto* pending = new std::vector<TComponent*>();
+  return *pending;
 }
 
 }  // namespace
