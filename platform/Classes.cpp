@@ -201,9 +201,10 @@ namespace {
 
 // Out of the constructor's way: it runs once for every object made.
 [[gnu::noinline]] void GrowLifeSerials() {
-  // Tokens hold slots, not addresses, so the old table can go.
+  // Tokens hold slots, not addresses, so the old table can go. A slot past
+  // the used ones is written when it is handed out, before any token reads it.
   const std::uint32_t capacity = slotCapacity * 2 + 64;
-  auto* grown = new std::uint64_t[capacity]();
+  auto* grown = new std::uint64_t[capacity];
   std::copy(detail::lifeSerials, detail::lifeSerials + usedSlots, grown);
   if (detail::lifeSerials != detail::firstLifeSerials) delete[] detail::lifeSerials;
   detail::lifeSerials = grown;
