@@ -124,19 +124,25 @@ struct Journal {
   std::vector<std::string> freed;
 };
 
-class Tracked : public TComponent {
+template <class Base>
+class TrackedAs : public Base {
  public:
-  Tracked(TComponent* owner, Journal& journal, std::string name) : TComponent(owner), journal_(journal) {
-    SetName(std::move(name));
+  TrackedAs(TComponent* owner, Journal& journal, std::string name) : Base(owner), journal_(journal) {
+    this->SetName(std::move(name));
   }
-  ~Tracked() override { journal_.freed.push_back(Name()); }
+  ~TrackedAs() override { journal_.freed.push_back(this->Name()); }
 
  protected:
-  void BeforeDestruction() override { journal_.destroyed.push_back(Name()); }
+  void BeforeDestruction() override {
+    journal_.destroyed.push_back(this->Name());
+    Base::BeforeDestruction();
+  }
 
  private:
   Journal& journal_;
 };
+using Tracked = TrackedAs<TComponent>;
+using TrackedShape = TrackedAs<TShape>;
 
 TEST(Ownership, OwnerDestroysItsComponentsLastFirst) {
   Journal journal;
@@ -247,24 +253,6 @@ TEST_F(ParentList, DestroyedPanelTakesItsChildrenWithIt) {
   EXPECT_FALSE(inBox);
   EXPECT_EQ(owner->ComponentCount(), owned - 4);
 }
-
-// A shape that notes when it is taken out and when its memory goes.
-class TrackedShape : public TShape {
- public:
-  TrackedShape(TComponent* owner, Journal& journal, std::string name) : TShape(owner), journal_(journal) {
-    SetName(std::move(name));
-  }
-  ~TrackedShape() override { journal_.freed.push_back(Name()); }
-
- protected:
-  void BeforeDestruction() override {
-    journal_.destroyed.push_back(Name());
-    TShape::BeforeDestruction();
-  }
-
- private:
-  Journal& journal_;
-};
 
 TEST(Ownership, FormWhosePanelsTakeTheirChildrenFirstTakesOutEachOnce) {
   // The form owns everything; its panels go first (with the form's own
