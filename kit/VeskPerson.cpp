@@ -216,22 +216,31 @@ TObject* TVeskPerson::GetTouchObject() {
   return touched->Objects(0);
 }
 
+void TVeskPerson::FillVeskComponents(TStringList& list) {
+  list.Clear();
+  TWinControl* panel = Parent();
+  if (!panel) return;
+  list.AddClassEntries(panel->ControlList(), CollectedKindBits, IsCollectedByName);
+  list.SetSceneSource(panel->Scene());
+}
+
 std::unique_ptr<TStringList> TVeskPerson::GetVeskComponents() {
   auto list = std::make_unique<TStringList>();
-  TWinControl* panel = Parent();
-  if (!panel) return list;
-  list->AddClassEntries(panel->ControlList(), CollectedKindBits, IsCollectedByName);
-  list->SetSceneSource(panel->Scene());
+  FillVeskComponents(*list);
   return list;
 }
 
 void TVeskPerson::SetParent(TWinControl* parent) {
   TImage::SetParent(parent);
-  if (parent) SceneObjects = GetVeskComponents();
+  if (!parent) return;
+  if (!SceneObjects) SceneObjects = std::make_unique<TStringList>();
+  FillVeskComponents(*SceneObjects);
 }
 
 void TVeskPerson::RebuildSceneObjects() {
-  if (!Destroyed()) SceneObjects = GetVeskComponents();
+  if (Destroyed()) return;
+  if (!SceneObjects) SceneObjects = std::make_unique<TStringList>();
+  FillVeskComponents(*SceneObjects);
 }
 
 // ---- Interaction ----------------------------------------------------------

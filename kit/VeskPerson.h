@@ -93,7 +93,9 @@ class TVeskPerson : public TImage {
  private:
   enum class Axis { Horizontal, Vertical };
   void Step(Axis axis, std::int32_t change);
+  // The scene list made again in place: its room is kept for the next time.
   void RebuildSceneObjects();
+  void FillVeskComponents(TStringList& list);
   // Calls visit(control) for every object of the scene list that touches the
   // person and is not of the person's own class, in list order. While the
   // list is still what its panel holds, only what lies near is looked at.

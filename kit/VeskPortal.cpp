@@ -11,8 +11,7 @@ TVeskPortal::TVeskPortal(TComponent* owner) : TVeskObject(owner) {
   SetBrushColor(clNavy);
   SetBrushStyle(TBrushStyle::bsDiagCross);
   SetShape(TShapeType::stEllipse);
-  SetWidth(60);
-  SetHeight(30);
+  StartSize(60, 30);
 }
 
 const PropertyTable& TVeskPortal::Properties() const {

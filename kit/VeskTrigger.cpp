@@ -10,8 +10,7 @@ TVeskTrigger::TVeskTrigger(TComponent* owner) : TShape(owner) {
   SetShape(TShapeType::stCircle);
   SetBrushColor(clRed);
   SetVisible(false);
-  SetWidth(15);
-  SetHeight(15);
+  StartSize(15, 15);
   Tag = 5;
 }
 

@@ -6,8 +6,7 @@ TVeskWall::TVeskWall(TComponent* owner) : TVeskObject(owner) {
   SetKind(TClassKind::VeskWall);
   Tag = 1;
   SetBrushColor(clBlack);
-  SetWidth(30);
-  SetHeight(30);
+  StartSize(30, 30);
 }
 
 }  // namespace vesk

@@ -74,13 +74,8 @@ void BackendCore::ApplicationActivation(bool active) {
   TForm* form = form_.get();
   if (!form) return;
   for (int i = 0; i < form->ComponentCount(); ++i) {
-    // A component of a kind of its own other than this is of that very
-    // class, so no application events: only the rest needs the cast,
-    // which on a level of thousands of walls took milliseconds.
-    TComponent* component = form->Components(i);
-    const TClassKind kind = component->Kind();
-    if (kind != TClassKind::ApplicationEvents && kind != TClassKind::Other) continue;
-    auto* events = dynamic_cast<TApplicationEvents*>(component);
+    // By kind: a cast for each of thousands of walls took milliseconds.
+    auto* events = CastByKind<TApplicationEvents>(form->Components(i), TClassKind::ApplicationEvents);
     if (!events) continue;
     if (active)
       events->OnActivate(events);

@@ -155,6 +155,17 @@ class TObject {
   mutable bool kindChecked_ = false;
 };
 
+// dynamic_cast<T*>(object) for a class T of kind `own` from which no class
+// with a kind of its own derives: an object whose class has another kind of
+// its own is of that very class, not a T, so only kind Other needs the cast.
+template <class T, class From>
+T* CastByKind(From* object, TClassKind own) {
+  if (!object) return nullptr;
+  const TClassKind kind = object->Kind();
+  if (kind == own) return static_cast<T*>(object);
+  return kind == TClassKind::Other ? dynamic_cast<T*>(object) : nullptr;
+}
+
 // A reference that becomes empty when its object is destroyed.
 template <class T>
 class Ref {
@@ -183,9 +194,13 @@ class TComponent : public TObject {
   const char* ClassName() const override { return "TComponent"; }
   const PropertyTable& Properties() const override;
 
+  // Components come and go by the thousand (a level's walls, a box's
+  // objects): their memory comes from a pool of its own (see Classes.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
+
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
-  std::int32_t Tag = 0;
 
   TComponent* Owner() const { return owner_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }
@@ -206,6 +221,13 @@ class TComponent : public TObject {
   std::string name_;
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  // While Destroy takes the owned components out: one that leaves now (a
+  // child control going with its parent) keeps its entry, and the rest of
+  // Destroy skips it, so taking out a form of thousands stays linear.
+  bool destroying_ = false;
+
+ public:
+  std::int32_t Tag = 0;  // here, beside the flag, where it costs no room
 };
 
 // Destroy(obj) for possibly empty references: the scripts' "if it still exists".

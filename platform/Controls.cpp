@@ -101,6 +101,12 @@ void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width
   Changed();
 }
 
+void TControl::StartSize(std::int32_t width, std::int32_t height) {
+  width_ = width;
+  height_ = height;
+  UpdateBounds();
+}
+
 void TControl::SetVisible(bool value) {
   visible_ = value;
   SceneChanged();
@@ -122,13 +128,14 @@ void TControl::BeforeDestruction() {
 
 void TWinControl::InsertControl(TControl* control) {
   if (!scene_) scene_ = std::make_unique<SceneIndex>();
-  control->sceneId_ = scene_->Insert(*control, control->IsWindowed());
-  if (control->IsWindowed()) {
+  const bool windowed = control->IsWindowed();
+  control->sceneId_ = scene_->Insert(*control, windowed);
+  if (windowed || nonWindowed_ == controls_.size()) {
     controls_.push_back(control);
-    return;
+  } else {
+    controls_.insert(controls_.begin() + static_cast<std::ptrdiff_t>(nonWindowed_), control);
   }
-  controls_.insert(controls_.begin() + static_cast<std::ptrdiff_t>(nonWindowed_), control);
-  ++nonWindowed_;
+  if (!windowed) ++nonWindowed_;
 }
 
 void TWinControl::RemoveControl(TControl* control) {
@@ -195,7 +202,7 @@ const TControl* TWinControl::LayoutOverflow() const {
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
   SetKind(TClassKind::Panel);
-  SetBounds(0, 0, 185, 41);
+  StartSize(185, 41);
 }
 
 void TPanel::SetColor(TColor value) {
@@ -213,7 +220,7 @@ void TPanel::SetBevelOuter(TBevelCut value) {
 
 TShape::TShape(TComponent* owner) : TControl(owner) {
   SetKind(TClassKind::Shape);
-  SetBounds(0, 0, 65, 65);
+  StartSize(65, 65);
 }
 
 void TShape::SetBrushColor(TColor value) {
@@ -242,7 +249,7 @@ void TShape::SetShape(TShapeType value) {
 
 TImage::TImage(TComponent* owner) : TControl(owner) {
   SetKind(TClassKind::Image);
-  SetBounds(0, 0, 105, 105);
+  StartSize(105, 105);
 }
 
 void TImage::SetPicture(const TPicture* picture) {
@@ -277,7 +284,7 @@ void TImage::FitToPicture() {
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {
   SetKind(TClassKind::Label);
-  SetBounds(0, 0, 65, 17);
+  StartSize(65, 17);
 }
 
 void TLabel::SetCaption(const std::string& value) {
@@ -304,7 +311,7 @@ void TLabel::SetAutoSize(bool value) {
 TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
   SetKind(TClassKind::StatusBar);
   Align = TAlign::alNone;
-  SetBounds(0, 0, 0, 19);
+  StartSize(0, 19);
   Revise();
 }
 
@@ -331,7 +338,7 @@ void TStatusBar::SetColor(TColor value) {
 
 TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
   SetKind(TClassKind::ListBox);
-  SetBounds(0, 0, 121, 97);
+  StartSize(121, 97);
 }
 
 void TListBox::SetItems(std::vector<std::string> items) {

@@ -96,6 +96,9 @@ class TControl : public TComponent {
   void Changed();
   // Anything in the scene may be drawn differently now.
   static void SceneChanged();
+  // The size a class's constructor gives its objects: none has a parent
+  // yet, so nothing shown changes and nobody is told.
+  void StartSize(std::int32_t width, std::int32_t height);
 
  private:
   // The far edges are computed wide and held at the edge of the range, so a

@@ -41,17 +41,8 @@ bool SceneIndex::CellsOf(std::int32_t left, std::int32_t top, std::int32_t right
 }
 
 SceneIndex::Id SceneIndex::Insert(TControl& control, bool windowed) {
-  Id id;
-  if (!free_.empty()) {
-    id = free_.back();
-    free_.pop_back();
-  } else {
-    id = static_cast<Id>(entries_.size());
-    entries_.emplace_back();
-  }
-  Entry& entry = entries_[id];
-  entry = Entry{};
   const TRect& bounds = control.BoundsRect();
+  Entry entry;
   entry.left = bounds.Left;
   entry.top = bounds.Top;
   entry.right = bounds.Right;
@@ -59,8 +50,18 @@ SceneIndex::Id SceneIndex::Insert(TControl& control, bool windowed) {
   entry.life = control.Life();
   entry.control = &control;
   // The windowed part of the list comes after every non-windowed control.
-  entry.order = (windowed ? std::uint64_t{1} << 62 : 0) + nextOrder_[windowed ? 1 : 0]++;
+  const std::size_t part = windowed ? 1 : 0;
+  entry.order = (std::uint64_t{part} << 62) + nextOrder_[part]++;
   entry.pending = true;
+  Id id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+    entries_[id] = entry;
+  } else {
+    id = static_cast<Id>(entries_.size());
+    entries_.push_back(entry);
+  }
   // A parent nobody searches would otherwise collect mentions without end.
   if (pending_.size() > 2 * entries_.size() + 64) PlacePending();
   pending_.push_back(id);

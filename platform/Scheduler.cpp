@@ -21,7 +21,7 @@ Scheduler::Time Scheduler::After(Time now, std::int64_t milliseconds) {
 void Scheduler::Adopt(TForm& form) {
   entries_.clear();
   for (int i = 0; i < form.ComponentCount(); ++i) {
-    if (auto* timer = dynamic_cast<TTimer*>(form.Components(i)))
+    if (auto* timer = CastByKind<TTimer>(form.Components(i), TClassKind::Timer))
       entries_.push_back(Entry{timer, After(now_, timer->Interval())});
   }
 }

@@ -65,7 +65,7 @@ std::string ObjectLine(const TComponent& component) {
   const auto* control = dynamic_cast<const TControl*>(&component);
   if (!control) {
     line << " parent=" << (component.Owner() ? component.Owner()->Name() : "-") << " tag=" << component.Tag;
-    if (const auto* timer = dynamic_cast<const TTimer*>(&component))
+    if (const auto* timer = CastByKind<const TTimer>(&component, TClassKind::Timer))
       line << " enabled=" << Bit(timer->Enabled()) << " interval=" << timer->Interval();
     line << EventsPair(component);
     return line.str();
@@ -138,7 +138,7 @@ std::vector<std::string> StatusLines(const TForm1& form) {
   lines.push_back("panel: " + visible);
   std::vector<std::string> timers;
   for (int i = 0; i < form.ComponentCount(); ++i) {
-    if (const auto* timer = dynamic_cast<const TTimer*>(form.Components(i))) {
+    if (const auto* timer = CastByKind<const TTimer>(form.Components(i), TClassKind::Timer)) {
       timers.push_back(timer->Name() + (timer->Enabled() ? " on " : " off ") + std::to_string(timer->Interval()));
     }
   }
@@ -164,7 +164,7 @@ std::vector<std::string> DumpLines(const TForm1& form) {
   for (int i = 0; i < form.ControlCount(); ++i)
     lines.push_back("  " + std::to_string(i + 1) + " " + ObjectLine(*form.Controls(i)));
   for (int i = 0; i < form.ComponentCount(); ++i) {
-    if (const auto* timer = dynamic_cast<const TTimer*>(form.Components(i)))
+    if (const auto* timer = CastByKind<const TTimer>(form.Components(i), TClassKind::Timer))
       lines.push_back("  timer " + ObjectLine(*timer));
   }
   return lines;

@@ -6,34 +6,42 @@ namespace vesk {
 
 ScriptReader::Status ScriptReader::Next(std::string& line) {
   if (stopped_) return Status::End;
-  buffer_.resize(kLongestLine + 1);
-  std::streamsize count = 0;
-  try {
-    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    count = in_.gcount();
-  } catch (const std::ios_base::failure&) {
-    in_.setstate(std::ios::badbit);
-  }
-  if (in_.bad()) {
-    stopped_ = true;
-    ++number_;
-    return Status::Failed;
-  }
-  if (in_.fail()) {
-    stopped_ = true;
-    if (in_.eof() && count == 0) return Status::End;
-    ++number_;
-    // getline fails on a full buffer; any other failure is the stream's.
-    return count == static_cast<std::streamsize>(kLongestLine) ? Status::TooLong : Status::Failed;
+  // Byte by byte from the stream's buffer, as getline reads, without its
+  // per-line set-up and copy: this runs for every line of every script.
+  // Nothing past the line feed is read, so a pipe is read as it comes.
+  std::streambuf* in = in_.rdbuf();
+  line.clear();
+  bool any = false;  // a byte of this line, its line feed included
+  for (;;) {
+    int c = std::char_traits<char>::eof();
+    try {
+      if (in) c = in->sbumpc();
+    } catch (...) {
+      in = nullptr;  // the stream's buffer failed: as a read error
+    }
+    if (!in) {
+      in_.setstate(std::ios::badbit);
+      stopped_ = true;
+      ++number_;
+      return Status::Failed;
+    }
+    if (c == std::char_traits<char>::eof()) {
+      stopped_ = true;
+      if (!any) return Status::End;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() == kLongestLine) {
+      stopped_ = true;
+      ++number_;
+      return Status::TooLong;
+    }
+    line.push_back(static_cast<char>(c));
   }
   ++number_;
-  // gcount counts the line feed that getline took out.
-  auto length = static_cast<std::size_t>(count) - (in_.eof() ? 0 : 1);
-  if (in_.eof()) stopped_ = true;
-  std::string_view text(buffer_.data(), length);
-  if (number_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  line.assign(text);
+  if (number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   return Status::Line;
 }
 

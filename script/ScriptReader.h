@@ -32,7 +32,6 @@ class ScriptReader {
 
  private:
   std::istream& in_;
-  std::string buffer_;
   int number_ = 0;
   bool stopped_ = false;
 };

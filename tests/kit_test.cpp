@@ -1329,6 +1329,10 @@ TEST_F(Kit, EveryClassHasTheKindOfItsOwnName) {
       {[](TComponent* o) { return ClassRegistry::Instance().Create("TVesk", o); }, TClassKind::Vesk},
       {[](TComponent* o) { return new TLikeWall(o); }, TClassKind::Other},
       {[](TComponent* o) { return new TShoutedItem(o); }, TClassKind::Other},
+      // A class's answer is kept: a wall and a renamed one, each right after the other.
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskWall", o); }, TClassKind::VeskWall},
+      {[](TComponent* o) { return new TLikeWall(o); }, TClassKind::Other},
+      {[](TComponent* o) { return ClassRegistry::Instance().Create("TVeskWall", o); }, TClassKind::VeskWall},
   };
   for (const auto& c : cases) {
     TComponent* object = c.make(owner);

@@ -67,6 +67,24 @@ TEST(Events, BindingAgainReplacesTheNameAndTheHandlerWhateverTheirLengths) {
   EXPECT_EQ(calls, (std::vector<std::string>{"short", "long", "one letter", "unnamed"}));
 }
 
+TEST(Events, ACopyKeepsItsOwnHandler) {
+  std::vector<std::string> calls;
+  TNotifyEvent event;
+  event.Bind("First", [&calls](TObject*) { calls.push_back("first"); });
+  TNotifyEvent copy = event;
+  event.Bind("Second", [&calls](TObject*) { calls.push_back("second"); });
+  TNotifyEvent unbound, assigned;
+  assigned = unbound;
+  EXPECT_EQ(copy.HandlerName(), "First");
+  EXPECT_EQ(event.HandlerName(), "Second");
+  EXPECT_FALSE(assigned);
+  EXPECT_EQ(assigned.HandlerName(), "");
+  copy(nullptr);
+  event(nullptr);
+  assigned(nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST(Controls, BoundsRectEndsJustOutsideTheControl) {
   auto* shape = new TShape(nullptr);
   shape->SetBounds(3, -4, 10, 20);
@@ -106,19 +124,25 @@ struct Journal {
   std::vector<std::string> freed;
 };
 
-class Tracked : public TComponent {
+template <class Base>
+class TrackedAs : public Base {
  public:
-  Tracked(TComponent* owner, Journal& journal, std::string name) : TComponent(owner), journal_(journal) {
-    SetName(std::move(name));
+  TrackedAs(TComponent* owner, Journal& journal, std::string name) : Base(owner), journal_(journal) {
+    this->SetName(std::move(name));
   }
-  ~Tracked() override { journal_.freed.push_back(Name()); }
+  ~TrackedAs() override { journal_.freed.push_back(this->Name()); }
 
  protected:
-  void BeforeDestruction() override { journal_.destroyed.push_back(Name()); }
+  void BeforeDestruction() override {
+    journal_.destroyed.push_back(this->Name());
+    Base::BeforeDestruction();
+  }
 
  private:
   Journal& journal_;
 };
+using Tracked = TrackedAs<TComponent>;
+using TrackedShape = TrackedAs<TShape>;
 
 TEST(Ownership, OwnerDestroysItsComponentsLastFirst) {
   Journal journal;
@@ -228,6 +252,29 @@ TEST_F(ParentList, DestroyedPanelTakesItsChildrenWithIt) {
   EXPECT_FALSE(boxRef);
   EXPECT_FALSE(inBox);
   EXPECT_EQ(owner->ComponentCount(), owned - 4);
+}
+
+TEST(Ownership, FormWhosePanelsTakeTheirChildrenFirstTakesOutEachOnce) {
+  // The form owns everything; its panels go first (with the form's own
+  // controls), each with its children, and then what is left of the rest.
+  Journal journal;
+  auto* form = new TForm(nullptr);
+  auto* left = new TPanel(form);
+  left->SetParent(form);
+  auto* right = new TPanel(form);
+  right->SetParent(form);
+  new Tracked(form, journal, "free");
+  for (const char* name : {"l1", "r1", "l2", "r2"}) {
+    auto* shape = new TrackedShape(form, journal, name);
+    shape->SetParent(name[0] == 'l' ? left : right);
+  }
+  Ref<TComponent> leftRef = left, rightRef = right;
+  form->Destroy();
+  EXPECT_FALSE(leftRef);
+  EXPECT_FALSE(rightRef);
+  EXPECT_EQ(journal.destroyed, (std::vector<std::string>{"r2", "r1", "l2", "l1", "free"}));
+  std::multiset<std::string> freed(journal.freed.begin(), journal.freed.end());
+  EXPECT_EQ(freed, (std::multiset<std::string>{"free", "l1", "l2", "r1", "r2"}));
 }
 
 // ---- Deletion scopes --------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "tools/sim/Simulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -88,8 +89,11 @@ int Simulator::Run() {
     err_ << "vesk-sim: the level description does not load: " << error->ToString() << "\n";
     return 1;
   }
-  for (int i = 0; i < form_->ComponentCount(); ++i) described_.insert(form_->Components(i)->Name());
-  described_.insert(form_->Name());
+  describedNames_.reserve(static_cast<std::size_t>(form_->ComponentCount()) + 1);  // the views stay put
+  for (int i = 0; i < form_->ComponentCount(); ++i) describedNames_.push_back(form_->Components(i)->Name());
+  describedNames_.push_back(form_->Name());
+  described_.assign(describedNames_.begin(), describedNames_.end());
+  std::sort(described_.begin(), described_.end());
   platform_.Attach(*form_);
 
   try {
@@ -155,7 +159,8 @@ bool Simulator::FetchAnswer() {
 }
 
 TComponent* Simulator::Named(const std::string& name, bool mayBeGone) {
-  if (!described_.count(name)) Malform("no object named " + Shown(name) + " in the description");
+  if (!std::binary_search(described_.begin(), described_.end(), std::string_view(name)))
+    Malform("no object named " + Shown(name) + " in the description");
   TComponent* component = name == form_->Name() ? form_.get() : form_->FindComponent(name);
   if (!component && !mayBeGone) Malform(Shown(name) + " is gone");
   return component;
@@ -289,7 +294,7 @@ void Simulator::Set(const std::string& target, const std::string& value) {
   auto* spikes = dynamic_cast<TVeskSpikes*>(component);
   auto* trigger = dynamic_cast<TVeskTrigger*>(component);
   auto* panel = dynamic_cast<TPanel*>(component);
-  auto* timer = dynamic_cast<TTimer*>(component);
+  auto* timer = CastByKind<TTimer>(component, TClassKind::Timer);
 
   if (property == "Tag") {
     component->Tag = v;

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iosfwd>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/Unit1.h"
@@ -59,7 +59,10 @@ class Simulator {
   bool firstLinePending_ = false;  // read for its seed, not yet carried out
   HeadlessPlatform platform_;
   Form1Ptr form_;
-  std::set<std::string> described_;  // every name the description had
+  // Every name the description had: the names, and views of them sorted
+  // (views move cheaply; a tree of strings was a sixth of an empty script).
+  std::vector<std::string> describedNames_;
+  std::vector<std::string_view> described_;
   int lineNumber_ = 0;
   bool closed_ = false;
 };
