@@ -1,7 +1,7 @@
 #include "platform/ControlLook.h"
 
 namespace vesk {
-namespace {
+namespace detail {
 
 ControlLook LookByCasting(const TControl& control) {
   if (dynamic_cast<const TShape*>(&control)) return ControlLook::Shape;
@@ -14,41 +14,6 @@ ControlLook LookByCasting(const TControl& control) {
   return ControlLook::Nothing;
 }
 
-}  // namespace
-
-ControlLook LookOf(const TControl& control) {
-  switch (control.Kind()) {
-    case TClassKind::Shape:
-    case TClassKind::VeskObject:
-    case TClassKind::VeskWall:
-    case TClassKind::VeskHiddenWall:
-    case TClassKind::VeskDoor:
-    case TClassKind::VeskPortal:
-    case TClassKind::VeskSpikes:
-    case TClassKind::VeskTrigger:
-      return ControlLook::Shape;
-    case TClassKind::Image:
-    case TClassKind::VeskItem:
-    case TClassKind::VeskPerson:
-    case TClassKind::VeskBadguy:
-    case TClassKind::Vesk:
-      return ControlLook::Image;
-    case TClassKind::Label:
-      return ControlLook::Label;
-    case TClassKind::StatusBar:
-      return ControlLook::StatusBar;
-    case TClassKind::ListBox:
-      return ControlLook::ListBox;
-    case TClassKind::Panel:
-      return ControlLook::Panel;
-    case TClassKind::WinControl:
-    case TClassKind::Form:
-      return ControlLook::Windowed;
-    case TClassKind::Control:
-      return ControlLook::Nothing;
-    default:
-      return LookByCasting(control);
-  }
-}
+}  // namespace detail
 
 }  // namespace vesk

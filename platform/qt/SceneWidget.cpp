@@ -859,8 +859,22 @@ void SceneWidget::PaintScene(QPainter& painter) {
 
 namespace {
 
-StateWriter& operator<<(StateWriter& out, const QRect& rect) {
-  return out << rect.x() << rect.y() << rect.width() << rect.height();
+// One value of 16 bytes, so that a rectangle costs one check and one copy.
+struct RectState {
+  int x, y, width, height;
+};
+
+inline StateWriter& operator<<(StateWriter& out, const QRect& rect) {
+  return out << RectState{rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+// QRect's own intersection is a call into the library; this one is inline,
+// for the walks over every control.
+inline QRect Meet(const QRect& a, const QRect& b) {
+  const int left = std::max(a.left(), b.left()), top = std::max(a.top(), b.top());
+  const int right = std::min(a.right(), b.right()), bottom = std::min(a.bottom(), b.bottom());
+  if (left > right || top > bottom) return QRect();
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
@@ -958,6 +972,12 @@ void SceneWidget::Describe(DrawnScene& scene) {
   const TForm& form = *form_.get();
   const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
   labels_.clear();
+  // Room for as many controls as the last description held, or as the form
+  // has components when there was none: a big scene's lists grown step by
+  // step were copied again and again, into pages faulted in anew each time.
+  const std::size_t expected = std::max(drawn_.controls.size(), static_cast<std::size_t>(form.ComponentCount()) + 1);
+  scene.controls.reserve(expected);
+  scene.state.reserve(std::max(drawn_.state.size(), expected * BytesPerControl));
   scene.controls.push_back({&form, client, scene.state.size(), 0});
   StateWriter(scene.state) << Drawn::Form << client << form.Color();
   scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
@@ -976,7 +996,7 @@ void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent,
     if (!control.Visible() || control.Destroyed()) continue;
     const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
     if (rect.isEmpty()) continue;
-    const QRect visible = rect & clip;
+    const QRect visible = Meet(rect, clip);
     const ControlLook look = LookOf(control);
     if (look == ControlLook::Label) labels_.push_back({&parent, parent.Scene()->At(control.SceneId()).order, &control});
     scene.controls.push_back({&control, visible, scene.state.size(), 0, &parent, control.SceneId()});

@@ -131,6 +131,8 @@ class SceneWidget final : public QWidget, private ISceneObserver {
     const TWinControl* parent = nullptr;
     SceneIndex::Id id = SceneIndex::NoId;
   };
+  // About what a shape's description takes, the most common control's.
+  static constexpr std::size_t BytesPerControl = 48;
   struct DrawnScene {
     std::vector<DrawnControl> controls;
     std::string state;
