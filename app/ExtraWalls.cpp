@@ -21,8 +21,9 @@ bool AddExtraWalls(TComponent& owner, TPanel& panel, const TRect& hero, int coun
     const std::int32_t x = next(width), y = next(height);
     if (RectsTouch(TRect{x, y, x + 3, y + 3}, clear)) continue;
     auto* wall = static_cast<TControl*>((*create)(&owner));
-    wall->SetParent(&panel);
+    // Placed before it joins the panel, so that it joins where it stays.
     wall->SetBounds(x, y, 3, 3);
+    wall->SetParent(&panel);
     ++made;
   }
   return true;

@@ -538,10 +538,11 @@ class ScenePainter {
       // Every colour is opaque: the pen's over all of it, the brush's inside.
       const int t = std::min({shape.Pen().Width, (figure.width() + 1) / 2, (figure.height() + 1) / 2});
       const QRect inside = figure.adjusted(t, t, -t, -t);
-      const bool oneColour = inside.isEmpty() || ColorToRGB(shape.Pen().Color) == ColorToRGB(shape.Brush().Color);
+      const TColor pen = ColorToRGB(shape.Pen().Color), brush = ColorToRGB(shape.Brush().Color);
+      const bool oneColour = inside.isEmpty() || pen == brush;
       if (FillsDirectly(*shape.Parent())) {
-        FillDirectly(figure, shape.Pen().Color);
-        if (!oneColour) FillDirectly(inside, shape.Brush().Color);
+        FillDirectly(figure, pen);
+        if (!oneColour) FillDirectly(inside, brush);
         return true;
       }
       painter_.fillRect(figure, ToQColor(shape.Pen().Color));
@@ -590,13 +591,13 @@ class ScenePainter {
     return true;
   }
 
-  void FillDirectly(const QRect& rect, TColor color) {
+  // `rgb` as ColorToRGB gives it.
+  void FillDirectly(const QRect& rect, TColor rgb) {
     const int left = std::max(rect.left() + directOffset_.x(), directClip_.left());
     const int top = std::max(rect.top() + directOffset_.y(), directClip_.top());
     const int right = std::min(rect.right() + directOffset_.x(), directClip_.right());
     const int bottom = std::min(rect.bottom() + directOffset_.y(), directClip_.bottom());
     if (left > right || top > bottom) return;
-    const TColor rgb = ColorToRGB(color);
     const std::uint32_t pixel = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
     const auto fill = [&](int x0, int y0, int x1, int y1) {
       uchar* row = directBits_ + static_cast<std::ptrdiff_t>(y0) * directStride_;
