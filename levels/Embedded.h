@@ -18,15 +18,6 @@ struct EmbeddedFile {
 extern const EmbeddedFile EmbeddedFiles[];
 extern const std::size_t EmbeddedFileCount;
 
-// Where EmbeddedFiles' bytes lie when the build keeps them in a file of their
-// own (tools/embed --apart, the page's build only): zeroed until the program
-// copies that file there, which it must do before the table is first read.
-struct EmbeddedSpace {
-  unsigned char* data;
-  std::size_t size;
-};
-extern const EmbeddedSpace EmbeddedFilesApart;
-
 // The description compiled at build time (see tools/levels).
 std::span<const ObjectRecord> CompiledDescription();
 

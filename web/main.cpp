@@ -12,7 +12,6 @@
 #include <string>
 
 #include "game/Unit1.h"
-#include "levels/Embedded.h"
 #include "levels/Resources.h"
 #include "platform/web/WebBackend.h"
 #include "script/ObjectLines.h"
@@ -36,14 +35,6 @@ EM_JS(void, vesk_page_print, (const char* line), { Module.vesk.print(UTF8ToStrin
 EM_JS(void, vesk_page_refuse, (const char* line), { Module.vesk.refuse(UTF8ToString(line)); });
 EM_JS(void, vesk_page_started, (), { Module.vesk.started(); });
 EM_JS(void, vesk_page_finished, (int code), { Module.vesk.finished(code); });
-// Copies the pictures the page fetched (pictures.bin) to where the game's
-// table of them points; false when they are missing or of another build.
-EM_JS(int, vesk_page_pictures, (unsigned char* at, std::size_t size), {
-  const bytes = Module.vesk.option("pictures");
-  if (!(bytes instanceof ArrayBuffer) || bytes.byteLength !== size) return 0;
-  HEAPU8.set(new Uint8Array(bytes), at);
-  return 1;
-});
 // The benchmark's flush reads one pixel back, through a context looked up once as the floor's is.
 EM_JS(void, vesk_page_flush, (), {
   if (!Module.benchContext) Module.benchContext = document.getElementById("scene").getContext("2d");
@@ -92,12 +83,6 @@ void Refuse(const std::string& line) { vesk_page_refuse(line.c_str()); }
 int main() {
   game = new Game();
   vesk::WebBackend& backend = game->backend;
-  // Before anything reads the pictures (a replay's check builds the form too).
-  if (!vesk_page_pictures(vesk::EmbeddedFilesApart.data, vesk::EmbeddedFilesApart.size)) {
-    Refuse("cannot load the game: pictures.bin is missing or belongs to another build");
-    vesk_page_finished(2);
-    return 0;
-  }
 
   const std::optional<std::string> replayName = Option("replay");
   std::optional<std::string> replayText;

@@ -38,7 +38,6 @@ def first_frame(driver, url, ready):
 
 def served_files(site):
     names = ["index.html", "page.js", "vesk.js", "vesk.wasm"]
-    names += [name for name in ["pictures.bin"] if os.path.exists(os.path.join(site, name))]
     names += [os.path.join("fonts", name) for name in sorted(os.listdir(os.path.join(site, "fonts")))]
     return names
 

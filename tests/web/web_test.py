@@ -298,20 +298,6 @@ def refusal_case(page, args, session):
             raise Failure("%s%s: ended %r printing %r, refused %r; vesk-sim printed %r" %
                           (name, query, code, shown, refusal, expected))
         print("%s%s: played as vesk-sim plays it" % (name, query))
-    # The pictures come as a file of their own: without it the game does not start.
-    page.driver.execute_cdp_cmd("Network.enable", {})
-    page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-    page.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*pictures.bin"]})
-    try:
-        page.open("?seed=1")
-        code, refusal = page.wait_finished(timeout=TIMEOUT), page.refusal()
-    finally:
-        page.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
-        page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
-    wanted = "veskgame: cannot load the game: pictures.bin is missing or belongs to another build\n"
-    if code != 2 or refusal != wanted or page.js("return !!window.veskPage.started"):
-        raise Failure("without pictures.bin: ended %r, refused %r; wanted the refusal %r" % (code, refusal, wanted))
-    print("without pictures.bin: refused: %s" % refusal.strip())
 
 
 def page_lines(args, name):
