@@ -15,10 +15,6 @@ namespace {
 // static destruction, and a change with no observer looks no further.
 std::vector<ISceneObserver*>* observers = nullptr;
 
-bool operator==(const TFont& a, const TFont& b) {
-  return a.Name == b.Name && a.Height == b.Height && a.Bold == b.Bold && a.Color == b.Color;
-}
-
 // Sets a drawn value; the window hears of it only when it changed.
 template <class T>
 bool Assign(T& field, const T& value) {

@@ -65,6 +65,7 @@ struct TFont {
   std::int32_t Height = 11;  // character height in pixels
   bool Bold = false;
   TColor Color = clWindowText;
+  bool operator==(const TFont&) const = default;
 };
 
 // An uncompressed bitmap of the description, kept as its file bytes; the

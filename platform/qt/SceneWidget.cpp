@@ -80,9 +80,18 @@ std::optional<QImage> ReadBitmap(const unsigned char* data, std::size_t size) {
   return image;
 }
 
-QColor ToQColor(TColor color) {
-  const TColor rgb = ColorToRGB(color);
-  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+// An opaque pixel of a colour as ColorToRGB gives it (red in the low byte).
+inline QRgb PixelOf(TColor rgb) { return qRgb(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+QColor ToQColor(TColor color) { return QColor(PixelOf(ColorToRGB(color))); }
+
+// QRect's own intersection is a call into the library; this one is inline,
+// for the walks over every control.
+inline QRect Meet(const QRect& a, const QRect& b) {
+  const int left = std::max(a.left(), b.left()), top = std::max(a.top(), b.top());
+  const int right = std::min(a.right(), b.right()), bottom = std::min(a.bottom(), b.bottom());
+  if (left > right || top > bottom) return QRect();
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // The platform's 3-D colours for bevels and frames.
@@ -593,23 +602,17 @@ class ScenePainter {
 
   // `rgb` as ColorToRGB gives it.
   void FillDirectly(const QRect& rect, TColor rgb) {
-    const int left = std::max(rect.left() + directOffset_.x(), directClip_.left());
-    const int top = std::max(rect.top() + directOffset_.y(), directClip_.top());
-    const int right = std::min(rect.right() + directOffset_.x(), directClip_.right());
-    const int bottom = std::min(rect.bottom() + directOffset_.y(), directClip_.bottom());
-    if (left > right || top > bottom) return;
-    const std::uint32_t pixel = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-    const auto fill = [&](int x0, int y0, int x1, int y1) {
-      uchar* row = directBits_ + static_cast<std::ptrdiff_t>(y0) * directStride_;
-      for (int y = y0; y <= y1; ++y, row += directStride_)
-        std::fill_n(reinterpret_cast<std::uint32_t*>(row) + x0, x1 - x0 + 1, pixel);
+    const QRect onImage = Meet(rect.translated(directOffset_), directClip_);
+    if (onImage.isEmpty()) return;
+    const QRgb pixel = PixelOf(rgb);
+    const auto fill = [&](const QRect& part) {
+      uchar* row = directBits_ + static_cast<std::ptrdiff_t>(part.top()) * directStride_;
+      for (int y = part.top(); y <= part.bottom(); ++y, row += directStride_)
+        std::fill_n(reinterpret_cast<QRgb*>(row) + part.left(), part.width(), pixel);
     };
-    if (!only_) return fill(left, top, right, bottom);
-    for (const QRect& part : *only_) {
-      const int x0 = std::max(left, part.left()), y0 = std::max(top, part.top());
-      const int x1 = std::min(right, part.right()), y1 = std::min(bottom, part.bottom());
-      if (x0 <= x1 && y0 <= y1) fill(x0, y0, x1, y1);
-    }
+    if (!only_) return fill(onImage);
+    for (const QRect& part : *only_)
+      if (const QRect piece = Meet(part, onImage); !piece.isEmpty()) fill(piece);
   }
 
   void PaintShape(const TShape& shape) {
@@ -867,15 +870,6 @@ struct RectState {
 
 inline StateWriter& operator<<(StateWriter& out, const QRect& rect) {
   return out << RectState{rect.x(), rect.y(), rect.width(), rect.height()};
-}
-
-// QRect's own intersection is a call into the library; this one is inline,
-// for the walks over every control.
-inline QRect Meet(const QRect& a, const QRect& b) {
-  const int left = std::max(a.left(), b.left()), top = std::max(a.top(), b.top());
-  const int right = std::min(a.right(), b.right()), bottom = std::min(a.bottom(), b.bottom());
-  if (left > right || top > bottom) return QRect();
-  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
