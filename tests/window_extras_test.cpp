@@ -222,11 +222,16 @@ TEST_F(Window, PauseStopsEveryClockAndTheKeysUntilItGoesOn) {
 
   // Space goes on, from where the clocks stood: since then the game's clock
   // has moved no more than real time has, the pause's 1.3 s left out.
+  // The game's clock counts whole milliseconds of its own timer, so two of
+  // its readings can differ by one where less than a millisecond passed:
+  // real time is rounded up to match, and read after the game's clock.
   QElapsedTimer sinceGoingOn;
   sinceGoingOn.start();
   Press(Qt::Key_Space);
   EXPECT_FALSE(backend.Paused());
-  EXPECT_LE(backend.Elapsed() - at, sinceGoingOn.elapsed());
+  const std::int64_t gameSinceGoingOn = backend.Elapsed() - at;
+  const std::int64_t realSinceGoingOn = (sinceGoingOn.nsecsElapsed() + 999'999) / 1'000'000;
+  EXPECT_LE(gameSinceGoingOn, realSinceGoingOn);
   RunLoop(1300);
   EXPECT_NE(form->Ghost->Left(), ghost);
   // The Pause key pauses too, and goes on.
