@@ -15,6 +15,8 @@ PACKAGE_TOOLS = dpkg-dev file lintian
 # The page: emscripten for the build, fontTools for its fonts, headless
 # Chromium with its driver for the tests.
 WEB_BUILD    ?= build-web
+# The game for browsers without JSPI, built apart; its module joins build-web/.
+WEB_ASYNCIFY_BUILD ?= build-web-asyncify
 WEB_PACKAGES  = emscripten binaryen nodejs python3-fonttools chromium chromium-driver python3-selenium python3-pil
 # Debian's emscripten finds its node modules (acorn) only here.
 WEB_ENV       = NODE_PATH=/usr/share/nodejs
@@ -88,18 +90,23 @@ bench: build
 	./$(BUILD)/bench/vesk_bench
 
 # The game in a browser: $(WEB_BUILD)/ holds the page, its script, the game
-# as .js and .wasm and the fonts, for any static web server. The build runs
-# the description's tools of the native build.
+# as .js and .wasm (twice: for browsers with JSPI, and vesk-asyncify for the
+# others) and the fonts, for any static web server. The build runs the
+# description's tools of the native build.
+WEB_CONFIGURE = -DCMAKE_BUILD_TYPE=Release -DVESK_GUI=OFF -DVESK_TESTS=OFF -DVESK_BENCH=OFF \
+                -DVESK_HOST_TOOLS=$(CURDIR)/$(BUILD) -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
 web: configure
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(WEB_PACKAGES)"
 	cmake --build $(BUILD) -j $(JOBS) --target vesk_embed vesk-levels
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVESK_GUI=OFF -DVESK_TESTS=OFF \
-	  -DVESK_BENCH=OFF -DVESK_HOST_TOOLS=$(CURDIR)/$(BUILD) -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_CONFIGURE) -DVESK_WEB_WAIT=JSPI
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target vesk-web vesk-floor
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_ASYNCIFY_BUILD) $(WEB_CONFIGURE) -DVESK_WEB_WAIT=ASYNCIFY \
+	  -DVESK_WEB_OUT=$(CURDIR)/$(WEB_BUILD)
+	$(WEB_ENV) cmake --build $(WEB_ASYNCIFY_BUILD) -j $(JOBS) --target vesk-web
 
 serve-web: web
 	@echo "VeskGame at http://127.0.0.1:8000/"
 	cd $(WEB_BUILD) && python3 -m http.server 8000 --bind 127.0.0.1
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_ASYNCIFY_BUILD)

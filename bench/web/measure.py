@@ -37,7 +37,7 @@ def first_frame(driver, url, ready):
 
 
 def served_files(site):
-    names = ["index.html", "page.js", "vesk.js", "vesk.wasm"]
+    names = ["index.html", "page.js", "vesk.js", "vesk.wasm", "vesk-asyncify.js", "vesk-asyncify.wasm"]
     names += [os.path.join("fonts", name) for name in sorted(os.listdir(os.path.join(site, "fonts")))]
     return names
 

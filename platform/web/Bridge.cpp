@@ -38,9 +38,24 @@ EM_JS(void, vesk_set_hand_cursor, (int hand), { Module.vesk.setHandCursor(hand !
 EM_JS(void, vesk_open_box, (int kind, const char* caption, const char* prompt, const char* value), {
   Module.vesk.openBox(kind, UTF8ToString(caption), UTF8ToString(prompt), UTF8ToString(value));
 });
+// The two waits. With JSPI the page hands them to the module as suspending
+// imports, which give the module the promise's value; with ASYNCIFY the
+// module puts its stack aside itself.
+#if VESK_WEB_JSPI
+EM_JS(int, vesk_wait_box, (double timeout), {
+  return Module.vesk.waitBox(timeout);
+});
+EM_JS(void, vesk_sleep, (double milliseconds), {
+  return new Promise(resolve => setTimeout(resolve, Math.max(0, milliseconds)));
+});
+#else
 EM_ASYNC_JS(int, vesk_wait_box, (double timeout), {
   return await Module.vesk.waitBox(timeout);
 });
+EM_ASYNC_JS(void, vesk_sleep, (double milliseconds), {
+  await new Promise(resolve => setTimeout(resolve, Math.max(0, milliseconds)));
+});
+#endif
 EM_JS(int, vesk_box_accepted, (), { return Module.vesk.boxAccepted() ? 1 : 0; });
 EM_JS(char*, vesk_box_text, (), {
   const text = Module.vesk.boxText();
@@ -53,9 +68,6 @@ EM_JS(void, vesk_show_box_answer, (const char* text, int accepted), {
   Module.vesk.showBoxAnswer(UTF8ToString(text), accepted != 0);
 });
 EM_JS(void, vesk_close_box, (), { Module.vesk.closeBox(); });
-EM_ASYNC_JS(void, vesk_sleep, (double milliseconds), {
-  await new Promise(resolve => setTimeout(resolve, Math.max(0, milliseconds)));
-});
 // clang-format on
 
 namespace vesk::page {

@@ -235,8 +235,40 @@ var Module = (function () {
     canvas.focus();
   }
 
+  // ---- Waiting with the browser's promise integration (JSPI) -------------------------
+
+  // The module's two waits (a box's answer, a replay's pause) return promises;
+  // handed to it as suspending imports, they put the module's whole stack
+  // aside until the promise settles, and each entry into the game that may
+  // come to wait is called as a promising export, which returns at the first
+  // wait. The rest (painting, what the tests and the benchmarks ask) never
+  // waits and is called as it is.
+  const WAITS = ["vesk_wait_box", "vesk_sleep"];
+  const ENTRIES = ["main", "vesk_key_down", "vesk_key_up", "vesk_mouse", "vesk_activation", "vesk_clock"];
+
+  function suspendingImports(imports) {
+    const env = Object.assign({}, imports.env);
+    for (const name of WAITS) {
+      if (typeof env[name] !== "function") throw new Error("the game's module has no import " + name);
+      env[name] = new WebAssembly.Suspending(env[name]);
+    }
+    return Object.assign({}, imports, { env });
+  }
+
+  // The instance as emscripten takes it up, with the entries promising.
+  function promisingInstance(instance) {
+    const exports = Object.assign({}, instance.exports);
+    for (const name of ENTRIES) {
+      if (typeof exports[name] !== "function") throw new Error("the game's module has no entry " + name);
+      exports[name] = WebAssembly.promising(exports[name]);
+    }
+    return { exports };
+  }
+
   return {
     vesk: {
+      suspendingImports,
+      promisingInstance,
       // Set by the page before the game's script loads.
       configure(element, pageOptions, pageHooks) {
         options = pageOptions;

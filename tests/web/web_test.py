@@ -20,6 +20,10 @@ by a static server of Python's standard library.
            Traders, recorded; the last steps taken with real keys and the
            riddle and the trading post answered in the page's dialogs;
            vesk-sim reaches the same state from the recording
+
+With --build asyncify the browser is one without JSPI (the page's scripts
+find no WebAssembly.Suspending): the page runs the game built with ASYNCIFY.
+Every case checks that the page runs the build it was meant to.
 """
 import argparse
 import base64
@@ -98,7 +102,13 @@ class Site:
         self.server.server_close()
 
 
-def start_browser(profile):
+# What the page's head decides from the browser: the build it runs.
+BUILDS = {"jspi": "vesk", "asyncify": "vesk-asyncify"}
+# A browser without JSPI, made before any of the page's scripts run.
+WITHOUT_JSPI = "delete WebAssembly.Suspending; delete WebAssembly.promising;"
+
+
+def start_browser(profile, build="jspi"):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
@@ -109,18 +119,25 @@ def start_browser(profile):
     for flag in flags:
         options.add_argument(flag)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service(DRIVER), options=options)
+    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    if build == "asyncify":
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WITHOUT_JSPI})
+    return driver
 
 
 class Page:
-    def __init__(self, driver, site):
+    def __init__(self, driver, site, build="jspi"):
         self.driver = driver
         self.site = site
+        self.build = BUILDS[build]
 
     def open(self, query=""):
         self.driver.get(self.site.url + "index.html" + query)
         wait_for("the page to start", lambda: self.js("return !!(window.veskPage && window.Module "
                                                        "&& (window.veskPage.started || window.veskPage.finished))"))
+        ran = self.js("return window.veskBuild")
+        if ran != self.build:
+            raise Failure("the page runs %s, not %s" % (ran, self.build))
 
     def js(self, code, *args):
         return self.driver.execute_script(code, *args)
@@ -668,14 +685,15 @@ def main():
     parser.add_argument("--snapshot", required=True)
     parser.add_argument("--scripts", required=True)
     parser.add_argument("--levels", required=True)
+    parser.add_argument("--build", choices=sorted(BUILDS), default="jspi")
     args = parser.parse_args()
     if not os.path.exists(os.path.join(args.site, "index.html")):
         print("SKIP: no page in %s (make web builds it)" % args.site)
         return 77
     session = tempfile.mkdtemp(prefix="vesk-web-")
     site = Site(os.path.abspath(args.site), os.path.abspath(args.scripts), session)
-    driver = start_browser(os.path.join(session, "profile"))
-    page = Page(driver, site)
+    driver = start_browser(os.path.join(session, "profile"), args.build)
+    page = Page(driver, site, args.build)
     try:
         if args.case == "replay":
             replay_case(page, args)
