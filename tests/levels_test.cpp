@@ -8,11 +8,15 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HeadlessWindow.h"
 #include "game/Unit1.h"
+#include "levels/Embedded.h"
+#include "levels/Packing.h"
 #include "levels/Resources.h"
 #include "platform/Properties.h"
 #include "platform/headless/Headless.h"
@@ -894,3 +898,64 @@ TEST_F(LevelScriptTest, EitherHuntersDeathStopsBoth) {
 
 }  // namespace
 }  // namespace vesk
+
+// ---- Packing of embedded files ----------------------------------------------------
+
+namespace {
+
+std::vector<unsigned char> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+TEST(Packing, EveryPackingUnpacksToItsBytes) {
+  std::vector<std::vector<unsigned char>> cases = {
+      {}, Bytes("a"), Bytes("abc"), Bytes("abcd"), Bytes("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"),
+      Bytes("abcabcabcabcabcabcabcabcabcabcabcabc"), Bytes("the cat sat on the mat; the cat sat on the hat")};
+  std::vector<unsigned char> spread;  // copies from further back than the window reaches
+  for (int i = 0; i < 200000; ++i) spread.push_back(static_cast<unsigned char>((i * 7919) % 251 ^ (i >> 12)));
+  cases.push_back(spread);
+  for (const auto& bytes : cases) {
+    const std::vector<unsigned char> packed = vesk::PackBytes(bytes);
+    std::vector<unsigned char> out(bytes.size(), 0xee);
+    ASSERT_TRUE(vesk::UnpackBytes(packed, out)) << bytes.size() << " bytes";
+    EXPECT_EQ(out, bytes);
+  }
+  // The pictures are what the packing is for: each comes back as it was,
+  // and together they shrink to a fraction.
+  std::size_t pictures = 0, packedPictures = 0;
+  for (std::size_t i = 0; i < vesk::EmbeddedFileCount; ++i) {
+    const vesk::EmbeddedFile& file = vesk::EmbeddedFiles[i];
+    const std::span<const unsigned char> bytes(file.data, file.size);
+    const std::vector<unsigned char> packed = vesk::PackBytes(bytes);
+    std::vector<unsigned char> out(bytes.size());
+    ASSERT_TRUE(vesk::UnpackBytes(packed, out)) << file.name;
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin(), bytes.end())) << file.name;
+    pictures += bytes.size();
+    packedPictures += packed.size();
+  }
+  EXPECT_GT(vesk::EmbeddedFileCount, 40u);
+  EXPECT_LT(packedPictures * 4, pictures);
+}
+
+TEST(Packing, WhatIsNoPackingOfThatSizeIsRefused) {
+  const std::vector<unsigned char> bytes = Bytes("abcabcabcabcabcabcabcabcxyz");
+  const std::vector<unsigned char> packed = vesk::PackBytes(bytes);
+  std::vector<unsigned char> out(bytes.size());
+  std::vector<unsigned char> shorter(bytes.size() - 1), longer(bytes.size() + 1);
+  EXPECT_FALSE(vesk::UnpackBytes(packed, shorter));
+  EXPECT_FALSE(vesk::UnpackBytes(packed, longer));
+  for (std::size_t cut = 0; cut < packed.size(); ++cut)
+    EXPECT_FALSE(vesk::UnpackBytes({packed.data(), cut}, out)) << "cut at " << cut;
+  std::vector<unsigned char> trailing = packed;
+  trailing.push_back(0);
+  EXPECT_FALSE(vesk::UnpackBytes(trailing, out));
+  // Hand-made steps: a copy from before the start, a copy of distance 0, a
+  // copy past the end, and a number that never ends.
+  std::vector<unsigned char> one(1), four(4);
+  EXPECT_FALSE(vesk::UnpackBytes(std::vector<unsigned char>{1, 'a', 2, 3, 0}, four));
+  EXPECT_FALSE(vesk::UnpackBytes(std::vector<unsigned char>{1, 'a', 0, 3, 0}, four));
+  EXPECT_FALSE(vesk::UnpackBytes(std::vector<unsigned char>{1, 'a', 1, 9, 0}, four));
+  EXPECT_FALSE(vesk::UnpackBytes(std::vector<unsigned char>{0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, one));
+  EXPECT_TRUE(vesk::UnpackBytes(std::vector<unsigned char>{1, 'a', 1, 3, 0}, four));
+  EXPECT_EQ(four, Bytes("aaaa"));
+}
