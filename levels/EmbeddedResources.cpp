@@ -29,7 +29,7 @@ const Resources& Resources::Embedded() {
     std::size_t total = 0;
     for (std::size_t i = 0; i < EmbeddedFileCount; ++i)
       if (EmbeddedFiles[i].packedSize) total += EmbeddedFiles[i].size;
-    if (total) unpacked = std::make_unique_for_overwrite<unsigned char[]>(total);
+    if (total) unpacked.reset(new unsigned char[total]);
     Resources r;
     std::size_t at = 0;
     for (std::size_t i = 0; i < EmbeddedFileCount; ++i) {

@@ -911,7 +911,7 @@ TEST(Packing, EveryPackingUnpacksToItsBytes) {
   std::vector<std::vector<unsigned char>> cases = {
       {}, Bytes("a"), Bytes("abc"), Bytes("abcd"), Bytes("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"),
       Bytes("abcabcabcabcabcabcabcabcabcabcabcabc"), Bytes("the cat sat on the mat; the cat sat on the hat")};
-  std::vector<unsigned char> spread;  // copies from further back than the window reaches
+  std::vector<unsigned char> spread;  // longer than a copy reaches back, with little to copy
   for (int i = 0; i < 200000; ++i) spread.push_back(static_cast<unsigned char>((i * 7919) % 251 ^ (i >> 12)));
   cases.push_back(spread);
   for (const auto& bytes : cases) {

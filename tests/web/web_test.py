@@ -652,12 +652,14 @@ def answers_case(page, args, session):
     if figures(page) != before:
         raise Failure("No traded: %r, before %r" % (figures(page), before))
     # A busy browser may let one more tick step before the key goes up:
-    # then back the other way, along the same path.
-    for _ in range(5):
-        if x_of(page) > target:
-            hold(page, "Left", lambda: x_of(page) <= target, "x %d" % target)
-        elif x_of(page) < target:
-            hold(page, "Right", lambda: x_of(page) >= target, "x %d" % target)
+    # then taps, a step each, back along the same path.
+    hold(page, "Left", lambda: x_of(page) <= target, "x %d" % target)
+    for _ in range(10):
+        if x_of(page) == target:
+            break
+        moved = x_of(page)
+        page.tap("Left" if moved > target else "Right")
+        wait_for("a step from x %d" % moved, lambda: x_of(page) != moved)
     if x_of(page) != target:
         raise Failure("the hero did not stop in the post's column: x %d, not %d" % (x_of(page), target))
     hold(page, "Down", lambda: page.boxes() > 0, "the trading post's box")
