@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace vesk {
@@ -93,8 +94,16 @@ bool UnpackBytes(std::span<const unsigned char> packed, std::span<unsigned char>
     std::size_t distance = 0, length = 0;
     if (!GetNumber(packed, at, distance) || !GetNumber(packed, at, length)) return false;
     if (distance == 0 || distance > written || length > out.size() - written) return false;
-    // Byte by byte: a copy may read what it has just written (a run).
-    for (std::size_t k = 0; k < length; ++k, ++written) out[written] = out[written - distance];
+    // A copy may read what it writes (a run): what it writes repeats every
+    // `distance` bytes, so it goes in blocks that do not overlap their
+    // source, each twice as long as the one before.
+    const std::size_t from = written - distance;
+    while (length > 0) {
+      const std::size_t block = std::min(length, written - from);
+      std::memcpy(out.data() + written, out.data() + from, block);
+      written += block;
+      length -= block;
+    }
   }
 }
 
