@@ -13,7 +13,7 @@ struct EmbeddedFile {
   const char* name;  // the file name, e.g. "PicHero.bmp"
   const unsigned char* data;
   std::size_t size;             // unpacked
-  std::size_t packedSize = 0;   // when not 0, `data` holds that many bytes packed (levels/Packing.h)
+  std::size_t packedSize = 0;   // when not 0, `data` holds that many bytes packed (platform/Packing.h)
 };
 
 extern const EmbeddedFile EmbeddedFiles[];

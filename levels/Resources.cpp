@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Packing.h"
+
 namespace vesk {
 namespace {
 
@@ -52,6 +54,22 @@ bool Resources::AddBitmap(const std::string& id, const unsigned char* data, std:
   TPicture picture;
   picture.Id = id;
   if (!ReadBitmapHeader(data, size, picture)) return false;
+  pictures_[id] = picture;
+  return true;
+}
+
+bool Resources::AddPackedBitmap(const std::string& id, std::span<const unsigned char> packed, std::size_t size) {
+  // The file and information headers; the header reads nothing beyond them.
+  constexpr std::size_t kHeaders = 54;
+  if (size < kHeaders) return false;
+  unsigned char headers[kHeaders];
+  if (!UnpackStart(packed, headers)) return false;
+  TPicture picture;
+  picture.Id = id;
+  if (!ReadBitmapHeader(headers, size, picture)) return false;
+  picture.Data = nullptr;
+  picture.Packed = packed.data();
+  picture.PackedSize = packed.size();
   pictures_[id] = picture;
   return true;
 }

@@ -24,6 +24,9 @@ class Resources {
   // Reads the size and depth from the bitmap's headers; false when the
   // bytes are no uncompressed device-independent bitmap.
   bool AddBitmap(const std::string& id, const unsigned char* data, std::size_t size);
+  // The same for a bitmap file of `size` bytes packed into `packed`
+  // (platform/Packing.h): only its headers are unpacked now.
+  bool AddPackedBitmap(const std::string& id, std::span<const unsigned char> packed, std::size_t size);
   std::size_t PictureCount() const { return pictures_.size(); }
 
   // The description as records, ready for the window to apply: compiled

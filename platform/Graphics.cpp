@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/Packing.h"
+
 namespace vesk {
 
 TColor ColorToRGB(TColor color) {
@@ -47,6 +49,16 @@ bool ColorFromName(const std::string& name, TColor& color) {
   if (it == names.end()) return false;
   color = it->second;
   return true;
+}
+
+const unsigned char* TPicture::Bytes() const {
+  if (Data || !Packed) return Data;
+  if (!unpacked_) {
+    auto bytes = std::make_shared<std::vector<unsigned char>>(Size);
+    if (!UnpackBytes({Packed, PackedSize}, *bytes)) bytes->clear();
+    unpacked_ = std::move(bytes);
+  }
+  return unpacked_->empty() ? nullptr : unpacked_->data();
 }
 
 }  // namespace vesk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,14 +70,23 @@ struct TFont {
 };
 
 // An uncompressed bitmap of the description, kept as its file bytes; the
-// backends decode it for drawing, the model needs only its size.
+// backends decode it for drawing, the model needs only its size. A picture
+// that came packed (platform/Packing.h) is unpacked when it is first drawn.
 struct TPicture {
   std::string Id;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   std::int32_t BitsPerPixel = 0;
-  const unsigned char* Data = nullptr;
-  std::size_t Size = 0;
+  const unsigned char* Data = nullptr;    // the file's bytes, or null while they are packed
+  std::size_t Size = 0;                   // of the file
+  const unsigned char* Packed = nullptr;  // the file packed, when Data is null
+  std::size_t PackedSize = 0;
+
+  // The file's bytes: Data, or Packed unpacked once (null if they do not unpack).
+  const unsigned char* Bytes() const;
+
+ private:
+  mutable std::shared_ptr<const std::vector<unsigned char>> unpacked_;
 };
 
 }  // namespace vesk

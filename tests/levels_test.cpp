@@ -11,12 +11,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "HeadlessWindow.h"
 #include "game/Unit1.h"
 #include "levels/Embedded.h"
-#include "levels/Packing.h"
+#include "platform/Packing.h"
 #include "levels/Resources.h"
 #include "platform/Properties.h"
 #include "platform/headless/Headless.h"
@@ -958,4 +959,29 @@ TEST(Packing, WhatIsNoPackingOfThatSizeIsRefused) {
   EXPECT_FALSE(vesk::UnpackBytes(std::vector<unsigned char>{0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, one));
   EXPECT_TRUE(vesk::UnpackBytes(std::vector<unsigned char>{1, 'a', 1, 3, 0}, four));
   EXPECT_EQ(four, Bytes("aaaa"));
+}
+
+TEST(Packing, APackedPictureHasItsSizeAtOnceAndItsBytesWhenFirstAskedFor) {
+  const vesk::EmbeddedFile& file = vesk::EmbeddedFiles[0];
+  const std::vector<unsigned char> packed = vesk::PackBytes({file.data, file.size});
+  std::vector<unsigned char> start(54);
+  ASSERT_TRUE(vesk::UnpackStart(packed, start));
+  EXPECT_TRUE(std::equal(start.begin(), start.end(), file.data));
+  vesk::Resources plain, packedOnes;
+  ASSERT_TRUE(plain.AddBitmap("Pic", file.data, file.size));
+  ASSERT_TRUE(packedOnes.AddPackedBitmap("Pic", packed, file.size));
+  const vesk::TPicture& a = *plain.Picture("Pic");
+  const vesk::TPicture& b = *packedOnes.Picture("Pic");
+  EXPECT_EQ(std::tie(a.Width, a.Height, a.BitsPerPixel, a.Size), std::tie(b.Width, b.Height, b.BitsPerPixel, b.Size));
+  EXPECT_EQ(b.Data, nullptr);
+  EXPECT_EQ(a.Bytes(), file.data);
+  ASSERT_NE(b.Bytes(), nullptr);
+  EXPECT_EQ(b.Bytes(), b.Bytes());  // unpacked once
+  EXPECT_TRUE(std::equal(file.data, file.data + file.size, b.Bytes()));
+
+  // Headers that do not unpack, and pixels that do not: no picture, and no bytes.
+  EXPECT_FALSE(packedOnes.AddPackedBitmap("Short", std::span(packed).first(10), file.size));
+  std::vector<unsigned char> cut(packed.begin(), packed.end() - 1);
+  ASSERT_TRUE(packedOnes.AddPackedBitmap("Cut", cut, file.size));
+  EXPECT_EQ(packedOnes.Picture("Cut")->Bytes(), nullptr);
 }

@@ -789,9 +789,10 @@ SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
 SceneWidget::~SceneWidget() { StopObservingScene(*this); }
 
 QImage SceneWidget::DecodePicture(const TPicture& picture) {
-  if (!picture.Data || picture.Size == 0) return QImage();
-  if (std::optional<QImage> image = ReadBitmap(picture.Data, picture.Size)) return *image;
-  return QImage::fromData(picture.Data, static_cast<int>(picture.Size), "BMP");
+  const unsigned char* data = picture.Bytes();
+  if (!data || picture.Size == 0) return QImage();
+  if (std::optional<QImage> image = ReadBitmap(data, picture.Size)) return *image;
+  return QImage::fromData(data, static_cast<int>(picture.Size), "BMP");
 }
 
 const QImage& SceneWidget::Picture(const TPicture& picture, bool transparent) {

@@ -185,7 +185,7 @@ bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style 
 // ---- Pictures ------------------------------------------------------------------
 
 bool DecodeBitmap(const TPicture& picture, std::vector<std::uint8_t>& rgba, int& width, int& height) {
-  const unsigned char* data = picture.Data;
+  const unsigned char* data = picture.Bytes();
   const std::size_t size = picture.Size;
   if (!data || size < 54 || data[0] != 'B' || data[1] != 'M') return false;
   const std::uint32_t pixels = Read32(data + 10);

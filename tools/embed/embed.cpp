@@ -5,7 +5,7 @@
 //
 // Each file is named by its file name alone; the table of them is
 // EmbeddedFiles (or NAME), with its length in EmbeddedFileCount (NAMECount).
-// With --pack each file is written packed (levels/Packing.h).
+// With --pack each file is written packed (platform/Packing.h).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/Packing.h"
+#include "platform/Packing.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -1,4 +1,4 @@
-#include "levels/Packing.h"
+#include "platform/Packing.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,20 +80,31 @@ std::vector<unsigned char> PackBytes(std::span<const unsigned char> data) {
   return out;
 }
 
-bool UnpackBytes(std::span<const unsigned char> packed, std::span<unsigned char> out) {
+namespace {
+
+// Unpacks until `out` is full: all of `packed` (`whole`), or the start of it.
+bool Unpack(std::span<const unsigned char> packed, std::span<unsigned char> out, bool whole) {
   std::size_t at = 0, written = 0;
   while (true) {
     std::size_t count = 0;
     if (!GetNumber(packed, at, count)) return false;
-    if (count > out.size() - written || count > packed.size() - at) return false;
+    if (count > packed.size() - at) return false;
+    if (count > out.size() - written) {
+      if (whole) return false;
+      count = out.size() - written;
+    }
     std::copy_n(packed.begin() + static_cast<std::ptrdiff_t>(at), count,
                 out.begin() + static_cast<std::ptrdiff_t>(written));
     at += count;
     written += count;
-    if (written == out.size()) return at == packed.size();
+    if (written == out.size()) return !whole || at == packed.size();
     std::size_t distance = 0, length = 0;
     if (!GetNumber(packed, at, distance) || !GetNumber(packed, at, length)) return false;
-    if (distance == 0 || distance > written || length > out.size() - written) return false;
+    if (distance == 0 || distance > written) return false;
+    if (length > out.size() - written) {
+      if (whole) return false;
+      length = out.size() - written;
+    }
     // A copy may read what it writes (a run): what it writes repeats every
     // `distance` bytes, so it goes in blocks that do not overlap their
     // source, each twice as long as the one before.
@@ -104,7 +115,18 @@ bool UnpackBytes(std::span<const unsigned char> packed, std::span<unsigned char>
       written += block;
       length -= block;
     }
+    if (written == out.size() && !whole) return true;
   }
+}
+
+}  // namespace
+
+bool UnpackBytes(std::span<const unsigned char> packed, std::span<unsigned char> out) {
+  return Unpack(packed, out, true);
+}
+
+bool UnpackStart(std::span<const unsigned char> packed, std::span<unsigned char> out) {
+  return Unpack(packed, out, false);
 }
 
 }  // namespace vesk

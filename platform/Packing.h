@@ -19,4 +19,8 @@ std::vector<unsigned char> PackBytes(std::span<const unsigned char> data);
 // particular state, when `packed` is not exactly a packing of that many bytes.
 bool UnpackBytes(std::span<const unsigned char> packed, std::span<unsigned char> out);
 
+// Unpacks only the first `out.size()` bytes (a file's header); false when
+// `packed` does not hold that many.
+bool UnpackStart(std::span<const unsigned char> packed, std::span<unsigned char> out);
+
 }  // namespace vesk
