@@ -77,7 +77,7 @@ struct TPicture {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   std::int32_t BitsPerPixel = 0;
-  const unsigned char* Data = nullptr;    // the file's bytes, or null while they are packed
+  const unsigned char* Data = nullptr;    // the file's bytes, or null when they came packed
   std::size_t Size = 0;                   // of the file
   const unsigned char* Packed = nullptr;  // the file packed, when Data is null
   std::size_t PackedSize = 0;
