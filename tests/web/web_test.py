@@ -186,6 +186,13 @@ class Page:
         self.key("keyDown", name)
         self.key("keyUp", name)
 
+    def tap_at_once(self, name):
+        """A press and release in one go of the page's own thread, so that no
+        tick of the game's clock comes between them however busy the machine."""
+        code, _, key = KEYS[name]
+        self.js("for (const type of ['keydown', 'keyup']) "
+                "window.dispatchEvent(new KeyboardEvent(type, { code: arguments[0], key: arguments[1] }));", code, key)
+
     def type_text(self, text):
         self.driver.execute_cdp_cmd("Input.insertText", {"text": text})
 
@@ -651,14 +658,14 @@ def answers_case(page, args, session):
     answer(page, None, key="Escape")
     if figures(page) != before:
         raise Failure("No traded: %r, before %r" % (figures(page), before))
-    # A busy browser may let one more tick step before the key goes up:
-    # then taps, a step each, back along the same path.
+    # A busy browser may let more ticks step before the key goes up: then
+    # taps, exactly a step each, back along the same path.
     hold(page, "Left", lambda: x_of(page) <= target, "x %d" % target)
-    for _ in range(10):
+    for _ in range(20):
         if x_of(page) == target:
             break
         moved = x_of(page)
-        page.tap("Left" if moved > target else "Right")
+        page.tap_at_once("Left" if moved > target else "Right")
         wait_for("a step from x %d" % moved, lambda: x_of(page) != moved)
     if x_of(page) != target:
         raise Failure("the hero did not stop in the post's column: x %d, not %d" % (x_of(page), target))
