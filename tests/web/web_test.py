@@ -186,12 +186,14 @@ class Page:
         self.key("keyDown", name)
         self.key("keyUp", name)
 
-    def tap_at_once(self, name):
-        """A press and release in one go of the page's own thread, so that no
-        tick of the game's clock comes between them however busy the machine."""
+    def step_at_once(self, name):
+        """Exactly one step: a key's repeat and its release in one go of the
+        page's own thread. A fresh press steps again at the game's next tick
+        (the key was pressed since the last one), and a held key at every
+        tick; a repeat alone does neither, and nothing comes between the two."""
         code, _, key = KEYS[name]
-        self.js("for (const type of ['keydown', 'keyup']) "
-                "window.dispatchEvent(new KeyboardEvent(type, { code: arguments[0], key: arguments[1] }));", code, key)
+        self.js("window.dispatchEvent(new KeyboardEvent('keydown', { code: arguments[0], key: arguments[1], repeat: true }));"
+                "window.dispatchEvent(new KeyboardEvent('keyup', { code: arguments[0], key: arguments[1] }));", code, key)
 
     def type_text(self, text):
         self.driver.execute_cdp_cmd("Input.insertText", {"text": text})
@@ -658,14 +660,23 @@ def answers_case(page, args, session):
     answer(page, None, key="Escape")
     if figures(page) != before:
         raise Failure("No traded: %r, before %r" % (figures(page), before))
-    # A busy browser may let more ticks step before the key goes up: then
-    # taps, exactly a step each, back along the same path.
+    # A busy browser may let more ticks step before the key goes up, and the
+    # game's next tick steps once more for a key pressed since the last one:
+    # so once the hero has settled, single steps back along the same path.
+    def settled():
+        last, since = x_of(page), time.time()
+        while time.time() - since < 0.4:
+            time.sleep(0.05)
+            if x_of(page) != last:
+                last, since = x_of(page), time.time()
+        return last
+
     hold(page, "Left", lambda: x_of(page) <= target, "x %d" % target)
     for _ in range(20):
-        if x_of(page) == target:
+        moved = settled()
+        if moved == target:
             break
-        moved = x_of(page)
-        page.tap_at_once("Left" if moved > target else "Right")
+        page.step_at_once("Left" if moved > target else "Right")
         wait_for("a step from x %d" % moved, lambda: x_of(page) != moved)
     if x_of(page) != target:
         raise Failure("the hero did not stop in the post's column: x %d, not %d" % (x_of(page), target))
