@@ -290,12 +290,30 @@ void ToLevel4(QtBackend& backend, TForm1& form) {
   backend.Install();
 }
 
-TEST(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
+// The started game in a window of the Qt backend, for each test below.
+class KeptFrameOfTheGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend.Install();
+    form = StartedGame();
+    ASSERT_TRUE(form);
+    window_ = &backend.Attach(*form);
+  }
+  // The backend's own services again, whatever dialogs a test installed.
+  void TearDown() override {
+    if (!form) return;
+    backend.Install();
+    backend.Detach();
+    form.reset();
+  }
+
   QtBackend backend;
-  backend.Install();
-  Form1Ptr form = StartedGame();
-  ASSERT_TRUE(form);
-  SceneWidget& window = backend.Attach(*form);
+  Form1Ptr form;
+  SceneWidget* window_ = nullptr;
+};
+
+TEST_F(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
+  SceneWidget& window = *window_;
   const QImage start = window.Frame();
   EXPECT_TRUE(SamePixels(start, window.RenderScene()));
 
@@ -308,8 +326,6 @@ TEST(KeptFrameOfTheGame, FollowsTheWholeWindowFromPanelToPanel) {
     backend.Enter([&] { form->Vesk->MoveUp(); });
     EXPECT_TRUE(SamePixels(window.Frame(), window.RenderScene())) << "after step " << i;
   }
-  backend.Detach();
-  form.reset();
 }
 
 // Answers no box; the steps below open none.
@@ -329,12 +345,8 @@ class NoBoxes final : public IScriptedPlay {
 
 // A script's frames may wait for the screen's next refresh and go out
 // merged; whatever waited is on the screen once the script ends.
-TEST(KeptFrameOfTheGame, ScriptedStepsAreAllShownWhenTheScriptEnds) {
-  QtBackend backend;
-  backend.Install();
-  Form1Ptr form = StartedGame();
-  ASSERT_TRUE(form);
-  SceneWidget& window = backend.Attach(*form);
+TEST_F(KeptFrameOfTheGame, ScriptedStepsAreAllShownWhenTheScriptEnds) {
+  SceneWidget& window = *window_;
   ToLevel4(backend, *form);
   window.show();
   window.Refresh();
@@ -351,20 +363,14 @@ TEST(KeptFrameOfTheGame, ScriptedStepsAreAllShownWhenTheScriptEnds) {
   EXPECT_FALSE(shown.isEmpty());
   EXPECT_TRUE(window.Refresh().isEmpty()) << "a change was left unshown";
   EXPECT_TRUE(SamePixels(window.Frame(), window.RenderScene()));
-  backend.Detach();
-  form.reset();
 }
 
 // Level 4 grown by a few thousand walls: the hero walks at random, now and
 // then a wall near him moves or changes colour, and after every entry the
 // frame shown in pieces, only where the kept frame found a change, is the
 // whole drawing. A step in the open is followed from the hero alone.
-TEST(KeptFrameOfTheGame, PiecesAddUpToTheWholeFrameOnAGrownLevel) {
-  QtBackend backend;
-  backend.Install();
-  Form1Ptr form = StartedGame();
-  ASSERT_TRUE(form);
-  SceneWidget& window = backend.Attach(*form);
+TEST_F(KeptFrameOfTheGame, PiecesAddUpToTheWholeFrameOnAGrownLevel) {
+  SceneWidget& window = *window_;
   ToLevel4(backend, *form);
   CancellingDialogs dialogs;
   Services().Install(&dialogs, &backend, &backend, &backend, &backend);
@@ -402,9 +408,6 @@ TEST(KeptFrameOfTheGame, PiecesAddUpToTheWholeFrameOnAGrownLevel) {
     }
   }
   EXPECT_GT(shown, 100) << "too few entries changed anything for the walk to prove much";
-  backend.Install();
-  backend.Detach();
-  form.reset();
 }
 
 // ---- Small scenes: one change at a time ------------------------------------------------
