@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/Callable.h"
 
 namespace vesk {
 
@@ -17,7 +18,7 @@ class TObject;
 template <class... Args>
 class TEvent {
  public:
-  using Function = std::function<void(Args...)>;
+  using Function = Callable<void(Args...)>;
 
   TEvent() = default;
   TEvent(std::string handlerName, Function function)

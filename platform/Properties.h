@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/Callable.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
@@ -53,10 +53,10 @@ struct PropertyInfo {
   std::string name;
   PropKind kind = PropKind::Integer;
   std::vector<std::string> enumNames;
-  std::function<void(TObject&, const PropValue&)> write;
-  std::function<PropValue(const TObject&)> read;
+  Callable<void(TObject&, const PropValue&)> write;
+  Callable<PropValue(const TObject&)> read;
   // For events: the name of the bound handler, empty when unbound.
-  std::function<std::string(const TObject&)> boundHandler;
+  Callable<std::string(const TObject&)> boundHandler;
 };
 
 class PropertyTable {
@@ -170,7 +170,7 @@ PropertyInfo EnumProperty(std::string name, E Object::*field, const std::vector<
 
 template <class Object, class Event>
 PropertyInfo EventProperty(std::string name, PropKind kind, Event Object::*field,
-                           std::function<void(Event&, const PropValue&)> assign) {
+                           void (*assign)(Event&, const PropValue&)) {
   PropertyInfo info;
   info.name = std::move(name);
   info.kind = kind;
@@ -210,7 +210,7 @@ const std::vector<std::string>& BevelKindNames();
 // Creates components by class name.
 class ClassRegistry {
  public:
-  using Factory = std::function<TComponent*(TComponent* owner)>;
+  using Factory = TComponent* (*)(TComponent* owner);
   static ClassRegistry& Instance();
   void Register(const std::string& className, Factory factory);
   // A new component of that class owned by `owner`, or null for an unknown name.
@@ -224,7 +224,7 @@ class ClassRegistry {
 
 template <class T>
 void RegisterClass(const char* className) {
-  ClassRegistry::Instance().Register(className, [](TComponent* owner) { return new T(owner); });
+  ClassRegistry::Instance().Register(className, [](TComponent* owner) -> TComponent* { return new T(owner); });
 }
 
 // Registers the platform's own controls (TLabel, TShape, TImage, TPanel, ...).

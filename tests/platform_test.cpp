@@ -5,11 +5,14 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/Arith.h"
+#include "platform/Callable.h"
 #include "platform/Classes.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
@@ -83,6 +86,72 @@ TEST(Events, ACopyKeepsItsOwnHandler) {
   event(nullptr);
   assigned(nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+}
+
+// ---- Callables ----------------------------------------------------------------
+
+// One kept inside (pointers only) and one too large for that, held apart.
+// Each counts its live copies, so that a copy, a move, a reassignment and the
+// end of a Callable show in the count.
+struct Counted {
+  std::shared_ptr<int> lives = std::make_shared<int>(0);
+};
+
+TEST(Callable, CopiesCallMovesAndReleasesWhereverTheCallableLives) {
+  std::vector<std::string> calls;
+  auto inside = [&calls](int n) { calls.push_back("inside " + std::to_string(n)); };
+  const std::string large(64, 'x');
+  Counted counted;
+  auto apart = [&calls, large, keep = counted.lives](int n) { calls.push_back("apart " + std::to_string(n)); };
+  static_assert(sizeof(apart) > 4 * sizeof(void*));
+
+  using Call = Callable<void(int)>;
+  for (Call original : {Call(inside), Call(apart)}) {
+    Call copy = original;
+    Call moved = std::move(original);
+    EXPECT_FALSE(original);  // NOLINT(bugprone-use-after-move): a moved-from one is empty
+    copy(1);
+    moved(2);
+    Call assigned;
+    assigned = copy;
+    copy = nullptr;
+    EXPECT_FALSE(copy);
+    assigned(3);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"inside 1", "inside 2", "inside 3", "apart 1", "apart 2", "apart 3"}));
+  // Only the lambda itself still holds the count's block.
+  EXPECT_EQ(counted.lives.use_count(), 2);
+  {
+    Call one(apart), two(one), three;
+    three = two;
+    EXPECT_EQ(counted.lives.use_count(), 5);
+    two = Call(inside);  // the callable held before is released
+    EXPECT_EQ(counted.lives.use_count(), 4);
+  }
+  EXPECT_EQ(counted.lives.use_count(), 2);
+}
+
+TEST(Callable, EmptyOnesAreFalseAndThrowWhenCalled) {
+  int (*none)(int) = nullptr;
+  const Callable<int(int)> cases[] = {Callable<int(int)>(), Callable<int(int)>(nullptr), Callable<int(int)>(none)};
+  for (const auto& empty : cases) {
+    EXPECT_FALSE(empty);
+    EXPECT_THROW(empty(1), std::bad_function_call);
+  }
+  const Callable<int(int)> twice = [](int n) { return 2 * n; };
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice(21), 42);
+}
+
+TEST(Callable, ArgumentsPassAsTheSignatureSays) {
+  // A reference argument is the caller's own; a result comes back as it is.
+  const Callable<std::string(bool&, const std::string&)> take = [](bool& abort, const std::string& text) {
+    abort = true;
+    return text + "!";
+  };
+  bool abort = false;
+  EXPECT_EQ(take(abort, "stop"), "stop!");
+  EXPECT_TRUE(abort);
 }
 
 TEST(Controls, BoundsRectEndsJustOutsideTheControl) {
