@@ -1,5 +1,6 @@
 #include "levels/CompiledRecords.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,54 +12,110 @@
 namespace vesk {
 namespace {
 
-// Every text is written once into a pool and named by its index, and every
-// record has a fixed size, so the size of the whole is known from the counts
-// at the head: one check of it replaces a check per field, and a record is
-// read as a row of words.
-constexpr std::string_view kMagic = "VeskRecords3";
-constexpr std::size_t kWord = 4;
-constexpr std::size_t kCounts = 7;         // texts, pool bytes, objects, properties, numbers, styles, panels
-constexpr std::size_t kTextWords = 2;      // offset, size
-constexpr std::size_t kObjectWords = 7;    // class, name, parent, field, file, line, properties
-constexpr std::size_t kPropertyWords = 9;  // name, kind, line, integer (low, high), text, numbers, styles, panels
-constexpr std::size_t kPanelWords = 2;     // text, width
+// Every text is written once into a pool and named by its index; every
+// number is a variable-length integer (seven bits a byte, low bits first;
+// signed ones zigzagged, so that small negative numbers stay short), which
+// makes the records a third of their size in words, mostly small indices and
+// counts. Each object is followed by its properties, and each property by its
+// numbers, styles and panels, so that one pass in order reads them all.
+constexpr std::string_view kMagic = "VeskRecords4";
+constexpr std::size_t kCounts = 7;  // texts, pool bytes, objects, properties, numbers, styles, panels
+// The fewest bytes each takes, by which the counts at the head are checked
+// against the size of the whole before anything is allocated for them.
+constexpr std::uint64_t kLeastObject = 7;    // class, name, parent, field, file, line, properties
+constexpr std::uint64_t kLeastProperty = 8;  // name, kind, line, integer, text, numbers, styles, panels
+constexpr std::uint64_t kLeastPanel = 2;     // text, width
 
 class Writer {
  public:
-  void U32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out_ += static_cast<char>((value >> (8 * i)) & 0xFF);
+  void Unsigned(std::uint64_t value) {
+    while (value >= 0x80) {
+      out_ += static_cast<char>((value & 0x7F) | 0x80);
+      value >>= 7;
+    }
+    out_ += static_cast<char>(value);
   }
-  void I32(std::int32_t value) { U32(static_cast<std::uint32_t>(value)); }
+  void Signed(std::int64_t value) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    Unsigned(bits << 1 ^ (value < 0 ? ~std::uint64_t{0} : 0));
+  }
+  void Size(std::size_t value) { Unsigned(value); }
   std::string& Out() { return out_; }
 
  private:
   std::string out_;
 };
 
+// Reads the numbers Writer writes; once the bytes run out or a number does
+// not fit, every later read gives 0 and the reader stays failed.
+class Reader {
+ public:
+  Reader(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {}
+
+  std::uint64_t Unsigned() {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0; ok_; shift += 7) {
+      if (at_ == end_ || shift > 63) break;
+      const std::uint64_t byte = *at_++;
+      if (shift == 63 && byte > 1) break;  // beyond 64 bits
+      value |= (byte & 0x7F) << shift;
+      if (byte < 0x80) return value;
+    }
+    ok_ = false;
+    return 0;
+  }
+  std::int64_t Signed() {
+    const std::uint64_t bits = Unsigned();
+    return static_cast<std::int64_t>(bits >> 1 ^ (0 - (bits & 1)));
+  }
+  std::uint32_t Unsigned32() {
+    const std::uint64_t value = Unsigned();
+    if (value > UINT32_MAX) ok_ = false;
+    return ok_ ? static_cast<std::uint32_t>(value) : 0;
+  }
+  std::int32_t Signed32() {
+    const std::int64_t value = Signed();
+    if (value < INT32_MIN || value > INT32_MAX) ok_ = false;
+    return ok_ ? static_cast<std::int32_t>(value) : 0;
+  }
+  // The next `size` bytes, or null when there are fewer.
+  const unsigned char* Take(std::uint64_t size) {
+    if (!ok_ || size > static_cast<std::uint64_t>(end_ - at_)) {
+      ok_ = false;
+      return nullptr;
+    }
+    const unsigned char* taken = at_;
+    at_ += size;
+    return taken;
+  }
+  bool Ok() const { return ok_; }
+  bool AtEnd() const { return at_ == end_; }
+
+ private:
+  const unsigned char* at_;
+  const unsigned char* end_;
+  bool ok_ = true;
+};
+
 // The pool of texts, each written once.
 class TextPool {
  public:
   std::uint32_t Index(std::string_view text) {
-    const auto [at, added] = index_.try_emplace(text, static_cast<std::uint32_t>(spans_.size()));
+    const auto [at, added] = index_.try_emplace(text, static_cast<std::uint32_t>(sizes_.size()));
     if (added) {
-      spans_.emplace_back(static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size()));
+      sizes_.push_back(static_cast<std::uint32_t>(text.size()));
       pool_ += text;
     }
     return at->second;
   }
   const std::string& Pool() const { return pool_; }
-  const std::vector<std::pair<std::uint32_t, std::uint32_t>>& Spans() const { return spans_; }
+  const std::vector<std::uint32_t>& Sizes() const { return sizes_; }
 
  private:
   std::unordered_map<std::string_view, std::uint32_t> index_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
+  std::vector<std::uint32_t> sizes_;
   std::string pool_;
 };
-
-// Written out byte by byte, which the compiler turns into one load.
-inline std::uint32_t Word(const unsigned char* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 constexpr std::uint32_t kLastKind = static_cast<std::uint32_t>(PropKind::KeyEvent);
 
@@ -67,81 +124,66 @@ constexpr std::uint32_t kLastKind = static_cast<std::uint32_t>(PropKind::KeyEven
 std::string EncodeRecords(std::span<const ObjectRecord> objects) {
   TextPool texts;
   Writer records;
-  std::vector<std::uint32_t> counts(kCounts, 0);
-  std::string properties, numbers, styles, panels;
-  Writer propertyOut, numberOut, styleOut, panelOut;
+  std::uint64_t properties = 0, numbers = 0, styles = 0, panels = 0;
   for (const ObjectRecord& object : objects) {
-    records.U32(texts.Index(object.className));
-    records.U32(texts.Index(object.name));
-    records.I32(object.parent);
-    records.I32(object.field);
-    records.U32(texts.Index(object.file));
-    records.I32(object.line);
-    records.U32(static_cast<std::uint32_t>(object.properties.size()));
+    records.Unsigned(texts.Index(object.className));
+    records.Unsigned(texts.Index(object.name));
+    records.Signed(object.parent);
+    records.Signed(object.field);
+    records.Unsigned(texts.Index(object.file));
+    records.Signed(object.line);
+    records.Size(object.properties.size());
     for (const PropertyRecord& property : object.properties) {
-      propertyOut.U32(texts.Index(property.name));
-      propertyOut.U32(static_cast<std::uint32_t>(property.kind));
-      propertyOut.I32(property.line);
-      const auto bits = static_cast<std::uint64_t>(property.integer);
-      propertyOut.U32(static_cast<std::uint32_t>(bits & 0xFFFFFFFFu));
-      propertyOut.U32(static_cast<std::uint32_t>(bits >> 32));
-      propertyOut.U32(texts.Index(property.text));
-      propertyOut.U32(static_cast<std::uint32_t>(property.numbers.size()));
-      propertyOut.U32(static_cast<std::uint32_t>(property.styles.size()));
-      propertyOut.U32(static_cast<std::uint32_t>(property.panels.size()));
-      for (std::int32_t number : property.numbers) numberOut.I32(number);
-      for (std::string_view style : property.styles) styleOut.U32(texts.Index(style));
+      records.Unsigned(texts.Index(property.name));
+      records.Unsigned(static_cast<std::uint32_t>(property.kind));
+      records.Signed(property.line);
+      records.Signed(property.integer);
+      records.Unsigned(texts.Index(property.text));
+      records.Size(property.numbers.size());
+      records.Size(property.styles.size());
+      records.Size(property.panels.size());
+      for (std::int32_t number : property.numbers) records.Signed(number);
+      for (std::string_view style : property.styles) records.Unsigned(texts.Index(style));
       for (const StatusPanelRecord& panel : property.panels) {
-        panelOut.U32(texts.Index(panel.text));
-        panelOut.I32(panel.width);
+        records.Unsigned(texts.Index(panel.text));
+        records.Signed(panel.width);
       }
-      ++counts[3];
-      counts[4] += static_cast<std::uint32_t>(property.numbers.size());
-      counts[5] += static_cast<std::uint32_t>(property.styles.size());
-      counts[6] += static_cast<std::uint32_t>(property.panels.size());
+      ++properties;
+      numbers += property.numbers.size();
+      styles += property.styles.size();
+      panels += property.panels.size();
     }
   }
-  counts[0] = static_cast<std::uint32_t>(texts.Spans().size());
-  counts[1] = static_cast<std::uint32_t>(texts.Pool().size());
-  counts[2] = static_cast<std::uint32_t>(objects.size());
   Writer out;
   out.Out() += kMagic;
-  for (std::uint32_t count : counts) out.U32(count);
+  for (std::uint64_t count : {std::uint64_t{texts.Sizes().size()}, std::uint64_t{texts.Pool().size()},
+                              std::uint64_t{objects.size()}, properties, numbers, styles, panels})
+    out.Unsigned(count);
   out.Out() += texts.Pool();
-  for (const auto& [offset, size] : texts.Spans()) {
-    out.U32(offset);
-    out.U32(size);
-  }
+  for (std::uint32_t size : texts.Sizes()) out.Unsigned(size);
   out.Out() += records.Out();
-  out.Out() += propertyOut.Out();
-  out.Out() += numberOut.Out();
-  out.Out() += styleOut.Out();
-  out.Out() += panelOut.Out();
   return std::move(out.Out());
 }
 
 std::optional<CompiledRecords> DecodeRecords(std::string_view bytes) {
-  if (bytes.size() < kMagic.size() + kCounts * kWord || bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
-  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data() + kMagic.size());
+  if (bytes.size() < kMagic.size() || bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  Reader in(begin + kMagic.size(), begin + bytes.size());
   std::uint32_t counts[kCounts];
-  for (std::size_t i = 0; i < kCounts; ++i, at += kWord) counts[i] = Word(at);
+  for (std::uint32_t& count : counts) count = in.Unsigned32();
   const std::uint32_t textCount = counts[0], poolSize = counts[1], objectCount = counts[2], propertyCount = counts[3],
                       numberCount = counts[4], styleCount = counts[5], panelCount = counts[6];
-  // 64-bit sums of 32-bit counts times small sizes cannot overflow.
-  const std::uint64_t expected =
-      std::uint64_t{kMagic.size()} + kCounts * kWord + poolSize +
-      kWord * (std::uint64_t{textCount} * kTextWords + std::uint64_t{objectCount} * kObjectWords +
-               std::uint64_t{propertyCount} * kPropertyWords + numberCount + styleCount +
-               std::uint64_t{panelCount} * kPanelWords);
-  if (bytes.size() != expected) return std::nullopt;
-
-  const char* pool = reinterpret_cast<const char*>(at);
-  at += poolSize;
+  // Every count is bounded by the bytes' own size before it sizes anything
+  // (64-bit sums of 32-bit counts times small sizes cannot overflow).
+  const std::uint64_t least = std::uint64_t{poolSize} + textCount + kLeastObject * objectCount +
+                              kLeastProperty * propertyCount + numberCount + styleCount + kLeastPanel * panelCount;
+  if (!in.Ok() || least > bytes.size()) return std::nullopt;
+  const char* pool = reinterpret_cast<const char*>(in.Take(poolSize));
+  if (!in.Ok()) return std::nullopt;
 
   // One block for everything decoded, each part at a multiple of its
   // alignment: the records, then the lists their spans view, the table of
-  // texts used while decoding, and the numbers last. Every size here is
-  // bounded by the bytes' own size, checked above. Where the parts' sizes
+  // texts used while decoding, and the numbers last. Where the parts' sizes
   // are multiples of the next one's alignment (64-bit machines) the
   // rounding adds nothing; on 32-bit ones an object record can end half-way
   // into the next record's alignment.
@@ -172,11 +214,15 @@ std::optional<CompiledRecords> DecodeRecords(std::string_view bytes) {
   auto* const texts = reinterpret_cast<std::string_view*>(block + textsAt);
   auto* const numbers = reinterpret_cast<std::int32_t*>(block + numbersAt);
 
-  for (std::uint32_t i = 0; i < textCount; ++i, at += kTextWords * kWord) {
-    const std::uint32_t offset = Word(at), size = Word(at + kWord);
-    if (offset > poolSize || size > poolSize - offset) return std::nullopt;
+  // The texts lie in the pool one after another and fill it.
+  std::uint64_t offset = 0;
+  for (std::uint32_t i = 0; i < textCount; ++i) {
+    const std::uint32_t size = in.Unsigned32();
+    if (!in.Ok() || size > poolSize - offset) return std::nullopt;
     std::construct_at(texts + i, pool + offset, size);
+    offset += size;
   }
+  if (offset != poolSize) return std::nullopt;
   // An index beyond the table reads as the empty text and the bytes are
   // refused at the end.
   bool ok = true;
@@ -188,57 +234,49 @@ std::optional<CompiledRecords> DecodeRecords(std::string_view bytes) {
     return texts[index];
   };
 
-  const unsigned char* objectAt = at;
-  const unsigned char* propertyAt = objectAt + std::size_t{objectCount} * kObjectWords * kWord;
-  const unsigned char* numberAt = propertyAt + std::size_t{propertyCount} * kPropertyWords * kWord;
-  const unsigned char* styleAt = numberAt + std::size_t{numberCount} * kWord;
-  const unsigned char* panelAt = styleAt + std::size_t{styleCount} * kWord;
-  for (std::uint32_t n = 0; n < numberCount; ++n)
-    std::construct_at(numbers + n, static_cast<std::int32_t>(Word(numberAt + n * kWord)));
-  for (std::uint32_t s = 0; s < styleCount; ++s) std::construct_at(styles + s, text(Word(styleAt + s * kWord)));
-  for (std::uint32_t s = 0; s < panelCount; ++s, panelAt += kPanelWords * kWord)
-    std::construct_at(panels + s,
-                      StatusPanelRecord{text(Word(panelAt)), static_cast<std::int32_t>(Word(panelAt + kWord))});
-
-  // The properties follow each other in the order of their objects, and so
-  // do their numbers, styles and panels.
-  std::size_t number = 0, style = 0, panel = 0;
-  for (std::uint32_t p = 0; p < propertyCount; ++p, propertyAt += kPropertyWords * kWord) {
-    const std::uint32_t kind = Word(propertyAt + kWord);
-    const std::uint32_t numberSize = Word(propertyAt + 6 * kWord);
-    const std::uint32_t styleSize = Word(propertyAt + 7 * kWord);
-    const std::uint32_t panelSize = Word(propertyAt + 8 * kWord);
-    if (kind > kLastKind || numberSize > numberCount - number || styleSize > styleCount - style ||
-        panelSize > panelCount - panel)
-      return std::nullopt;
-    std::construct_at(
-        properties + p,
-        PropertyRecord{text(Word(propertyAt)), static_cast<PropKind>(kind),
-                       static_cast<std::int32_t>(Word(propertyAt + 2 * kWord)),
-                       static_cast<std::int64_t>(std::uint64_t{Word(propertyAt + 3 * kWord)} |
-                                                 std::uint64_t{Word(propertyAt + 4 * kWord)} << 32),
-                       text(Word(propertyAt + 5 * kWord)), std::span<const std::int32_t>(numbers + number, numberSize),
-                       std::span<const std::string_view>(styles + style, styleSize),
-                       std::span<const StatusPanelRecord>(panels + panel, panelSize)});
-    number += numberSize;
-    style += styleSize;
-    panel += panelSize;
-  }
-
-  std::size_t property = 0;
-  for (std::uint32_t o = 0; o < objectCount; ++o, objectAt += kObjectWords * kWord) {
-    const std::uint32_t count = Word(objectAt + 6 * kWord);
-    if (count > propertyCount - property) return std::nullopt;
-    std::construct_at(objects + o, ObjectRecord{text(Word(objectAt)), text(Word(objectAt + kWord)),
-                                                static_cast<std::int32_t>(Word(objectAt + 2 * kWord)),
-                                                static_cast<std::int32_t>(Word(objectAt + 3 * kWord)),
-                                                text(Word(objectAt + 4 * kWord)),
-                                                static_cast<std::int32_t>(Word(objectAt + 5 * kWord)),
+  std::uint32_t property = 0, number = 0, style = 0, panel = 0;
+  for (std::uint32_t o = 0; o < objectCount; ++o) {
+    const std::string_view className = text(in.Unsigned32());
+    const std::string_view name = text(in.Unsigned32());
+    const std::int32_t parent = in.Signed32();
+    const std::int32_t field = in.Signed32();
+    const std::string_view file = text(in.Unsigned32());
+    const std::int32_t line = in.Signed32();
+    const std::uint32_t count = in.Unsigned32();
+    if (!in.Ok() || count > propertyCount - property) return std::nullopt;
+    std::construct_at(objects + o, ObjectRecord{className, name, parent, field, file, line,
                                                 std::span<const PropertyRecord>(properties + property, count)});
-    property += count;
+    for (const std::uint32_t last = property + count; property < last; ++property) {
+      const std::string_view propertyName = text(in.Unsigned32());
+      const std::uint32_t kind = in.Unsigned32();
+      const std::int32_t propertyLine = in.Signed32();
+      const std::int64_t integer = in.Signed();
+      const std::string_view propertyText = text(in.Unsigned32());
+      const std::uint32_t numberSize = in.Unsigned32();
+      const std::uint32_t styleSize = in.Unsigned32();
+      const std::uint32_t panelSize = in.Unsigned32();
+      if (!in.Ok() || kind > kLastKind || numberSize > numberCount - number || styleSize > styleCount - style ||
+          panelSize > panelCount - panel)
+        return std::nullopt;
+      std::construct_at(properties + property,
+                        PropertyRecord{propertyName, static_cast<PropKind>(kind), propertyLine, integer, propertyText,
+                                       std::span<const std::int32_t>(numbers + number, numberSize),
+                                       std::span<const std::string_view>(styles + style, styleSize),
+                                       std::span<const StatusPanelRecord>(panels + panel, panelSize)});
+      for (const std::uint32_t end = number + numberSize; number < end; ++number)
+        std::construct_at(numbers + number, in.Signed32());
+      for (const std::uint32_t end = style + styleSize; style < end; ++style)
+        std::construct_at(styles + style, text(in.Unsigned32()));
+      for (const std::uint32_t end = panel + panelSize; panel < end; ++panel) {
+        const std::string_view panelText = text(in.Unsigned32());
+        std::construct_at(panels + panel, StatusPanelRecord{panelText, in.Signed32()});
+      }
+    }
   }
-  // Every property, number, style and panel belongs to exactly one record.
-  if (!ok || property != propertyCount || number != numberCount || style != styleCount || panel != panelCount)
+  // Every property, number, style and panel belongs to exactly one record,
+  // and nothing follows the last.
+  if (!ok || !in.Ok() || !in.AtEnd() || property != propertyCount || number != numberCount || style != styleCount ||
+      panel != panelCount)
     return std::nullopt;
   records.objects = std::span<const ObjectRecord>(objects, objectCount);
   return std::optional<CompiledRecords>(std::move(records));
