@@ -1,7 +1,9 @@
 #include "script/ObjectLines.h"
 
 #include <algorithm>
-#include <sstream>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "game/Unit1.h"
 #include "platform/Properties.h"
@@ -10,6 +12,37 @@ namespace vesk {
 namespace {
 
 const char* Bit(bool value) { return value ? "1" : "0"; }
+
+// An object's line, put together from texts and whole numbers, each number in
+// decimal as a stream writes it. Characters, truth values and fractions have
+// no place in a line and do not compile.
+class Line {
+ public:
+  Line& operator<<(std::string_view text) {
+    text_ += text;
+    return *this;
+  }
+  Line& operator<<(const char* text) { return *this << std::string_view(text); }
+  Line& operator<<(const std::string& text) { return *this << std::string_view(text); }
+  template <class Number, class = std::enable_if_t<std::is_integral_v<Number> || std::is_enum_v<Number>>>
+  Line& operator<<(Number number) {
+    if constexpr (std::is_enum_v<Number>) {
+      static_assert(std::is_convertible_v<Number, std::underlying_type_t<Number>>,
+                    "a scoped enumeration has no number of its own in a line");
+      return *this << static_cast<std::underlying_type_t<Number>>(number);
+    } else {
+      static_assert(!std::is_same_v<Number, bool> && !std::is_same_v<Number, char> &&
+                        !std::is_same_v<Number, signed char> && !std::is_same_v<Number, unsigned char>,
+                    "a line shows whole numbers only");
+      text_ += std::to_string(number);
+      return *this;
+    }
+  }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 template <class E>
 const std::string& EnumName(const std::vector<std::string>& names, E value) {
@@ -60,7 +93,7 @@ std::string Quoted(const std::string& text) {
 }
 
 std::string ObjectLine(const TComponent& component) {
-  std::ostringstream line;
+  Line line;
   line << component.Name() << " " << component.ClassName();
   const auto* control = dynamic_cast<const TControl*>(&component);
   if (!control) {

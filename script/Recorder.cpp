@@ -6,13 +6,15 @@
 
 namespace vesk {
 
-Recorder::Recorder(std::ostream& out, std::int64_t seed, const std::string& maker) : out_(out) {
+Recorder::Recorder(ScriptSink* out, std::unique_ptr<ScriptSink> owned, std::int64_t seed, const std::string& maker)
+    : owned_(std::move(owned)), out_(out ? *out : *owned_) {
   Write("# vesk-sim --seed " + std::to_string(seed));
   if (!maker.empty()) Write(maker);
   Commit();
 }
 
-Recorder::Recorder(std::ostream& out, After script) : out_(out), written_(script.start) {}
+Recorder::Recorder(ScriptSink* out, std::unique_ptr<ScriptSink> owned, After script)
+    : owned_(std::move(owned)), out_(out ? *out : *owned_), written_(script.start) {}
 
 Recorder::~Recorder() {
   // Whatever was left open stays unwritten: a box that never closed has no answer.
@@ -20,13 +22,12 @@ Recorder::~Recorder() {
 }
 
 void Recorder::Write(const std::string& line) {
-  if (!failed_) out_ << line << '\n';
+  if (!failed_) out_.Line(line);
 }
 
 void Recorder::Commit() {
   if (failed_) return;
-  out_.flush();
-  if (out_.good()) return;
+  if (out_.Commit()) return;
   failed_ = true;
   if (OnFailure) OnFailure();
 }

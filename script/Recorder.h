@@ -6,18 +6,22 @@
 // (`hold`, `release`, `tap`), `key`, `click`, `deactivate`/`activate`, and
 // for every box the time it stayed open (`boxwait`) and its answer. A box's
 // lines stand before the command that opened it, as queued answers, so
-// each command is written once it and its boxes are done; the stream is
-// flushed after every command, so a crash keeps what was played.
+// each command is written once it and its boxes are done; what was written is
+// committed (a stream flushed) after every command, so a crash keeps what
+// was played.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/Recording.h"
+#include "script/ScriptSource.h"
+#include "script/Streams.h"
 
 namespace vesk {
 
@@ -28,13 +32,17 @@ class Recorder final : public IRecordingSink {
 
   // Writes the first line, `# vesk-sim --seed N`, and `maker` (when not
   // empty) as the second.
-  Recorder(std::ostream& out, std::int64_t seed, const std::string& maker = std::string());
+  Recorder(ScriptSink& out, std::int64_t seed, const std::string& maker = std::string())
+      : Recorder(&out, nullptr, seed, maker) {}
+  Recorder(std::ostream& out, std::int64_t seed, const std::string& maker = std::string())
+      : Recorder(nullptr, std::make_unique<StreamSink>(out), seed, maker) {}
   // Goes on after a script that left vesk-sim's clock at `start` with no
   // key held: writes no first lines, only what is played from then on.
   struct After {
     Time start;
   };
-  Recorder(std::ostream& out, After script);
+  Recorder(ScriptSink& out, After script) : Recorder(&out, nullptr, script) {}
+  Recorder(std::ostream& out, After script) : Recorder(nullptr, std::make_unique<StreamSink>(out), script) {}
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -68,6 +76,9 @@ class Recorder final : public IRecordingSink {
     std::size_t slot;  // its boxwait's place among the pending lines
     Time openedAt;
   };
+  // Into `out`, or into `owned` when that is given.
+  Recorder(ScriptSink* out, std::unique_ptr<ScriptSink> owned, std::int64_t seed, const std::string& maker);
+  Recorder(ScriptSink* out, std::unique_ptr<ScriptSink> owned, After script);
   // Starts a command at `now`: writes the one before and the wait up to now.
   void Begin(Time now, const std::string& line);
   void SyncKeys(std::vector<std::string>& lines, const std::set<int>& down, const std::set<int>& pressed);
@@ -75,7 +86,8 @@ class Recorder final : public IRecordingSink {
   // Flushes what was written; notices a failure.
   void Commit();
 
-  std::ostream& out_;
+  std::unique_ptr<ScriptSink> owned_;
+  ScriptSink& out_;
   bool failed_ = false;
   Time written_ = 0;  // where vesk-sim's clock stands after what was written and is pending
   bool pendingWait_ = false;

@@ -23,7 +23,7 @@ std::set<std::string> EmbeddedDescriptionNames() {
   return names;
 }
 
-ReplayCheck CheckReplay(std::istream& in, const std::string& name, const std::set<std::string>& names,
+ReplayCheck CheckReplay(ScriptSource& in, const std::string& name, const std::set<std::string>& names,
                         const std::string& digest, bool anyVersion, const std::string& anyway,
                         std::optional<std::int64_t> seed) {
   const auto refuse = [&](int line, const std::string& reason) {
@@ -46,8 +46,8 @@ ReplayCheck CheckReplay(std::istream& in, const std::string& name, const std::se
   return ReplayCheck{seed ? seed : reader.Seed(), std::nullopt};
 }
 
-ReplayDriver::ReplayDriver(std::istream& script, std::string name, double speed, TForm1& form, IReplayHost& host)
-    : reader_(script), name_(std::move(name)), form_(&form), host_(host), pace_(speed) {}
+ReplayDriver::ReplayDriver(ReplayReader reader, std::string name, double speed, TForm1& form, IReplayHost& host)
+    : reader_(std::move(reader)), name_(std::move(name)), form_(&form), host_(host), pace_(speed) {}
 
 int ReplayDriver::Run() {
   start_ = host_.RealNow();

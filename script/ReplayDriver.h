@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "platform/Scheduler.h"
@@ -45,9 +46,15 @@ struct ReplayCheck {
 // checked. A script made with another description than `digest` is refused
 // unless `anyVersion`; the refusal says that `anyway` (how the front end is
 // told so) replays it. The seed is `seed` when given, else the script's own.
-ReplayCheck CheckReplay(std::istream& in, const std::string& name, const std::set<std::string>& names,
+ReplayCheck CheckReplay(ScriptSource& in, const std::string& name, const std::set<std::string>& names,
                         const std::string& digest, bool anyVersion, const std::string& anyway,
                         std::optional<std::int64_t> seed);
+inline ReplayCheck CheckReplay(std::istream& in, const std::string& name, const std::set<std::string>& names,
+                               const std::string& digest, bool anyVersion, const std::string& anyway,
+                               std::optional<std::int64_t> seed) {
+  StreamSource source(in);
+  return CheckReplay(source, name, names, digest, anyVersion, anyway, seed);
+}
 
 // What the driver needs of the front end it plays on.
 class IReplayHost {
@@ -103,7 +110,10 @@ class BackendReplayHost : public IReplayHost {
 
 class ReplayDriver {
  public:
-  ReplayDriver(std::istream& script, std::string name, double speed, TForm1& form, IReplayHost& host);
+  ReplayDriver(ScriptSource& script, std::string name, double speed, TForm1& form, IReplayHost& host)
+      : ReplayDriver(ReplayReader(script), std::move(name), speed, form, host) {}
+  ReplayDriver(std::istream& script, std::string name, double speed, TForm1& form, IReplayHost& host)
+      : ReplayDriver(ReplayReader(script), std::move(name), speed, form, host) {}
 
   // Plays the script; returns 0 at its end, 2 when a line is refused on
   // the way, 3 when a box finds no answer (the refusal went to the host).
@@ -126,6 +136,7 @@ class ReplayDriver {
   };
   struct Stop {};
 
+  ReplayDriver(ReplayReader reader, std::string name, double speed, TForm1& form, IReplayHost& host);
   bool Stopped() { return stopped_ || host_.Gone(); }
   [[noreturn]] void Refuse(int code, const std::string& reason);
   void RealPause(std::int64_t milliseconds);

@@ -1,7 +1,5 @@
 #include "script/ReplayScript.h"
 
-#include <sstream>
-
 namespace vesk {
 namespace {
 
@@ -100,7 +98,7 @@ std::string MakerLine(const std::string& version, const std::string& digest) {
 }
 
 std::variant<ReplayScript, ReplayScriptError> ReadReplayScript(std::string_view text) {
-  std::istringstream in{std::string(text)};
+  TextSource in{std::string(text)};
   ReplayReader reader(in);
   ReplayScript script;
   for (;;) {

@@ -50,6 +50,7 @@ struct ReplayScriptError {
 // whole: memory stays that of one line, however long the script.
 class ReplayReader {
  public:
+  explicit ReplayReader(ScriptSource& in) : lines_(in) {}
   explicit ReplayReader(std::istream& in) : lines_(in) {}
   // The next command; none at the end of the script.
   std::variant<std::optional<ReplayCommand>, ReplayScriptError> Next();

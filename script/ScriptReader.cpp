@@ -6,26 +6,16 @@ namespace vesk {
 
 ScriptReader::Status ScriptReader::Next(std::string& line) {
   if (stopped_) return Status::End;
-  // Byte by byte from the stream's buffer, as getline reads, without its
-  // per-line set-up and copy: this runs for every line of every script.
-  // Nothing past the line feed is read, so a pipe is read as it comes.
-  std::streambuf* in = in_.rdbuf();
   line.clear();
   bool any = false;  // a byte of this line, its line feed included
   for (;;) {
-    int c = std::char_traits<char>::eof();
-    try {
-      if (in) c = in->sbumpc();
-    } catch (...) {
-      in = nullptr;  // the stream's buffer failed: as a read error
-    }
-    if (!in) {
-      in_.setstate(std::ios::badbit);
+    const int c = in_->Next();
+    if (c == ScriptSource::kFailed) {
       stopped_ = true;
       ++number_;
       return Status::Failed;
     }
-    if (c == std::char_traits<char>::eof()) {
+    if (c == ScriptSource::kEnd) {
       stopped_ = true;
       if (!any) return Status::End;
       break;

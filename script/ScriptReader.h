@@ -7,7 +7,11 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <string>
+
+#include "script/ScriptSource.h"
+#include "script/Streams.h"
 
 namespace vesk {
 
@@ -19,10 +23,11 @@ class ScriptReader {
     Line,     // `line` holds the next line
     End,      // the text ended
     TooLong,  // the line is longer than kLongestLine: reading stops here
-    Failed,   // the stream reported an error: reading stops here
+    Failed,   // the source reported an error: reading stops here
   };
 
-  explicit ScriptReader(std::istream& in) : in_(in) {}
+  explicit ScriptReader(ScriptSource& in) : in_(&in) {}
+  explicit ScriptReader(std::istream& in) : owned_(std::make_unique<StreamSource>(in)), in_(owned_.get()) {}
 
   Status Next(std::string& line);
   // The number of the line read last (1-based); after TooLong, the long one's.
@@ -31,7 +36,8 @@ class ScriptReader {
   static std::string Reason(Status status);
 
  private:
-  std::istream& in_;
+  std::unique_ptr<ScriptSource> owned_;  // a stream's adapter, when made from a stream
+  ScriptSource* in_;
   int number_ = 0;
   bool stopped_ = false;
 };

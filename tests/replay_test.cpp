@@ -22,6 +22,8 @@
 #include "script/ReplayDriver.h"
 #include "script/ReplayPace.h"
 #include "script/ReplayScript.h"
+#include "script/ScriptReader.h"
+#include "script/ScriptSource.h"
 #include "tools/sim/Simulator.h"
 
 namespace vesk {
@@ -408,6 +410,50 @@ class FailingBuffer final : public std::streambuf {
  private:
   std::string first_;
 };
+
+// A text held whole reads as the same text through a stream does, line by
+// line, to the same end.
+TEST(ScriptReader, AHeldTextReadsAsTheSameTextThroughAStream) {
+  const std::string texts[] = {
+      "",
+      "wait 1\n",
+      "wait 1",  // no line feed at the end
+      "\xEF\xBB\xBFwait 1\r\nkey Left\r\n\r\n",
+      std::string("a\0b\n\n\xFF\x80\n", 8),
+      "wait 1\n" + std::string(ScriptReader::kLongestLine + 1, 'x') + "\nwait 2\n",
+  };
+  for (const std::string& text : texts) {
+    TextSource held(text);
+    std::istringstream stream(text);
+    ScriptReader fromText(held), fromStream(stream);
+    for (int n = 0;; ++n) {
+      std::string a, b;
+      const ScriptReader::Status sa = fromText.Next(a), sb = fromStream.Next(b);
+      ASSERT_EQ(sa, sb) << "line " << n << " of " << text.substr(0, 20);
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(fromText.LineNumber(), fromStream.LineNumber());
+      if (sa != ScriptReader::Status::Line) break;
+    }
+  }
+}
+
+TEST(Recorder, KeepsTheSameLinesInAStringAsInAStream) {
+  std::string kept;
+  TextSink sink(kept);
+  std::ostringstream out;
+  {
+    Recorder intoString(sink, 5, MakerLine("0.9", "0123456789abcdef"));
+    Recorder intoStream(out, 5, MakerLine("0.9", "0123456789abcdef"));
+    for (Recorder* recorder : {&intoString, &intoStream}) {
+      recorder->Activation(0, true);
+      recorder->KeyDown(120, 37);
+      recorder->BoxOpened(300);
+      recorder->BoxClosed(900, Recorder::Answer::Reply, "42");
+    }
+  }
+  EXPECT_EQ(kept, out.str());
+  EXPECT_NE(kept.find("reply 42"), std::string::npos) << kept;
+}
 
 TEST(ReplayReader, BadInputsAreOneErrorNamingTheLineAndQuotingLittle) {
   struct Case {

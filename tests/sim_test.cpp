@@ -119,11 +119,11 @@ TEST(SimMalformed, ReplySecretOfSpikesThatAreGone) {
 // (or the path itself is the fault). Every one ends with its exit code and at
 // most one line on stderr, never a crash or a hang.
 
-enum class ScriptSource { File, Directory, MissingFile, UnreadableFile, ReadError, EndlessDevice, EarlyClosedFifo };
+enum class ScriptInput { File, Directory, MissingFile, UnreadableFile, ReadError, EndlessDevice, EarlyClosedFifo };
 
 struct BadScriptCase {
   const char* what;
-  ScriptSource source;
+  ScriptInput source;
   std::string script;
   int code;
   std::string err;  // stderr exactly; "PATH" stands for the script's path
@@ -149,29 +149,29 @@ class SimBadScripts : public ::testing::Test {
   SimRun Run(const BadScriptCase& c) {
     std::filesystem::path path = dir_ / "script.vsim";
     switch (c.source) {
-      case ScriptSource::File:
+      case ScriptInput::File:
         std::ofstream(path, std::ios::binary) << c.script;
         break;
-      case ScriptSource::Directory:
+      case ScriptInput::Directory:
         path = dir_ / "scripts.vsim";
         std::filesystem::create_directories(path);
         break;
-      case ScriptSource::MissingFile:
+      case ScriptInput::MissingFile:
         path = dir_ / "missing.vsim";
         break;
-      case ScriptSource::UnreadableFile:
+      case ScriptInput::UnreadableFile:
         path = dir_ / "unreadable.vsim";
         std::ofstream(path) << c.script;
         std::filesystem::permissions(path, std::filesystem::perms::none);
         break;
-      case ScriptSource::ReadError:
+      case ScriptInput::ReadError:
         // Opens as a plain file; reading its first page fails (EIO).
         path = "/proc/self/mem";
         break;
-      case ScriptSource::EndlessDevice:
+      case ScriptInput::EndlessDevice:
         path = "/dev/zero";
         break;
-      case ScriptSource::EarlyClosedFifo:
+      case ScriptInput::EarlyClosedFifo:
         path = dir_ / "fifo.vsim";
         if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo";
         // The writer gives a part of a line and goes away.
@@ -199,71 +199,71 @@ TEST_F(SimBadScripts, EndWithTheirExitCodeAndOneLineOnStderr) {
   const BadScriptCase cases[] = {
       // Blanks are one set everywhere: a line of nothing else is skipped,
       // and they separate words wherever they stand.
-      {"a form feed alone", ScriptSource::File, "\f\n", 0, "", ""},
-      {"a vertical tab alone", ScriptSource::File, "\v\n", 0, "", ""},
-      {"every blank on one line, then a command", ScriptSource::File, " \t\v\f\r\necho x\n", 0, "", "x\n"},
-      {"a form feed line before a bad one", ScriptSource::File, "\f\nbogus\n", 2,
+      {"a form feed alone", ScriptInput::File, "\f\n", 0, "", ""},
+      {"a vertical tab alone", ScriptInput::File, "\v\n", 0, "", ""},
+      {"every blank on one line, then a command", ScriptInput::File, " \t\v\f\r\necho x\n", 0, "", "x\n"},
+      {"a form feed line before a bad one", ScriptInput::File, "\f\nbogus\n", 2,
        "vesk-sim: line 2: unknown command bogus\n", ""},
-      {"a comment behind a vertical tab", ScriptSource::File, "\v# note\necho y\n", 0, "", "y\n"},
-      {"words split at a form feed", ScriptSource::File, "echo\fa b\nprint\vNoSuchThing\n", 2,
+      {"a comment behind a vertical tab", ScriptInput::File, "\v# note\necho y\n", 0, "", "y\n"},
+      {"words split at a form feed", ScriptInput::File, "echo\fa b\nprint\vNoSuchThing\n", 2,
        "vesk-sim: line 2: no object named NoSuchThing in the description\n", "a b\n"},
-      {"a tab after reply is its one separating blank", ScriptSource::File, "reply\t x\ncancel\nclick PasswordLabel\n",
+      {"a tab after reply is its one separating blank", ScriptInput::File, "reply\t x\ncancel\nclick PasswordLabel\n",
        0, "",
        "input: Enter password | Enter password for certain level |  -> ok  x\n"
        "input: Enter password | Enter password for certain level |  -> cancel\n"},
       // wait takes at most a day of virtual time.
-      {"the longest waits", ScriptSource::File, "deactivate\nwait 86400000\nwait 86400000\necho done\n", 0, "",
+      {"the longest waits", ScriptInput::File, "deactivate\nwait 86400000\nwait 86400000\necho done\n", 0, "",
        "done\n"},
-      {"a wait of a day and a millisecond", ScriptSource::File, "wait 86400001\n", 2,
+      {"a wait of a day and a millisecond", ScriptInput::File, "wait 86400001\n", 2,
        "vesk-sim: line 1: " + kWaitBound + "\n", ""},
-      {"the largest 64-bit wait first", ScriptSource::File, "wait 9223372036854775807\n", 2,
+      {"the largest 64-bit wait first", ScriptInput::File, "wait 9223372036854775807\n", 2,
        "vesk-sim: line 1: " + kWaitBound + "\n", ""},
-      {"the largest 64-bit wait after a short one", ScriptSource::File, "wait 1\nwait 9223372036854775807\n", 2,
+      {"the largest 64-bit wait after a short one", ScriptInput::File, "wait 1\nwait 9223372036854775807\n", 2,
        "vesk-sim: line 2: " + kWaitBound + "\n", ""},
-      {"the largest wait across activation", ScriptSource::File,
+      {"the largest wait across activation", ScriptInput::File,
        "wait 1\ndeactivate\nwait 9223372036854775807\nactivate\n", 2, "vesk-sim: line 3: " + kWaitBound + "\n", ""},
-      {"a wait beyond 64 bits", ScriptSource::File, "wait 99999999999999999999\n", 2,
+      {"a wait beyond 64 bits", ScriptInput::File, "wait 99999999999999999999\n", 2,
        "vesk-sim: line 1: " + kWaitBound + "\n", ""},
-      {"a negative wait", ScriptSource::File, "wait -1\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
-      {"a fractional wait", ScriptSource::File, "wait 1.5\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
-      {"a hexadecimal wait", ScriptSource::File, "wait 0x10\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
-      {"a wait with a unit", ScriptSource::File, "wait 10ms\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
-      {"a wait without a number", ScriptSource::File, "wait\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
-      {"a wait of two numbers", ScriptSource::File, "wait 1 2\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a negative wait", ScriptInput::File, "wait -1\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a fractional wait", ScriptInput::File, "wait 1.5\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a hexadecimal wait", ScriptInput::File, "wait 0x10\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a wait with a unit", ScriptInput::File, "wait 10ms\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a wait without a number", ScriptInput::File, "wait\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
+      {"a wait of two numbers", ScriptInput::File, "wait 1 2\n", 2, "vesk-sim: line 1: " + kWaitBound + "\n", ""},
       // The script itself must be a readable file.
-      {"a directory", ScriptSource::Directory, "", 2, "vesk-sim: cannot read PATH: is a directory\n", ""},
-      {"a missing file", ScriptSource::MissingFile, "", 2, "vesk-sim: cannot read PATH: No such file or directory\n",
+      {"a directory", ScriptInput::Directory, "", 2, "vesk-sim: cannot read PATH: is a directory\n", ""},
+      {"a missing file", ScriptInput::MissingFile, "", 2, "vesk-sim: cannot read PATH: No such file or directory\n",
        ""},
-      {"an unreadable file", ScriptSource::UnreadableFile, "echo secret\n", 2,
+      {"an unreadable file", ScriptInput::UnreadableFile, "echo secret\n", 2,
        "vesk-sim: cannot read PATH: Permission denied\n", ""},
       // What a reader must say of bytes and lengths: short, escaped, one line.
-      {"a NUL byte after a key", ScriptSource::File, std::string("key Left\0\n", 10), 2,
+      {"a NUL byte after a key", ScriptInput::File, std::string("key Left\0\n", 10), 2,
        "vesk-sim: line 1: unknown key Left\\0\n", ""},
-      {"a byte-order mark before the first command", ScriptSource::File,
+      {"a byte-order mark before the first command", ScriptInput::File,
        "\xEF\xBB\xBF"
        "echo hello\n",
        0, "", "hello\n"},
-      {"a byte-order mark elsewhere", ScriptSource::File,
+      {"a byte-order mark elsewhere", ScriptInput::File,
        "echo a\n\xEF\xBB\xBF"
        "echo b\n",
        2, "vesk-sim: line 2: unknown command \\xEF\\xBB\\xBFecho\n", "a\n"},
-      {"a long word", ScriptSource::File, "click " + std::string(10000, 'W') + "\n", 2,
+      {"a long word", ScriptInput::File, "click " + std::string(10000, 'W') + "\n", 2,
        "vesk-sim: line 1: no object named " + std::string(60, 'W') + "... in the description\n", ""},
-      {"a long number", ScriptSource::File, "set Vesk.Left " + std::string(10000, '9') + "\n", 2,
+      {"a long number", ScriptInput::File, "set Vesk.Left " + std::string(10000, '9') + "\n", 2,
        "vesk-sim: line 1: '" + std::string(60, '9') + "...' is no integer\n", ""},
-      {"the longest line", ScriptSource::File, "echo " + std::string(65536 - 5, 'x') + "\n", 0, "",
+      {"the longest line", ScriptInput::File, "echo " + std::string(65536 - 5, 'x') + "\n", 0, "",
        std::string(65536 - 5, 'x') + "\n"},
-      {"a line a byte too long", ScriptSource::File, "echo ok\necho " + std::string(65536 - 4, 'x') + "\necho no\n", 2,
+      {"a line a byte too long", ScriptInput::File, "echo ok\necho " + std::string(65536 - 4, 'x') + "\necho no\n", 2,
        "vesk-sim: line 2: the line is longer than 65536 bytes\n", "ok\n"},
-      {"a read error", ScriptSource::ReadError, "", 2, "vesk-sim: line 1: the script cannot be read on: a read error\n",
+      {"a read error", ScriptInput::ReadError, "", 2, "vesk-sim: line 1: the script cannot be read on: a read error\n",
        ""},
-      {"a device of endless zeros", ScriptSource::EndlessDevice, "", 2,
+      {"a device of endless zeros", ScriptInput::EndlessDevice, "", 2,
        "vesk-sim: line 1: the line is longer than 65536 bytes\n", ""},
-      {"a FIFO closed in the middle of a line", ScriptSource::EarlyClosedFifo, "echo whole\nwait 9", 0, "", "whole\n"},
+      {"a FIFO closed in the middle of a line", ScriptInput::EarlyClosedFifo, "echo whole\nwait 9", 0, "", "whole\n"},
   };
   for (const BadScriptCase& c : cases) {
     // Permissions do not bind the superuser, so that case shows nothing there.
-    if (c.source == ScriptSource::UnreadableFile && ::geteuid() == 0) continue;
+    if (c.source == ScriptInput::UnreadableFile && ::geteuid() == 0) continue;
     const SimRun run = Run(c);
     EXPECT_EQ(run.code, c.code) << c.what << ": " << run.err;
     EXPECT_EQ(run.err, c.err) << c.what;

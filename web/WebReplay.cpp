@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 #include "platform/web/Bridge.h"
 #include "platform/web/WebBackend.h"
@@ -34,7 +33,7 @@ std::optional<std::string> ReadWebOptions(bool replaying, const std::optional<st
 }
 
 std::optional<std::string> CheckWebReplay(const std::string& name, const std::string& text, WebReplayOptions& options) {
-  std::istringstream in(text);
+  TextSource in(text);
   const ReplayCheck check = CheckReplay(in, name, EmbeddedDescriptionNames(), DescriptionDigest(), options.anyVersion,
                                         "any-version=1", options.seed);
   if (check.refusal) return check.refusal;
@@ -80,7 +79,7 @@ class PageHost final : public IWebScriptedPlay, public BackendReplayHost<WebBack
   void Refuse(const std::string& line) override { refuse_(line); }
 
  private:
-  std::istringstream in_;
+  TextSource in_;
   const std::function<void(const std::string&)>& print_;
   const std::function<void(const std::string&)>& refuse_;
   ReplayDriver driver_;

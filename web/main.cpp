@@ -5,11 +5,10 @@
 
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "game/Unit1.h"
 #include "levels/Resources.h"
@@ -54,7 +53,8 @@ std::optional<std::string> Option(const char* name) {
 struct Game {
   vesk::WebBackend backend;
   vesk::Form1Ptr form;
-  std::ostringstream recording;
+  std::string recording;
+  vesk::TextSink recordingSink{recording};
   std::unique_ptr<vesk::Recorder> recorder;
   std::string text;  // what the page last asked for
 };
@@ -65,12 +65,14 @@ Game* game = nullptr;
 // lets go of them as a replay ends): the backend hears a replay's timers and
 // boxes but not its keys and clicks, so the script itself stands for them.
 void StartRecording(vesk::WebBackend& backend, const std::optional<std::string>& replayed) {
-  game->recorder = std::make_unique<vesk::Recorder>(game->recording, backend.SeedSeconds(),
+  game->recorder = std::make_unique<vesk::Recorder>(game->recordingSink, backend.SeedSeconds(),
                                                     vesk::MakerLine(vesk::GameVersion(), vesk::DescriptionDigest()));
   if (replayed) {
-    game->recording << *replayed << (replayed->empty() || replayed->back() == '\n' ? "" : "\n") << "release all\n";
+    game->recording += *replayed;
+    if (!replayed->empty() && replayed->back() != '\n') game->recording += '\n';
+    game->recording += "release all\n";
     game->recorder =
-        std::make_unique<vesk::Recorder>(game->recording, vesk::Recorder::After{backend.TimerScheduler().Now()});
+        std::make_unique<vesk::Recorder>(game->recordingSink, vesk::Recorder::After{backend.TimerScheduler().Now()});
   }
   backend.SetRecorder(game->recorder.get());
 }
@@ -143,7 +145,7 @@ extern "C" {
 // The recording so far, as vesk-sim reads it.
 EMSCRIPTEN_KEEPALIVE const char* vesk_recording() {
   if (!game) return "";
-  game->text = game->recording.str();
+  game->text = game->recording;
   return game->text.c_str();
 }
 
@@ -152,8 +154,18 @@ EMSCRIPTEN_KEEPALIVE const char* vesk_describe(const char* names) {
   if (!game || !game->form) return "";
   std::string out;
   for (const std::string& line : vesk::StatusLines(*game->form)) out += line + "\n";
-  std::istringstream words{std::string(names)};
-  for (std::string name; words >> name;) {
+  // The names, between blanks as a stream reads words.
+  const std::string_view all(names);
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  for (std::size_t at = 0; at < all.size();) {
+    if (blank(all[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < all.size() && !blank(all[end])) ++end;
+    const std::string name(all.substr(at, end - at));
+    at = end;
     const vesk::TComponent* component = game->form->FindComponent(name);
     out += (component ? vesk::ObjectLine(*component) : name + " gone") + "\n";
   }
