@@ -1,5 +1,6 @@
 #include "levels/CompiledRecords.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -47,22 +48,23 @@ class Writer {
 };
 
 // Reads the numbers Writer writes; once the bytes run out or a number does
-// not fit, every later read gives 0 and the reader stays failed.
+// not fit, every later read gives 0 and the reader stays failed (it then
+// stands at the end, so that the one-byte path below never takes a byte).
 class Reader {
  public:
   Reader(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {}
 
+  // Nearly every number of the records takes one or two bytes.
   std::uint64_t Unsigned() {
-    std::uint64_t value = 0;
-    for (unsigned shift = 0; ok_; shift += 7) {
-      if (at_ == end_ || shift > 63) break;
-      const std::uint64_t byte = *at_++;
-      if (shift == 63 && byte > 1) break;  // beyond 64 bits
-      value |= (byte & 0x7F) << shift;
-      if (byte < 0x80) return value;
+    if (end_ - at_ >= 2) {
+      if (at_[0] < 0x80) return *at_++;
+      if (at_[1] < 0x80) {
+        const std::uint64_t value = (at_[0] & 0x7Fu) | std::uint64_t{at_[1]} << 7;
+        at_ += 2;
+        return value;
+      }
     }
-    ok_ = false;
-    return 0;
+    return Longer();
   }
   std::int64_t Signed() {
     const std::uint64_t bits = Unsigned();
@@ -70,18 +72,20 @@ class Reader {
   }
   std::uint32_t Unsigned32() {
     const std::uint64_t value = Unsigned();
-    if (value > UINT32_MAX) ok_ = false;
-    return ok_ ? static_cast<std::uint32_t>(value) : 0;
+    if (value <= UINT32_MAX) return static_cast<std::uint32_t>(value);
+    Fail();
+    return 0;
   }
   std::int32_t Signed32() {
     const std::int64_t value = Signed();
-    if (value < INT32_MIN || value > INT32_MAX) ok_ = false;
-    return ok_ ? static_cast<std::int32_t>(value) : 0;
+    if (value >= INT32_MIN && value <= INT32_MAX) return static_cast<std::int32_t>(value);
+    Fail();
+    return 0;
   }
   // The next `size` bytes, or null when there are fewer.
   const unsigned char* Take(std::uint64_t size) {
     if (!ok_ || size > static_cast<std::uint64_t>(end_ - at_)) {
-      ok_ = false;
+      Fail();
       return nullptr;
     }
     const unsigned char* taken = at_;
@@ -92,26 +96,58 @@ class Reader {
   bool AtEnd() const { return at_ == end_; }
 
  private:
+  std::uint64_t Longer() {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0; ok_ && at_ != end_ && shift <= 63; shift += 7) {
+      const std::uint64_t byte = *at_++;
+      if (shift == 63 && byte > 1) break;  // beyond 64 bits
+      value |= (byte & 0x7F) << shift;
+      if (byte < 0x80) return value;
+    }
+    Fail();
+    return 0;
+  }
+  void Fail() {
+    ok_ = false;
+    at_ = end_;
+  }
+
   const unsigned char* at_;
   const unsigned char* end_;
   bool ok_ = true;
 };
 
-// The pool of texts, each written once.
+// The pool of texts, each written once, the most used first: an index below
+// 128 takes one byte, and the class names, property names and pictures that
+// most records name then all have one.
 class TextPool {
  public:
-  std::uint32_t Index(std::string_view text) {
-    const auto [at, added] = index_.try_emplace(text, static_cast<std::uint32_t>(sizes_.size()));
-    if (added) {
+  void Count(std::string_view text) {
+    const auto [at, added] = uses_.try_emplace(text, Use{0, uses_.size()});
+    ++at->second.count;
+  }
+  // Orders the texts counted; Index then names each.
+  void Order() {
+    std::vector<std::pair<std::string_view, Use>> texts(uses_.begin(), uses_.end());
+    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+      return a.second.count != b.second.count ? a.second.count > b.second.count : a.second.first < b.second.first;
+    });
+    for (const auto& [text, use] : texts) {
+      index_.emplace(text, static_cast<std::uint32_t>(sizes_.size()));
       sizes_.push_back(static_cast<std::uint32_t>(text.size()));
       pool_ += text;
     }
-    return at->second;
   }
+  std::uint32_t Index(std::string_view text) const { return index_.at(text); }
   const std::string& Pool() const { return pool_; }
   const std::vector<std::uint32_t>& Sizes() const { return sizes_; }
 
  private:
+  struct Use {
+    std::size_t count;
+    std::size_t first;  // the order of first use, between texts used as often
+  };
+  std::unordered_map<std::string_view, Use> uses_;
   std::unordered_map<std::string_view, std::uint32_t> index_;
   std::vector<std::uint32_t> sizes_;
   std::string pool_;
@@ -119,35 +155,64 @@ class TextPool {
 
 constexpr std::uint32_t kLastKind = static_cast<std::uint32_t>(PropKind::KeyEvent);
 
+// Every text and number of the records in the order they are written, to
+// `out`'s Text, Unsigned and Signed. An object's line is written as the step
+// from the object before, a property's as the step from its object's, which
+// keeps both mostly to one byte.
+template <class Out>
+void WalkRecords(std::span<const ObjectRecord> objects, Out& out) {
+  std::int64_t lastLine = 0;
+  for (const ObjectRecord& object : objects) {
+    out.Text(object.className);
+    out.Text(object.name);
+    out.Signed(object.parent);
+    out.Signed(object.field);
+    out.Text(object.file);
+    out.Signed(std::int64_t{object.line} - lastLine);
+    lastLine = object.line;
+    out.Unsigned(object.properties.size());
+    for (const PropertyRecord& property : object.properties) {
+      out.Text(property.name);
+      out.Unsigned(static_cast<std::uint32_t>(property.kind));
+      out.Signed(std::int64_t{property.line} - object.line);
+      out.Signed(property.integer);
+      out.Text(property.text);
+      out.Unsigned(property.numbers.size());
+      out.Unsigned(property.styles.size());
+      out.Unsigned(property.panels.size());
+      for (std::int32_t number : property.numbers) out.Signed(number);
+      for (std::string_view style : property.styles) out.Text(style);
+      for (const StatusPanelRecord& panel : property.panels) {
+        out.Text(panel.text);
+        out.Signed(panel.width);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string EncodeRecords(std::span<const ObjectRecord> objects) {
   TextPool texts;
-  Writer records;
+  struct Counter {
+    TextPool& texts;
+    void Text(std::string_view text) { texts.Count(text); }
+    void Unsigned(std::uint64_t) {}
+    void Signed(std::int64_t) {}
+  } counter{texts};
+  WalkRecords(objects, counter);
+  texts.Order();
+
+  struct RecordWriter : Writer {
+    const TextPool& texts;
+    explicit RecordWriter(const TextPool& pool) : texts(pool) {}
+    void Text(std::string_view text) { Unsigned(texts.Index(text)); }
+  } records(texts);
+  WalkRecords(objects, records);
+
   std::uint64_t properties = 0, numbers = 0, styles = 0, panels = 0;
   for (const ObjectRecord& object : objects) {
-    records.Unsigned(texts.Index(object.className));
-    records.Unsigned(texts.Index(object.name));
-    records.Signed(object.parent);
-    records.Signed(object.field);
-    records.Unsigned(texts.Index(object.file));
-    records.Signed(object.line);
-    records.Size(object.properties.size());
     for (const PropertyRecord& property : object.properties) {
-      records.Unsigned(texts.Index(property.name));
-      records.Unsigned(static_cast<std::uint32_t>(property.kind));
-      records.Signed(property.line);
-      records.Signed(property.integer);
-      records.Unsigned(texts.Index(property.text));
-      records.Size(property.numbers.size());
-      records.Size(property.styles.size());
-      records.Size(property.panels.size());
-      for (std::int32_t number : property.numbers) records.Signed(number);
-      for (std::string_view style : property.styles) records.Unsigned(texts.Index(style));
-      for (const StatusPanelRecord& panel : property.panels) {
-        records.Unsigned(texts.Index(panel.text));
-        records.Signed(panel.width);
-      }
       ++properties;
       numbers += property.numbers.size();
       styles += property.styles.size();
@@ -235,34 +300,44 @@ std::optional<CompiledRecords> DecodeRecords(std::string_view bytes) {
   };
 
   std::uint32_t property = 0, number = 0, style = 0, panel = 0;
+  // A line is a step from another; a step that could not come between two
+  // lines gives a line out of range, which is refused.
+  std::int64_t lastLine = 0;
+  const auto lineAfter = [&in](std::int64_t base) {
+    constexpr std::int64_t kSpan = std::int64_t{1} << 32;
+    const std::int64_t step = in.Signed();
+    return step >= -kSpan && step <= kSpan ? base + step : std::int64_t{INT32_MAX} + 1;
+  };
   for (std::uint32_t o = 0; o < objectCount; ++o) {
     const std::string_view className = text(in.Unsigned32());
     const std::string_view name = text(in.Unsigned32());
     const std::int32_t parent = in.Signed32();
     const std::int32_t field = in.Signed32();
     const std::string_view file = text(in.Unsigned32());
-    const std::int32_t line = in.Signed32();
+    const std::int64_t line = lineAfter(lastLine);
+    lastLine = line;
     const std::uint32_t count = in.Unsigned32();
-    if (!in.Ok() || count > propertyCount - property) return std::nullopt;
-    std::construct_at(objects + o, ObjectRecord{className, name, parent, field, file, line,
+    if (!in.Ok() || line < INT32_MIN || line > INT32_MAX || count > propertyCount - property) return std::nullopt;
+    std::construct_at(objects + o, ObjectRecord{className, name, parent, field, file, static_cast<std::int32_t>(line),
                                                 std::span<const PropertyRecord>(properties + property, count)});
     for (const std::uint32_t last = property + count; property < last; ++property) {
       const std::string_view propertyName = text(in.Unsigned32());
       const std::uint32_t kind = in.Unsigned32();
-      const std::int32_t propertyLine = in.Signed32();
+      const std::int64_t propertyLine = lineAfter(line);
       const std::int64_t integer = in.Signed();
       const std::string_view propertyText = text(in.Unsigned32());
       const std::uint32_t numberSize = in.Unsigned32();
       const std::uint32_t styleSize = in.Unsigned32();
       const std::uint32_t panelSize = in.Unsigned32();
-      if (!in.Ok() || kind > kLastKind || numberSize > numberCount - number || styleSize > styleCount - style ||
-          panelSize > panelCount - panel)
+      if (!in.Ok() || kind > kLastKind || propertyLine < INT32_MIN || propertyLine > INT32_MAX ||
+          numberSize > numberCount - number || styleSize > styleCount - style || panelSize > panelCount - panel)
         return std::nullopt;
-      std::construct_at(properties + property,
-                        PropertyRecord{propertyName, static_cast<PropKind>(kind), propertyLine, integer, propertyText,
-                                       std::span<const std::int32_t>(numbers + number, numberSize),
-                                       std::span<const std::string_view>(styles + style, styleSize),
-                                       std::span<const StatusPanelRecord>(panels + panel, panelSize)});
+      std::construct_at(
+          properties + property,
+          PropertyRecord{propertyName, static_cast<PropKind>(kind), static_cast<std::int32_t>(propertyLine), integer,
+                         propertyText, std::span<const std::int32_t>(numbers + number, numberSize),
+                         std::span<const std::string_view>(styles + style, styleSize),
+                         std::span<const StatusPanelRecord>(panels + panel, panelSize)});
       for (const std::uint32_t end = number + numberSize; number < end; ++number)
         std::construct_at(numbers + number, in.Signed32());
       for (const std::uint32_t end = style + styleSize; style < end; ++style)
