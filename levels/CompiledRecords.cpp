@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/Leb128.h"
 
 namespace vesk {
 namespace {
@@ -29,18 +30,11 @@ constexpr std::uint64_t kLeastPanel = 2;     // text, width
 
 class Writer {
  public:
-  void Unsigned(std::uint64_t value) {
-    while (value >= 0x80) {
-      out_ += static_cast<char>((value & 0x7F) | 0x80);
-      value >>= 7;
-    }
-    out_ += static_cast<char>(value);
-  }
+  void Unsigned(std::uint64_t value) { AppendLeb128(out_, value); }
   void Signed(std::int64_t value) {
     const auto bits = static_cast<std::uint64_t>(value);
     Unsigned(bits << 1 ^ (value < 0 ? ~std::uint64_t{0} : 0));
   }
-  void Size(std::size_t value) { Unsigned(value); }
   std::string& Out() { return out_; }
 
  private:
@@ -98,12 +92,7 @@ class Reader {
  private:
   std::uint64_t Longer() {
     std::uint64_t value = 0;
-    for (unsigned shift = 0; ok_ && at_ != end_ && shift <= 63; shift += 7) {
-      const std::uint64_t byte = *at_++;
-      if (shift == 63 && byte > 1) break;  // beyond 64 bits
-      value |= (byte & 0x7F) << shift;
-      if (byte < 0x80) return value;
-    }
+    if (ok_ && ReadLeb128(at_, end_, value)) return value;
     Fail();
     return 0;
   }

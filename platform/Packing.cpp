@@ -5,31 +5,27 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/Leb128.h"
+
 namespace vesk {
 
 namespace {
 
-constexpr std::size_t kWindow = 1 << 16;   // how far back a copy may reach
-constexpr std::size_t kShortest = 4;       // a shorter copy costs more than its literals
-constexpr int kCandidates = 32;            // earlier places tried for each copy
+constexpr std::size_t kWindow = 1 << 16;  // how far back a copy may reach
+constexpr std::size_t kShortest = 4;      // a shorter copy costs more than its literals
+constexpr int kCandidates = 32;           // earlier places tried for each copy
 
-void PutNumber(std::size_t value, std::vector<unsigned char>& out) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<unsigned char>((value & 0x7f) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<unsigned char>(value));
-}
+void PutNumber(std::size_t value, std::vector<unsigned char>& out) { AppendLeb128(out, value); }
 
+// The number at `at`, which moves past it; false when there is none or it
+// does not fit a size.
 bool GetNumber(std::span<const unsigned char> in, std::size_t& at, std::size_t& value) {
-  value = 0;
-  for (int shift = 0; shift < 35; shift += 7) {
-    if (at >= in.size()) return false;
-    const unsigned char byte = in[at++];
-    value |= static_cast<std::size_t>(byte & 0x7f) << shift;
-    if (byte < 0x80) return true;
-  }
-  return false;
+  const unsigned char* next = in.data() + at;
+  std::uint64_t number = 0;
+  if (!ReadLeb128(next, in.data() + in.size(), number) || number > SIZE_MAX) return false;
+  at = static_cast<std::size_t>(next - in.data());
+  value = static_cast<std::size_t>(number);
+  return true;
 }
 
 std::uint32_t KeyAt(std::span<const unsigned char> data, std::size_t i) {
