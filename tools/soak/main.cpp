@@ -183,11 +183,7 @@ class Session final : public IDialogs, public IKeyboard {
     };
 #define VESK_FIELD(Class, Name) \
   if (std::string problem = field(form_->Name.get(), #Name); !problem.empty()) return problem;
-#if __has_include("game/Fields.inc")
 #include "game/Fields.inc"
-#else
-#include "Unit1Fields.inc"
-#endif
 #undef VESK_FIELD
 
     for (const TVesk* hero : {form_->Vesk.get(), form_->Vesk2.get()}) {
