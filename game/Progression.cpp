@@ -13,7 +13,28 @@ void Show(TPanel* panel, bool visible) {
 }  // namespace
 
 void TForm1::MoveHeroTo(TPanel* panel) {
-  if (Vesk && panel) Vesk->SetParent(panel);
+  if (!Vesk || !panel) return;
+  Vesk->SetParent(panel);
+  if (Events) Events->LevelEntered(LevelName(panel));
+}
+
+std::string TForm1::LevelName(const TControl* panel) {
+  if (!panel) return "Start";
+  const struct {
+    const char* panel;
+    const char* level;
+  } levels[] = {{"PnlStart", "Start"},       {"PnlBeginner", "Beginner's Level"},
+                {"PnlVeskWorld", "Level 1"}, {"PnlBrickWorld", "Level 2"},
+                {"PnlLev3", "Level 3"},      {"PnlBlueWorld", "Level 4"},
+                {"PnlLev5", "Level 5"}};
+  for (const auto& each : levels)
+    if (panel->Name() == each.panel) return each.level;
+  return panel->Name();
+}
+
+void TForm1::TellPassword(const char* password, const std::string& message) {
+  if (Events) Events->PasswordTold(password);
+  ShowMessage(message);
 }
 
 // ---- Menu -----------------------------------------------------------------
@@ -92,12 +113,12 @@ void TForm1::BeatLevel1Trigger(TObject*) {
   if (RedPill) RedPill->SetVisible(true);
   if (BluePill) BluePill->SetVisible(true);
   Restart();
-  ShowMessage("Good job you beat level 1, to get to level 2, use the password \"letmeintwo2GO\"");
+  TellPassword("letmeintwo2GO", "Good job you beat level 1, to get to level 2, use the password \"letmeintwo2GO\"");
 }
 
 void TForm1::ToLev3TrigTrigger(TObject*) {
   RackPoints();
-  ShowMessage("Congrats! you beat level 2. The level 3, password will be \"DancingUnderSky\"");
+  TellPassword("DancingUnderSky", "Congrats! you beat level 2. The level 3, password will be \"DancingUnderSky\"");
   if (Vesk && Vesk->Parent()) Vesk->Parent()->SetVisible(false);
   MoveHeroTo(PnlLev3);
   Show(PnlLev3, true);
@@ -112,7 +133,7 @@ void TForm1::BeatLev3TrigTrigger(TObject*) {
   MoveHeroTo(PnlBlueWorld);
   Show(PnlBlueWorld, true);
   Restart();
-  ShowMessage("Excellent. 4th level is next. Time to think!\n the password  is \"NearlyHadIt\"");
+  TellPassword("NearlyHadIt", "Excellent. 4th level is next. Time to think!\n the password  is \"NearlyHadIt\"");
   for (TVeskTrigger* post : {TrigTradeAtk.get(), TrigTradeDef.get(), TrigTradeCont.get(), TrigTradeLife.get()})
     if (post) post->DeleteOnTrigger = false;
 }
@@ -125,7 +146,8 @@ void TForm1::VeskTrigger26Trigger(TObject*) {
   MoveHeroTo(PnlLev5);
   Show(PnlLev5, true);
   Restart();
-  ShowMessage(
+  TellPassword(
+      "LastBattleNow",
       "It takes skill and wit to beat this level. Excellent Job!\nThe password for level 5 is \"LastBattleNow\"");
   if (VeskTrigger31) VeskTrigger31->DeleteOnTrigger = false;
 }
@@ -147,7 +169,9 @@ void TForm1::VeskTrigger21Trigger(TObject*) {
   ShowMessage("You failed to destroy " + IntToStr(spikes) + " spikes\nYou failed to kill " + IntToStr(badguys) +
               " badguys\nYou failed to get " + IntToStr(items) + " items");
   ShowMessage("You beat the game. So you get Triple points!!");
-  if (Vesk) ShowMessage("Final Score of " + IntToStr(Vesk->Stats()->Score));
+  if (!Vesk) return;
+  if (Events) Events->LastLevelBeaten(Vesk->Stats()->Score);
+  ShowMessage("Final Score of " + IntToStr(Vesk->Stats()->Score));
 }
 
 }  // namespace vesk

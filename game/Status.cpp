@@ -66,6 +66,7 @@ void TForm1::VeskDied() {
   const std::int32_t left = Vesk->Continues;
   Vesk->Continues = WrapSub(left, 1);
   if (left <= 0) {
+    if (Events) Events->GameOver(Vesk->Stats()->Score);
     ShowMessage("Game Over! Total score of " + IntToStr(Vesk->Stats()->Score));
     Close();
   }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "game/GameEvents.h"
 #include "kit/Vesk.h"
 #include "kit/VeskBadguy.h"
 #include "kit/VeskDoor.h"
@@ -184,12 +185,20 @@ class TForm1 : public TForm, public IDescriptionBinder {
   // The component of that name, or null (also once it has been destroyed).
   TComponent* FindComponent(const std::string& name) const;
 
+  // Told what happens (passwords, levels, the game's end); may stay null.
+  GameEvents* Events = nullptr;
+  // The level's name of a panel, as the player knows it ("Level 1"); the
+  // start panel is "Start", and a panel of no level its own name.
+  static std::string LevelName(const TControl* panel);
+
  private:
   TForm1() : TForm(nullptr) {}
   friend struct Form1Deleter;
 
   // Moves the hero onto `panel` (rebuilding its scene list).
   void MoveHeroTo(TPanel* panel);
+  // Tells the password of the next level, then shows `message`.
+  void TellPassword(const char* password, const std::string& message);
   // One chasing step: 10 pixels per axis towards the hero's top-left corner.
   void ChaseHero(TVeskBadguy* hunter);
   // A trading post of level 4: question, refusal test, exchange.

@@ -872,5 +872,67 @@ TEST_F(GameTest, FinishingTheGameFromLevel4CountsEverythingLeftBehindEverywhere)
   EXPECT_EQ(Hero().Parent(), form->PnlLev5.get());
 }
 
+// ---- What the game tells its keeper ------------------------------------------
+
+// Writes each event among the printed lines, so that its place before or
+// after a box shows.
+struct PrintedEvents : GameEvents {
+  std::vector<std::string>& lines;
+  explicit PrintedEvents(std::vector<std::string>& printed) : lines(printed) {}
+  void PasswordTold(const std::string& password) override { lines.push_back("told " + password); }
+  void LevelEntered(const std::string& level) override { lines.push_back("entered " + level); }
+  void GameOver(std::int32_t score) override { lines.push_back("game over " + std::to_string(score)); }
+  void LastLevelBeaten(std::int32_t score) override { lines.push_back("beaten " + std::to_string(score)); }
+};
+
+TEST_F(GameTest, EveryPasswordLevelAndEndIsToldJustBeforeItsBoxAndNothingElseIs) {
+  PrintedEvents events(printed);
+  form->Events = &events;
+
+  form->TriggerBeginnerTrigger(nullptr);
+  form->VeskTriggerSinglePlayerTrigger(nullptr);
+  form->BeatLevel1->Trigger();
+  form->ToLev3Trig->Trigger();
+  form->BeatLev3Trig->Trigger();
+  form->VeskTrigger26->Trigger();
+  // A wrong password, the lie about level 5 and a cheat tell nothing.
+  platform.QueueAnswer({Kind::Ok, "nope"});
+  platform.QueueAnswer({Kind::Ok, "LastBattleNow"});
+  form->TriggerPasswordTrigger(nullptr);
+  platform.QueueAnswer({Kind::Ok, "GoldCoins!"});
+  form->TriggerPasswordTrigger(nullptr);
+  const std::int32_t beforeTheEnd = Stats().Score;
+  form->VeskTrigger21->Trigger();
+  const std::int32_t finalScore = Stats().Score;
+  ASSERT_NE(finalScore, beforeTheEnd);
+
+  std::vector<std::string> told;
+  for (const std::string& line : printed)
+    if (line.rfind("message: You failed", 0) != 0 && line.rfind("input:", 0) != 0) told.push_back(line);
+  EXPECT_THAT(told, ElementsAre("entered Beginner's Level", "entered Level 1", "entered Level 2", "told letmeintwo2GO",
+                                Message(Level1Message), "told DancingUnderSky", Message(Level2Message),
+                                "entered Level 3", "entered Level 4", "told NearlyHadIt", Message(Level3Message),
+                                "entered Level 5", "told LastBattleNow", Message(Level4Message), Message(LieMessage),
+                                Message("You beat the game. So you get Triple points!!"),
+                                "beaten " + std::to_string(finalScore),
+                                Message("Final Score of " + std::to_string(finalScore))));
+
+  // The last continue spent: the score of the game that ends, before its box.
+  printed.clear();
+  Hero().Continues = 0;
+  Stats().Score = 77;
+  Hero().SetLife(0);
+  EXPECT_THAT(printed, ElementsAre("game over 77", Message("Game Over! Total score of 77")));
+  form->Events = nullptr;
+}
+
+TEST_F(GameTest, EachLevelPanelHasThePlayersNameForIt) {
+  EXPECT_EQ(TForm1::LevelName(nullptr), "Start");
+  EXPECT_EQ(TForm1::LevelName(form->PnlStart.get()), "Start");
+  EXPECT_EQ(TForm1::LevelName(form->PnlBeginner.get()), "Beginner's Level");
+  EXPECT_EQ(TForm1::LevelName(form->PnlLev5.get()), "Level 5");
+  EXPECT_EQ(TForm1::LevelName(form->Panel1.get()), "Panel1");
+}
+
 }  // namespace
 }  // namespace vesk
