@@ -11,7 +11,7 @@ set(GAME_NEEDS cmake g++ qt6-base-dev)
 # What a dry run of TARGET with MAKEFILE installs, and how it configures build/.
 function(dry_run makefile target packages_var configure_var)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
-                          ${MAKE_PROGRAM} -n -C ${SOURCE} -f ${makefile} ${target}
+                          ${MAKE_PROGRAM} -n -C ${SOURCE} -f ${makefile} ${target} BUILD=build
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "make -n ${target}: status ${status}\n${err}")
