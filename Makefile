@@ -1,14 +1,20 @@
 # VeskGame: `make run` to play, `make test` to run every test.
 #
-# Both install what the build needs on a Debian machine first (as root, or
-# through sudo), so a fresh machine needs nothing else.
+# Both install what they need on a Debian machine first (as root, or through
+# sudo), so a fresh machine needs nothing else: `make run` only what building
+# and playing the game take, `make test` the tools of the tests on top.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-PACKAGES    = cmake g++ make qt6-base-dev libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev \
-              fonts-wine fonts-urw-base35 fonts-dejavu-core xvfb xauth xdotool x11-utils x11-apps \
-              python3 desktop-file-utils appstream libsdl2-dev
+# The game: compiler, Qt, SDL's headers for gamepads, the fonts its levels name.
+RUN_PACKAGES  = cmake g++ make qt6-base-dev libsdl2-dev fonts-wine fonts-urw-base35 fonts-dejavu-core
+# The tests and benchmarks on top: the reader's reference YAML library, the
+# test and benchmark libraries, the private X server and its drivers, the
+# desktop entry's and metainfo's validators.
+TEST_PACKAGES = libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev \
+                xvfb xauth xdotool x11-utils x11-apps python3 desktop-file-utils appstream
+PACKAGES      = $(RUN_PACKAGES) $(TEST_PACKAGES)
 # What `make package` needs on top: CPack's shared-library scan, and lintian.
 PACKAGE_TOOLS = dpkg-dev file lintian
 
@@ -41,9 +47,12 @@ deps:
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 
+# `make run` and `make test` share $(BUILD): each states every option, so
+# either may follow the other; switching only regenerates the build files.
+GAME_CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_GUI=ON -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
+
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_GUI=ON -DVESK_TESTS=ON -DVESK_BENCH=ON \
-	  -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures -DVESK_WEB_SITE=$(CURDIR)/$(WEB_BUILD)
+	cmake -S . -B $(BUILD) $(GAME_CONFIGURE) -DVESK_TESTS=ON -DVESK_BENCH=ON -DVESK_WEB_SITE=$(CURDIR)/$(WEB_BUILD)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -54,7 +63,9 @@ build-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Only what the game needs; tests, benchmarks and tools wait for `make test`.
-run: configure
+run:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(RUN_PACKAGES)"
+	cmake -S . -B $(BUILD) $(GAME_CONFIGURE) -DVESK_TESTS=OFF -DVESK_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target veskgame
 	./$(BUILD)/veskgame
 

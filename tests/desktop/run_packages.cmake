@@ -1,0 +1,85 @@
+cmake_minimum_required(VERSION 3.25)
+# `make run` asks only for what building and playing need: none of the test
+# tools below, which `make test` asks for, and the tests and benchmarks off.
+# A Makefile whose run set gains libgtest-dev must be caught the same way.
+# -DSOURCE=the source folder -DWORK=a scratch folder
+find_program(MAKE_PROGRAM NAMES make gmake REQUIRED)
+set(TEST_ONLY libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps
+              python3 desktop-file-utils appstream)
+set(GAME_NEEDS cmake g++ qt6-base-dev)
+
+# What a dry run of TARGET with MAKEFILE installs, and how it configures build/.
+function(dry_run makefile target packages_var configure_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+                          ${MAKE_PROGRAM} -n -C ${SOURCE} -f ${makefile} ${target} BUILD=build
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "make -n ${target}: status ${status}\n${err}")
+  endif()
+  string(REGEX MATCHALL "for p in [^;\n]*" lists "${out}")
+  string(REGEX MATCHALL "cmake -S \\. -B build [^\n]*" configure "${out}")
+  if(NOT lists OR NOT configure)
+    message(FATAL_ERROR "make -n ${target} names no packages or does not configure build/:\n${out}")
+  endif()
+  set(packages)
+  foreach(list ${lists})
+    string(REPLACE "for p in " "" list "${list}")
+    separate_arguments(list UNIX_COMMAND "${list}")
+    list(APPEND packages ${list})
+  endforeach()
+  list(REMOVE_DUPLICATES packages)
+  set(${packages_var} ${packages} PARENT_SCOPE)
+  set(${configure_var} "${configure}" PARENT_SCOPE)
+endfunction()
+
+# Every option of OPTIONS on the configure line TEXT.
+function(require text options what)
+  foreach(word ${options})
+    string(FIND "${text}" "${word}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what} lacks ${word}: ${text}")
+    endif()
+  endforeach()
+endfunction()
+
+# The test tools `make run` with MAKEFILE asks for.
+function(run_asks_for makefile found_var)
+  dry_run(${makefile} run packages configure)
+  foreach(package ${GAME_NEEDS})
+    if(NOT package IN_LIST packages)
+      message(FATAL_ERROR "make run does not ask for ${package}, which the game needs")
+    endif()
+  endforeach()
+  require("${configure}" "-DVESK_TESTS=OFF;-DVESK_BENCH=OFF" "make run's configuration")
+  set(found ${packages})
+  list(FILTER found INCLUDE REGEX "^(${TEST_ONLY_REGEX})$")
+  set(${found_var} ${found} PARENT_SCOPE)
+endfunction()
+list(JOIN TEST_ONLY "|" TEST_ONLY_REGEX)
+string(REPLACE "+" "\\+" TEST_ONLY_REGEX "${TEST_ONLY_REGEX}")
+
+dry_run(${SOURCE}/Makefile test packages configure)
+foreach(package ${TEST_ONLY})
+  if(NOT package IN_LIST packages)
+    message(FATAL_ERROR "make test does not ask for ${package}; is it still a test tool?")
+  endif()
+endforeach()
+require("${configure}" "-DVESK_TESTS=ON;-DVESK_BENCH=ON" "make test's configuration")
+
+run_asks_for(${SOURCE}/Makefile found)
+if(found)
+  message(FATAL_ERROR "make run asks for test tools: ${found}")
+endif()
+
+file(READ ${SOURCE}/Makefile makefile)
+string(REGEX REPLACE "\nRUN_PACKAGES( *)=" "\nRUN_PACKAGES\\1= libgtest-dev" spoiled "${makefile}")
+if(spoiled STREQUAL makefile)
+  message(FATAL_ERROR "the Makefile has no RUN_PACKAGES line to spoil")
+endif()
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/Makefile.spoiled "${spoiled}")
+run_asks_for(${WORK}/Makefile.spoiled found)
+if(NOT found STREQUAL "libgtest-dev")
+  message(FATAL_ERROR "with libgtest-dev in the run set, the check found '${found}'")
+endif()
+message(STATUS "make run asks for none of: ${TEST_ONLY}")
