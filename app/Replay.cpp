@@ -183,7 +183,7 @@ void ReplaySession::Start() {
     else
       RecordingFailed();
   }
-  if (!options_.replayPath.empty()) {
+  if (options_.replayFile) {
     player_ = std::make_unique<Player>(options_, backend_, form_);
     // The script's time 0 is the window's: nothing the window system does
     // before the first command (activation, the first ticks) reaches the game.

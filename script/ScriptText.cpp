@@ -1,7 +1,7 @@
 #include "script/ScriptText.h"
 
 #include <array>
-#include <charconv>
+#include <cstdlib>
 #include <utility>
 
 namespace vesk {
@@ -124,10 +124,11 @@ std::optional<double> ScriptDecimal(const std::string& text) {
   if (point != std::string::npos &&
       (point + 1 == text.size() || text.find_first_not_of("0123456789", point + 1) != std::string::npos))
     return std::nullopt;
-  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-  double value = 0;
-  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  // The shape is checked: strtod reads exactly it (hexadecimal, blanks and
+  // exponents cannot reach it).
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
   return value;
 }
 
