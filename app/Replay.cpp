@@ -8,9 +8,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "platform/qt/QtBackend.h"
@@ -29,18 +26,6 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
-std::optional<std::int64_t> Integer(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  std::size_t used = 0;
-  try {
-    const long long value = std::stoll(text, &used, 10);
-    if (used != text.size() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
-    return value;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOptions& options) {
@@ -50,7 +35,7 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOpt
     return parser.value(option).toStdString();
   };
   if (auto seed = value("seed")) {
-    options.seed = Integer(*seed);
+    options.seed = ScriptInteger(*seed);
     if (!options.seed) return Fail("--seed takes an integer, not '" + Shown(*seed) + "'", 2);
   }
   if (auto path = value("record")) {
@@ -84,34 +69,24 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOpt
   return std::nullopt;
 }
 
-namespace {
-
-// Opens the script to replay; says why it cannot be read.
-std::string OpenReplay(const std::string& path, std::ifstream& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return "no such file, or not a plain file";
-  errno = 0;
-  file.open(path, std::ios::binary);
-  if (!file) return errno ? std::strerror(errno) : "cannot be opened";
-  return "";
-}
-
-}  // namespace
-
 bool CheckReplayScript(ReplayOptions& options) {
   if (options.replayPath.empty()) return true;
   const std::string& path = options.replayPath;
-  std::ifstream file;
-  if (const std::string problem = OpenReplay(path, file); !problem.empty()) {
-    Fail("cannot read " + path + ": " + problem, 2);
+  auto opened = ScriptFile::Open(path);
+  if (auto* problem = std::get_if<std::string>(&opened)) {
+    Fail("cannot read " + path + ": " + *problem, 2);
     return false;
   }
+  ScriptFile& file = *std::get<std::unique_ptr<ScriptFile>>(opened);
   const ReplayCheck check = CheckReplay(file, path, EmbeddedDescriptionNames(), DescriptionDigest(), options.anyVersion,
                                         "--any-version", options.seed);
   if (check.refusal) {
     Fail(*check.refusal, 2);
     return false;
   }
+  // What was checked is what plays: the same open file, to the same length.
+  file.Rewind();
+  options.replayFile = std::move(std::get<std::unique_ptr<ScriptFile>>(opened));
   options.seed = check.seed;
   return true;
 }
@@ -126,8 +101,8 @@ class ReplaySession::Player final : public IScriptedPlay, public BackendReplayHo
  public:
   Player(const ReplayOptions& options, QtBackend& backend, TForm1& form)
       : BackendReplayHost(backend),
-        file_(options.replayPath, std::ios::binary),
-        driver_(file_, options.replayPath, options.speed, form, *this) {
+        file_(options.replayFile),
+        driver_(*file_, options.replayPath, options.speed, form, *this) {
     real_.start();
     closed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { gone_ = true; });
   }
@@ -178,8 +153,8 @@ class ReplaySession::Player final : public IScriptedPlay, public BackendReplayHo
   void Refuse(const std::string& line) override { std::cerr << "veskgame: " << line << "\n"; }
 
  private:
-  std::ifstream file_;
-  QElapsedTimer real_;  // real time since the replay was made
+  std::shared_ptr<ScriptFile> file_;  // the file CheckReplayScript read through
+  QElapsedTimer real_;                // real time since the replay was made
   ReplayDriver driver_;
   QInputDialog* input_ = nullptr;  // the box being answered
   bool gone_ = false;
@@ -208,7 +183,7 @@ void ReplaySession::Start() {
     else
       RecordingFailed();
   }
-  if (!options_.replayPath.empty()) {
+  if (options_.replayFile) {
     player_ = std::make_unique<Player>(options_, backend_, form_);
     // The script's time 0 is the window's: nothing the window system does
     // before the first command (activation, the first ticks) reaches the game.

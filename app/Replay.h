@@ -8,6 +8,7 @@
 #include <string>
 
 #include "script/RecordFile.h"
+#include "script/ScriptFile.h"
 
 class QCommandLineParser;
 
@@ -24,6 +25,7 @@ struct ReplayOptions {
   double speed = 1.0;
   bool anyVersion = false;                 // replay a recording of another description
   std::shared_ptr<RecordFile> recordFile;  // opened on recordPath, locked
+  std::shared_ptr<ScriptFile> replayFile;  // replayPath, opened and read through once by CheckReplayScript
 };
 
 // Reads --seed, --record, --replay, --speed and --any-version from the
@@ -32,10 +34,12 @@ struct ReplayOptions {
 // on one line on stderr. Needs no display.
 std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOptions& options);
 
-// Reads the script to replay through once, in the memory of one line:
-// every line, every name against the game's description, and the game
-// that made it; takes its seed when none is given. Prints the error and
-// returns false when the script cannot be replayed. Needs no display.
+// Opens the script to replay and reads it through once, in the memory of
+// one line: every line, every name against the game's description, and the
+// game that made it; takes its seed when none is given. The replay then
+// plays from the same open file what was read here, nothing appended
+// since. Prints the error and returns false when the script cannot be
+// replayed. Needs no display.
 bool CheckReplayScript(ReplayOptions& options);
 
 // Records or replays, as the options ask, over the window once it is shown.

@@ -2,24 +2,70 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace vesk {
 
+namespace {
+
+// A reader that leaves a pipe, or a file that reaches the size limit, would
+// otherwise kill the game by a signal; ignored, they are write errors that
+// the recording reports like a full disk.
+void WriteErrorsAsErrors() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace
+
+std::string RecordFile::WriteFailure(int error) {
+  switch (error) {
+    case EPIPE:
+      return "the pipe's reader has gone";
+    case EFBIG: {
+      rlimit limit{};
+      if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return "the file-size limit (" + std::to_string(limit.rlim_cur) + " bytes) is reached";
+      return "the file is as large as its file system allows";
+    }
+    case ENOSPC:
+      return "the disk is full";
+    case EDQUOT:
+      return "the disk quota is used up";
+    default:
+      return std::strerror(error);
+  }
+}
+
 std::variant<std::unique_ptr<RecordFile>, std::string> RecordFile::Open(const std::string& path) {
-  // Opened without truncating: a file another game records into is left whole.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return std::string(std::strerror(errno));
+  WriteErrorsAsErrors();
+  // Opened without truncating: a file another game records into is left
+  // whole. Not blocking: a FIFO without a reader is refused at once instead
+  // of holding the start until one comes.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) return std::string("it is a FIFO that no program reads");
+    return std::string(std::strerror(errno));
+  }
+  // Written blocking from here: a slow reader is waited for, not lost.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::string(std::strerror(error));
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) return std::string("another game is recording into it");
     return std::string(std::strerror(error));
   }
-  // A device (/dev/full, a terminal) has nothing to cut.
+  // A device (/dev/full, a terminal) or a pipe has nothing to cut.
   if (::ftruncate(fd, 0) != 0 && errno != EINVAL) {
     const int error = errno;
     ::close(fd);
@@ -53,8 +99,9 @@ int RecordFile::sync() {
     const ssize_t wrote = ::write(fd_, pending_.data() + done, pending_.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
-      error_ = wrote < 0 ? std::strerror(errno) : "nothing could be written";
-      // Back to the end of the last line written whole.
+      // A write that stops at a size limit first writes what fits, then
+      // fails: the bytes after the last whole line are taken back.
+      error_ = wrote < 0 ? WriteFailure(errno) : "nothing could be written";
       const std::size_t whole = pending_.rfind('\n', done == 0 ? 0 : done - 1);
       const long long keep =
           written_ + (whole == std::string::npos || done == 0 ? 0 : static_cast<long long>(whole) + 1);

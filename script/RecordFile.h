@@ -1,9 +1,12 @@
 // The file a recording goes into, written in whole lines only.
 //
 // Lines are gathered until the stream is flushed, then written in one go.
-// If a write fails (a full disk, /dev/full), the file is cut back to the
-// end of its last whole line and nothing more is written, so the file
-// stays a valid script up to there and no stale rest is appended later.
+// If a write fails (a full disk, /dev/full, a file-size limit, a pipe whose
+// reader has gone), the file is cut back to the end of its last whole line
+// and nothing more is written, so the file stays a valid script up to there
+// and no stale rest is appended later. Opening one ignores SIGPIPE and
+// SIGXFSZ for the whole program, so that those failures are errors of the
+// write, not the program's end.
 // The file is locked while it is open: a second recorder into the same
 // file is refused before it has changed anything.
 #pragma once
@@ -27,6 +30,8 @@ class RecordFile final : public std::streambuf {
 
   // Why writing stopped; empty while every line was written.
   const std::string& Error() const { return error_; }
+  // A failed write's errno in the words of what happened ("the disk is full").
+  static std::string WriteFailure(int error);
 
  protected:
   int_type overflow(int_type byte) override;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+
+#include "script/ScriptText.h"
 
 namespace vesk {
 
@@ -26,10 +27,8 @@ ReplayPace::Step ReplayPace::Next(Time real, Time now, Time target, std::optiona
 }
 
 std::optional<double> ReplayPace::ReadSpeed(const std::string& text) {
-  char* end = nullptr;
-  const double factor = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(factor) || factor < kSlowest || factor > kFastest)
-    return std::nullopt;
+  const std::optional<double> factor = ScriptDecimal(text);
+  if (!factor || *factor < kSlowest || *factor > kFastest) return std::nullopt;
   return factor;
 }
 

@@ -30,7 +30,8 @@ class ReplayPace {
   explicit ReplayPace(double speed) : speed_(speed) {}
 
   // A speed as written (`--speed`, `speed=`): a number from kSlowest to
-  // kFastest, nothing else.
+  // kFastest by the rule of every number a script or an option gives
+  // (ScriptDecimal), nothing else.
   static std::optional<double> ReadSpeed(const std::string& text);
 
   // Starts the pace afresh: real time `real` stands for virtual time `now`.

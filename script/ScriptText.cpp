@@ -1,6 +1,7 @@
 #include "script/ScriptText.h"
 
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace vesk {
@@ -114,6 +115,21 @@ std::optional<std::int64_t> ScriptInteger(const std::string& text) {
   }
   if (value > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
   return static_cast<std::int64_t>(value);
+}
+
+std::optional<double> ScriptDecimal(const std::string& text) {
+  // The whole part by the integers' own rule, so that both refuse alike.
+  const std::size_t point = text.find('.');
+  if (!ScriptInteger(text.substr(0, point))) return std::nullopt;
+  if (point != std::string::npos &&
+      (point + 1 == text.size() || text.find_first_not_of("0123456789", point + 1) != std::string::npos))
+    return std::nullopt;
+  // The shape is checked: strtod reads exactly it (hexadecimal, blanks and
+  // exponents cannot reach it).
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return value;
 }
 
 namespace {

@@ -36,6 +36,10 @@ bool IsBlankOrComment(const std::string& line);
 std::string TextAfterCommand(const std::string& line);
 // An optional sign and decimal digits, nothing else, within 64 bits.
 std::optional<std::int64_t> ScriptInteger(const std::string& text);
+// A number by the same rule, with an optional fraction: the integer's
+// sign and digits, then maybe a point and digits ("2.5"); no blanks, no
+// exponent, no hexadecimal.
+std::optional<double> ScriptDecimal(const std::string& text);
 // The seed of a first line `# vesk-sim --seed N`, split into words; none
 // for any other line (a seed that is no integer too).
 std::optional<std::int64_t> SeedOfLine(const std::vector<std::string>& words);

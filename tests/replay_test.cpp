@@ -1,8 +1,10 @@
 // Reading scripts for a replay in the window, and writing a game as a
 // script: what each accepts and refuses, and that a recording played by
 // vesk-sim reaches the state the game had.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -22,6 +24,7 @@
 #include "script/ReplayDriver.h"
 #include "script/ReplayPace.h"
 #include "script/ReplayScript.h"
+#include "script/ScriptFile.h"
 #include "script/ScriptReader.h"
 #include "script/ScriptSource.h"
 #include "tools/sim/Simulator.h"
@@ -510,10 +513,27 @@ TEST(ReplayPace, ReadsASpeedFromTheSlowestToTheFastestAndNothingElse) {
   const struct {
     const char* text;
     std::optional<double> speed;
-  } cases[] = {{"1", 1.0},   {"0.01", 0.01}, {"1000", 1000.0}, {"2.5", 2.5}, {"0.009", std::nullopt},
-               {"1001", {}}, {"", {}},       {"2x", {}},       {" 2", 2.0},  {"nan", {}},
-               {"inf", {}},  {"-1", {}},     {"1e3", 1000.0},  {"1e309", {}}};
+  } cases[] = {{"1", 1.0},    {"0.01", 0.01}, {"1000", 1000.0}, {"2.5", 2.5}, {"0.009", std::nullopt},
+               {"1001", {}},  {"", {}},       {"2x", {}},       {" 2", {}},   {"2 ", {}},
+               {"nan", {}},   {"inf", {}},    {"-1", {}},       {"1e3", {}},  {"1e309", {}},
+               {"0x10", {}},  {"+2", 2.0},    {"020", 20.0},    {".5", {}},   {"5.", {}},
+               {"1.5.0", {}}, {"1,5", {}},    {"+", {}},        {"+.5", {}},  {"1000.0", 1000.0}};
   for (const auto& c : cases) EXPECT_EQ(ReplayPace::ReadSpeed(c.text), c.speed) << c.text;
+}
+
+// A speed and a seed are numbers by one rule: what the one refuses for its
+// shape, the other refuses too.
+TEST(ScriptNumbers, AnIntegerAndADecimalFollowOneRule) {
+  for (const char* text : {"0x10", " 5", "5 ", "1e3", "", "+", "-", "5x", "\t5", "++5", "0b1"}) {
+    EXPECT_FALSE(ScriptInteger(text).has_value()) << text;
+    EXPECT_FALSE(ScriptDecimal(text).has_value()) << text;
+  }
+  for (const char* text : {"5", "+5", "-5", "007", "9223372036854775807"}) {
+    ASSERT_TRUE(ScriptInteger(text).has_value()) << text;
+    EXPECT_EQ(ScriptDecimal(text), static_cast<double>(*ScriptInteger(text))) << text;
+  }
+  EXPECT_EQ(ScriptDecimal("-0.25"), -0.25);
+  EXPECT_FALSE(ScriptInteger("2.5").has_value());
 }
 
 // Reading a script through before a front end replays it: the refusal the
@@ -607,12 +627,14 @@ int Play(Recorder& recorder, int commands) {
 TEST_F(RecordFileTest, AFullDiskKeepsTheWholeLinesAndStopsThereSayingWhy) {
   // The file may grow to `limit` bytes, as on a disk that fills up.
   for (const rlim_t limit : {rlim_t{0}, rlim_t{10}, rlim_t{27}, rlim_t{100}}) {
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    // At its default the signal would end this test: the file has made it
+    // a write error.
+    std::signal(SIGXFSZ, SIG_DFL);
     std::unique_ptr<RecordFile> file = Open();
     ASSERT_TRUE(file);
     std::ostream out(file.get());
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
     small.rlim_cur = limit;
     ::setrlimit(RLIMIT_FSIZE, &small);
@@ -622,10 +644,10 @@ TEST_F(RecordFileTest, AFullDiskKeepsTheWholeLinesAndStopsThereSayingWhy) {
       failures = (recorder.Good() ? 0 : 1) + Play(recorder, 40);
       EXPECT_FALSE(recorder.Good()) << limit;
     }
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_EQ(file->Error(), "the file-size limit (" + std::to_string(limit) + " bytes) is reached");
     ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
     EXPECT_LE(failures, 1) << "the failure is told once";
-    EXPECT_EQ(file->Error(), "File too large") << limit;
     file.reset();
     const std::string text = Text();
     EXPECT_LE(text.size(), limit);
@@ -644,7 +666,7 @@ TEST_F(RecordFileTest, DevFullFailsAtTheFirstLine) {
   std::ostream out(file.get());
   Recorder recorder(out, 1);
   EXPECT_FALSE(recorder.Good());
-  EXPECT_EQ(file->Error(), "No space left on device");
+  EXPECT_EQ(file->Error(), "the disk is full");
 }
 
 TEST_F(RecordFileTest, ASecondRecorderIntoTheSameFileIsRefusedAndChangesNothing) {
@@ -663,6 +685,105 @@ TEST_F(RecordFileTest, ASecondRecorderIntoTheSameFileIsRefusedAndChangesNothing)
   first.reset();
   // Once the first is done, the file is free again.
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<RecordFile>>(RecordFile::Open(path_.string())));
+}
+
+TEST_F(RecordFileTest, APipeWhoseReaderHasGoneIsAWriteErrorNotTheEnd) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  // At its default SIGPIPE would end this test.
+  std::signal(SIGPIPE, SIG_DFL);
+  auto opened = RecordFile::Open("/dev/fd/" + std::to_string(ends[1]));
+  ::close(ends[1]);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RecordFile>>(opened));
+  auto& file = std::get<std::unique_ptr<RecordFile>>(opened);
+  std::ostream out(file.get());
+  Recorder recorder(out, 1);
+  EXPECT_FALSE(recorder.Good());
+  EXPECT_EQ(file->Error(), "the pipe's reader has gone");
+}
+
+TEST_F(RecordFileTest, AFifoIsRefusedAtOnceWithoutAReaderAndTakesTheLinesWithOne) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  auto refused = RecordFile::Open(path_.string());
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused), "it is a FIFO that no program reads");
+
+  const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::unique_ptr<RecordFile> file = Open();
+  ASSERT_TRUE(file);
+  {
+    std::ostream out(file.get());
+    Recorder recorder(out, 5);
+    EXPECT_EQ(Play(recorder, 2), 0);
+    EXPECT_TRUE(recorder.Good());
+  }
+  file.reset();
+  std::string text(4096, '\0');
+  const ssize_t got = ::read(reader, text.data(), text.size());
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  text.resize(static_cast<std::size_t>(got));
+  EXPECT_EQ(text, "# vesk-sim --seed 5\nkey Right\nwait 10\nkey Left\n");
+}
+
+// ---- Reading a script to replay --------------------------------------------------
+
+class ScriptFileTest : public RecordFileTest {
+ protected:
+  void Write(const std::string& text, std::ios::openmode mode = std::ios::trunc) {
+    std::ofstream(path_, std::ios::binary | std::ios::out | mode) << text;
+  }
+  static std::string ReadAll(ScriptSource& in) {
+    std::string text;
+    for (int c = in.Next(); c >= 0; c = in.Next()) text += static_cast<char>(c);
+    return text;
+  }
+};
+
+TEST_F(ScriptFileTest, PlaysWhatWasReadThroughWhateverTheFileBecomesSince) {
+  const std::string script = "# vesk-sim --seed 1\nwait 10\nstatus\n";
+  const std::filesystem::path other = path_.string() + ".other";
+  for (const char* change : {"appended", "renamed over", "grown past a block"}) {
+    Write(script);
+    auto opened = ScriptFile::Open(path_.string());
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ScriptFile>>(opened)) << change;
+    ScriptFile& file = *std::get<std::unique_ptr<ScriptFile>>(opened);
+    EXPECT_EQ(ReadAll(file), script) << change;
+    if (std::string(change) == "appended") {
+      Write("set Vesk.Left 100\n", std::ios::app);
+    } else if (std::string(change) == "renamed over") {
+      std::ofstream(other, std::ios::binary) << "# vesk-sim --seed 2\nplace 1 1\n";
+      std::filesystem::rename(other, path_);
+    } else {
+      Write(std::string(200000, '#') + "\n", std::ios::app);
+    }
+    file.Rewind();
+    EXPECT_EQ(ReadAll(file), script) << change;
+  }
+}
+
+TEST_F(ScriptFileTest, NamesWhatIsNoFileToReplay) {
+  const std::filesystem::path dangling = path_.string() + ".link";
+  std::filesystem::create_symlink(path_.string() + ".nowhere", dangling);
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string problem;
+  } cases[] = {
+      {path_.string(), "is a pipe, not a file"},
+      {"/dev/null", "is a character device, not a file"},
+      {std::filesystem::temp_directory_path().string(), "is a folder, not a file"},
+      {dangling.string(), "is a dangling symbolic link"},
+      {path_.string() + ".missing", "no such file"},
+  };
+  for (const auto& c : cases) {
+    auto opened = ScriptFile::Open(c.path);
+    ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << c.path;
+    EXPECT_EQ(std::get<std::string>(opened), c.problem) << c.path;
+  }
+  std::filesystem::remove(dangling);
 }
 
 }  // namespace

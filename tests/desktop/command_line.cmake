@@ -14,6 +14,16 @@ set(cases
     "-x|2||^veskgame: Unknown option 'x'\\.\nTry 'veskgame --help' for more information\\.\n$"
     "--version=1|2||^veskgame: Unexpected value after '--version'\\.\nTry 'veskgame --help' for more information\\.\n$"
     "level3|2||^veskgame: unexpected argument 'level3'\\.\nTry 'veskgame --help' for more information\\.\n$"
+    # Numbers by one rule: no blanks, no hexadecimal, no exponent, for --seed as for --speed.
+    "--seed,0x10|2||^veskgame: --seed takes an integer, not '0x10'\n$"
+    "--seed, 5|2||^veskgame: --seed takes an integer, not ' 5'\n$"
+    "--replay,none.vsim,--speed,0x10|2||^veskgame: --speed takes a number from 0\\.01 to 1000, not '0x10'\n$"
+    "--replay,none.vsim,--speed, 5|2||^veskgame: --speed takes a number from 0\\.01 to 1000, not ' 5'\n$"
+    "--replay,none.vsim,--speed,1e2|2||^veskgame: --speed takes a number from 0\\.01 to 1000, not '1e2'\n$"
+    # What is no file to replay is named for what it is.
+    "--replay,/dev/null|2||^veskgame: cannot read /dev/null: is a character device, not a file\n$"
+    "--replay,/|2||^veskgame: cannot read /: is a folder, not a file\n$"
+    "--replay,none.vsim|2||^veskgame: cannot read none\\.vsim: no such file\n$"
     # A player who has played nothing yet (the folders below do not exist).
     "--passwords|0||"
     "--scores|0|^No scores yet\\.\n$|")

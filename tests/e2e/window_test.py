@@ -21,6 +21,10 @@ CASE is one of:
             malformed script fail at once, with one line of error;
             --record onto a full device, or a disk that fills, says so
             and the game goes on
+  faults    --record into a pipe or a FIFO whose reader leaves, into a
+            FIFO nobody reads, --replay of a pipe or a dangling link, of a
+            file appended to during the play and of one cut without its
+            last line feed: the line, the status and the file each leaves
   natural   natural scripts made against vesk-sim, replayed at speeds 1,
             4 and 20 (one with a long box, one with a focus change),
             print exactly what vesk-sim prints
@@ -33,6 +37,7 @@ import argparse
 import os
 import re
 import shutil
+import stat
 import sys
 import time
 
@@ -658,8 +663,8 @@ def command_line(tools, session):
     # bytes (the first lines fit, the keys' do not all).
     filling = os.path.join(folder, "filling.vsim")
     game = session.start(
-        ["sh", "-c", 'trap "" XFSZ; exec prlimit --fsize=300 -- "$@"', "sh", tools.veskgame, "--seed", "1",
-         "--record", filling],
+        # SIGXFSZ at its default, as subprocess leaves it for the child.
+        ["prlimit", "--fsize=300", "--", tools.veskgame, "--seed", "1", "--record", filling],
         "filling",
     )
     window = session.wait_window(exact(tools.caption()), game)
@@ -684,12 +689,153 @@ def command_line(tools, session):
     wait_for("the game to end", lambda: game.poll() is not None)
     text = open(filling, encoding="utf-8").read()
     errors = session.errors("filling").strip().splitlines()
-    if game.returncode != 1 or len(errors) != 1 or "File too large" not in errors[0]:
+    if game.returncode != 1 or len(errors) != 1 or "the file-size limit (300 bytes) is reached" not in errors[0]:
         problems.append("a disk filling up: exit %s, %r" % (game.returncode, errors))
     if not text.endswith("\n") or len(text) > 300 or text.count("\n") < 3:
         problems.append("a disk filling up left a file that is no whole script: %r" % text)
     elif tools.simulate(1, text) is None:
         problems.append("vesk-sim does not play what the filling disk kept")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def faults(tools, session):
+    """Pipes, FIFOs and files that change under a replay. Each case has the
+    one line of error it must give, the exit status, and the state of its
+    file afterwards. The game runs with SIGPIPE and SIGXFSZ at their
+    defaults (subprocess restores them), as from a shell."""
+    folder = session.path("faults")
+    os.makedirs(folder)
+    problems = []
+
+    def one_line(name, pattern, status, process):
+        errors = session.errors(name).strip().splitlines()
+        if process.returncode != status:
+            problems.append("%s: exit status %s, not %d" % (name, process.returncode, status))
+        if len(errors) != 1 or not re.search(pattern, errors[0]):
+            problems.append("%s: not one line matching %r: %r" % (name, pattern, errors))
+
+    # Refused at once, before any window: a FIFO nobody reads must not hold
+    # the start, a pipe cannot be read twice, a link to nothing is named so.
+    unread = os.path.join(folder, "unread.fifo")
+    os.mkfifo(unread)
+    dangling = os.path.join(folder, "dangling.vsim")
+    os.symlink(os.path.join(folder, "nowhere.vsim"), dangling)
+    quick = [
+        ("fifo-unread", [tools.veskgame, "--seed", "1", "--record", unread],
+         r"^veskgame: cannot record into .*unread\.fifo: it is a FIFO that no program reads$", 1,
+         lambda: stat.S_ISFIFO(os.lstat(unread).st_mode) or "the FIFO is no FIFO any more"),
+        ("stdin-pipe", ["sh", "-c", 'printf "wait 1\\n" | "$0" --replay /dev/stdin', tools.veskgame],
+         r"^veskgame: cannot read /dev/stdin: is a pipe, not a file$", 2, None),
+        ("dangling", [tools.veskgame, "--replay", dangling],
+         r"^veskgame: cannot read .*dangling\.vsim: is a dangling symbolic link$", 2,
+         lambda: os.path.islink(dangling) and not os.path.exists(dangling) or "the link was changed"),
+    ]
+    watch = session.watch_windows()
+    for name, command, pattern, status, after in quick:
+        before = len(watch.others())
+        game = session.start(command, name)
+        wait_for("%s to exit" % name, lambda: game.poll() is not None)
+        one_line(name, pattern, status, game)
+        if len(watch.others()) > before:
+            problems.append("%s: a window opened" % name)
+        state = after() if after else True
+        if state is not True:
+            problems.append("%s: %s" % (name, state))
+
+    def play_until_stopped(name, game):
+        """Keys until the recording stops; one box tells it, the game goes on."""
+        window = session.wait_window(exact(tools.caption()), game)
+        if session.focused() != window:
+            session.focus(window)
+        for _ in range(40):
+            session.key("Right", "Left")
+            if "stopped" in session.errors(name):
+                break
+        wait_for("%s to be told" % name, lambda: "stopped" in session.errors(name))
+        boxes = lambda: [w for w in session.windows_named(exact(MESSAGE_TITLE)) if w != window]  # noqa: E731
+        wait_for("the box that tells it", boxes)
+        session.focus(window)
+        session.key("Right", "Left", "Right")
+        if len(boxes()) != 1:
+            problems.append("%s: %d boxes tell it" % (name, len(boxes())))
+        if game.poll() is not None:
+            problems.append("%s: the game ended when its recording stopped" % name)
+        for shown in session.windows_named(exact(tools.caption())):
+            session.close(shown)
+        wait_for("%s to end" % name, lambda: game.poll() is not None)
+
+    gone = r"^veskgame: The recording into %s stopped: the pipe's reader has gone\."
+    # veskgame --record /dev/stdout | head -1: the first line is all head
+    # takes; the game's status, not head's, is the command's.
+    game = session.start(
+        ["bash", "-c", '"$0" --seed 1 --record /dev/stdout | head -1; exit "${PIPESTATUS[0]}"', tools.veskgame],
+        "pipe",
+    )
+    play_until_stopped("pipe", game)
+    one_line("pipe", gone % "/dev/stdout", 1, game)
+    if session.output("pipe") != "# vesk-sim --seed 1\n":
+        problems.append("pipe: head printed %r" % session.output("pipe"))
+
+    # A FIFO whose reader takes the first lines, then leaves.
+    fifo = os.path.join(folder, "read.fifo")
+    os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    game = session.start([tools.veskgame, "--seed", "1", "--record", fifo], "fifo")
+    taken = []
+
+    def two_lines():
+        try:
+            taken.append(os.read(reader, 65536))
+        except BlockingIOError:
+            pass
+        return b"".join(taken).count(b"\n") >= 2
+
+    wait_for("the FIFO's first lines", two_lines)
+    os.close(reader)
+    play_until_stopped("fifo", game)
+    one_line("fifo", gone % re.escape(fifo), 1, game)
+    text = b"".join(taken).decode()
+    if not text.startswith("# vesk-sim --seed 1\n# veskgame ") or not text.endswith("\n"):
+        problems.append("fifo: the reader took %r" % text)
+
+    # A replay plays what its file held when it started: lines appended
+    # during the play (one a replay refuses) are not played.
+    script = os.path.join(folder, "appended.vsim")
+    played = "# vesk-sim --seed 1\nclick BeginnerLabel\necho appending\nwait 3000\nstatus\necho end of replay\n"
+    with open(script, "w", encoding="utf-8") as out:
+        out.write(played)
+    wanted = tools.simulate(1, played)
+    game = session.start([tools.veskgame, "--replay", script, "--speed", "2"], "appended")
+    window = session.wait_window(exact(tools.caption()), game)
+    wait_for("the replay to start", lambda: "appending\n" in session.output("appended"))
+    with open(script, "a", encoding="utf-8") as out:
+        out.write("set Vesk.Left 100\necho appended\n")
+    if "end of replay" in session.output("appended"):
+        problems.append("appended: the replay ended before the lines were appended; the test needs a longer wait")
+    wait_for("the replay to finish", lambda: replay_done(game, session.output("appended")))
+    session.close(window)
+    wait_for("the appended replay to end", lambda: game.poll() is not None)
+    if session.output("appended") != wanted or game.returncode != 0 or session.errors("appended").strip():
+        problems.append(
+            "appended: exit %s, printed %r, errors %r; vesk-sim printed %r"
+            % (game.returncode, session.output("appended"), session.errors("appended"), wanted)
+        )
+
+    # A last line without its line feed plays as vesk-sim plays it.
+    cut = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts", "cut_last_line.vsim")
+    with open(cut, encoding="utf-8") as source:
+        text = source.read()
+    if text.endswith("\n"):
+        problems.append("cut_last_line.vsim ends with a line feed")
+    wanted = tools.simulate(recorded_seed(text), text)
+    game = session.start([tools.veskgame, "--replay", cut, "--speed", "20"], "cut")
+    window = session.wait_window(exact(tools.caption()), game)
+    wait_for("the cut replay to print its last line", lambda: session.output("cut").count("\n") >= wanted.count("\n"))
+    session.close(window)
+    wait_for("the cut replay to end", lambda: game.poll() is not None)
+    if session.output("cut") != wanted or game.returncode != 0:
+        problems.append("cut: exit %s, printed %r; vesk-sim printed %r" % (game.returncode, session.output("cut"), wanted))
     if problems:
         raise Failure("\n".join(problems))
 
@@ -741,7 +887,9 @@ def pause_game(tools, session):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["beginner", "password", "pause", "replay", "ignored", "cli", "natural", "close"])
+    parser.add_argument(
+        "case", choices=["beginner", "password", "pause", "replay", "ignored", "cli", "faults", "natural", "close"]
+    )
     parser.add_argument("--veskgame", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -767,6 +915,8 @@ def main():
                 natural_replays(tools, session)
             elif args.case == "close":
                 close_during_replay(tools, session)
+            elif args.case == "faults":
+                faults(tools, session)
             else:
                 command_line(tools, session)
 

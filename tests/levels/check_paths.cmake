@@ -12,10 +12,14 @@ set(CASES
     "FIFO named .yaml|fifo|1|^vesk-levels: @DIR@/Pipe.yaml is a FIFO, not a file\n$"
     "picture linking to itself|picture-link|1|^vesk-levels: @DIR@/pictures/PicLoop.bmp is a loop of symbolic links\n$"
     "pictures folder linking to itself|pictures-link|1|^vesk-levels: the pictures' folder @DIR@/pictures is a loop of symbolic links\n$"
-    "yaml that fails to read|unreadable|1|^vesk-levels: cannot read @DIR@/Mem.yaml\n$"
+    "yaml that fails to read|unreadable|1|^vesk-levels: cannot read @DIR@/Mem.yaml: a read error\n$"
+    "yaml linking to nothing|dangling|1|^vesk-levels: @DIR@/Gone.yaml is a dangling symbolic link\n$"
+    "picture that fails to read|picture-unreadable|1|^vesk-levels: cannot read @DIR@/pictures/PicMem.bmp: a read error\n$"
+    "picture without permission|picture-denied|1|^vesk-levels: cannot read @DIR@/pictures/[^ ]+\\.bmp: Permission denied\n$"
     "byte-order mark before panel|bom|0|^$"
     "a number of 100000 digits|long-number|1|^@DIR@/PnlLev5.yaml:67: BadWall1: '99999999999999999999999999999999999999999999999999999999999\\.\\.\\. is no 32-bit integer\n$")
 
+execute_process(COMMAND id -u OUTPUT_VARIABLE user_id OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(failures 0)
 set(index 0)
 foreach(case IN LISTS CASES)
@@ -44,6 +48,14 @@ foreach(case IN LISTS CASES)
   elseif(spoil STREQUAL "unreadable")
     # A plain file to every question, whose first read fails (EIO).
     file(CREATE_LINK /proc/self/mem ${dir}/Mem.yaml SYMBOLIC)
+  elseif(spoil STREQUAL "dangling")
+    file(CREATE_LINK Nowhere.yaml ${dir}/Gone.yaml SYMBOLIC)
+  elseif(spoil STREQUAL "picture-unreadable")
+    file(CREATE_LINK /proc/self/mem ${dir}/pictures/PicMem.bmp SYMBOLIC)
+  elseif(spoil STREQUAL "picture-denied")
+    file(GLOB pictures ${dir}/pictures/*.bmp)
+    list(GET pictures 0 picture)
+    file(CHMOD ${picture} PERMISSIONS OWNER_WRITE)
   elseif(spoil STREQUAL "long-number")
     # The error quotes a little of it, not all.
     string(REPEAT 9 100000 digits)
@@ -55,7 +67,13 @@ foreach(case IN LISTS CASES)
     string(ASCII 239 187 191 bom)
     file(WRITE ${dir}/PnlLev5.yaml "${bom}${text}")
   endif()
-  execute_process(COMMAND ${TOOL} check ${dir} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors TIMEOUT 30)
+  # Permissions bind no superuser: the tool then runs as nobody.
+  set(as_user)
+  if(spoil STREQUAL "picture-denied" AND user_id STREQUAL "0")
+    set(as_user setpriv --reuid=65534 --regid=65534 --clear-groups)
+  endif()
+  execute_process(COMMAND ${as_user} ${TOOL} check ${dir} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors
+                  TIMEOUT 30)
   string(REPLACE "@DIR@" "${dir}" expected "${expected_error}")
   if(NOT status STREQUAL expected_status OR NOT errors MATCHES "${expected}")
     message("FAILED: ${name}: exit ${status} (expected ${expected_status})\n  stderr: ${errors}")

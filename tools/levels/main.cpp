@@ -7,6 +7,8 @@
 // events against the window's handler table and the window's fields against
 // the description, print each error as FILE:LINE: OBJECT: message on stderr
 // and exit 1 when there is one. PICTURES defaults to DIR/pictures.
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -65,15 +67,22 @@ bool IsEvent(PropKind kind) {
   return kind == PropKind::NotifyEvent || kind == PropKind::BeforeFightEvent || kind == PropKind::KeyEvent;
 }
 
-std::string ReadFile(const fs::path& path, bool& ok) {
+// The file's bytes; `problem` says why it cannot be read ("Permission
+// denied"), empty when it was read.
+std::string ReadFile(const fs::path& path, std::string& problem) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  ok = in.is_open();
+  if (!in.is_open()) {
+    problem = errno ? std::strerror(errno) : "cannot be opened";
+    return std::string();
+  }
+  problem.clear();
   try {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return text;
   } catch (const std::ios_base::failure&) {
     // A read error of the file (the stream's buffer reports it so).
-    ok = false;
+    problem = "a read error";
     return std::string();
   }
 }
@@ -85,6 +94,9 @@ std::string NoFile(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (error == std::errc::too_many_symbolic_link_levels) return "is a loop of symbolic links";
+  std::error_code linkError;
+  if (error == std::errc::no_such_file_or_directory && fs::is_symlink(fs::symlink_status(path, linkError)))
+    return "is a dangling symbolic link";
   if (error) return error.message();
   if (fs::is_directory(status)) return "is a folder, not a file";
   if (fs::is_fifo(status)) return "is a FIFO, not a file";
@@ -129,10 +141,10 @@ bool LoadFolder(const fs::path& dir, const fs::path& pictures, Resources& resour
   std::vector<fs::path> texts;
   if (!FilesIn(dir, ".yaml", texts)) return false;
   for (const fs::path& path : texts) {
-    bool ok = false;
-    std::string text = ReadFile(path, ok);
-    if (!ok) {
-      std::cerr << "vesk-levels: cannot read " << path.string() << "\n";
+    std::string problem;
+    std::string text = ReadFile(path, problem);
+    if (!problem.empty()) {
+      std::cerr << "vesk-levels: cannot read " << path.string() << ": " << problem << "\n";
       return false;
     }
     DropByteOrderMark(text);
@@ -151,11 +163,15 @@ bool LoadFolder(const fs::path& dir, const fs::path& pictures, Resources& resour
   std::vector<fs::path> files;
   if (!FilesIn(pictures, ".bmp", files)) return false;
   for (const fs::path& path : files) {
-    bool ok = false;
-    bitmaps.push_back(ReadFile(path, ok));
+    std::string problem;
+    bitmaps.push_back(ReadFile(path, problem));
     const std::string& bytes = bitmaps.back();
-    if (!ok || !resources.AddBitmap(path.stem().string(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                    bytes.size())) {
+    if (!problem.empty()) {
+      std::cerr << "vesk-levels: cannot read " << path.string() << ": " << problem << "\n";
+      return false;
+    }
+    if (!resources.AddBitmap(path.stem().string(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                             bytes.size())) {
       std::cerr << "vesk-levels: " << path.string() << " is no uncompressed bitmap\n";
       return false;
     }
@@ -290,7 +306,8 @@ int Run(const std::string& verb, const fs::path& dir, const fs::path& pictures, 
   // Only rewrite when the content changed, so an unchanged description
   // does not rebuild what depends on it.
   bool same = false;
-  if (fs::exists(*output)) same = ReadFile(*output, same) == code;
+  std::string unread;
+  if (fs::exists(*output)) same = ReadFile(*output, unread) == code && unread.empty();
   if (same) return 0;
   std::ofstream file(*output, std::ios::binary);
   file << code;

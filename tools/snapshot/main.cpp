@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -31,18 +31,42 @@ class NoInput final : public vesk::ISceneInput {
   void WindowActivationChanged(bool) override {}
 };
 
-// vesk-sim's messages, under this program's name.
-class Renamed final : public std::stringbuf {
+// What the script prints is not the picture: dropped as it comes, so the
+// memory stays the same however much the script prints.
+class Discard final : public std::streambuf {
+ protected:
+  int_type overflow(int_type byte) override { return traits_type::not_eof(byte); }
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// vesk-sim's messages, under this program's name, passed on a line at a
+// time (a message never spans lines).
+class Renamed final : public std::streambuf {
  public:
+  ~Renamed() override { Pass(); }
+
+ protected:
+  int_type overflow(int_type byte) override {
+    if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
+    line_ += traits_type::to_char_type(byte);
+    if (line_.back() == '\n') Pass();
+    return byte;
+  }
   int sync() override {
-    std::string text = str();
-    str(std::string());
-    const std::string from = "vesk-sim: ", to = "vesk-snapshot: ";
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-      text.replace(at, from.size(), to);
-    std::cerr << text << std::flush;
+    Pass();
     return 0;
   }
+
+ private:
+  void Pass() {
+    if (line_.empty()) return;
+    const std::string from = "vesk-sim: ", to = "vesk-snapshot: ";
+    for (std::size_t at = 0; (at = line_.find(from, at)) != std::string::npos; at += to.size())
+      line_.replace(at, from.size(), to);
+    std::cerr << line_ << std::flush;
+    line_.clear();
+  }
+  std::string line_;
 };
 
 }  // namespace
@@ -80,7 +104,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
 
-  std::ostringstream transcript;
+  Discard dropped;
+  std::ostream transcript(&dropped);
   Renamed errors;
   std::ostream err(&errors);
   vesk::Simulator simulator(script, transcript, err, seed);
