@@ -8,7 +8,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES    = cmake g++ make qt6-base-dev libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev \
               fonts-wine fonts-urw-base35 fonts-dejavu-core xvfb xauth xdotool x11-utils x11-apps \
-              python3 desktop-file-utils appstream libsdl2-dev
+              python3 desktop-file-utils appstream libsdl2-dev python3-pyatspi at-spi2-core dbus
 # What `make package` needs on top: CPack's shared-library scan, and lintian.
 PACKAGE_TOOLS = dpkg-dev file lintian
 
