@@ -148,8 +148,9 @@ class Reader:
         while self.context.iteration(False):
             pass
 
-    def window(self, title):
-        """The game's window, once the game is on the bus and shows it."""
+    def window(self, title, process):
+        """The game's window, once the game is on the bus and shows it (not
+        that of a game before it, which the bus may list a while)."""
 
         def found():
             self.pump()
@@ -157,6 +158,8 @@ class Reader:
             desktop.clear_cache()
             for application in desktop:
                 if application is None or application.name != "VeskGame":
+                    continue
+                if application.get_process_id() != process.pid:
                     continue
                 for window in application:
                     if window is not None and window.name == title and window.childCount > 0:
@@ -248,7 +251,7 @@ def accessible_game(tools, session):
 
         # A mouse click in the middle of the button the tree gives.
         clicked = start_game(tools, session, SEED, "clicked")
-        window = reader.window(title)
+        window = reader.window(title, session.processes[-1])
         point = screen_middle(menu(reader, window)["Single player"])
         clicked.say("clicks at %d,%d on the screen" % point)
         session.x("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1")
@@ -259,7 +262,7 @@ def accessible_game(tools, session):
 
         # The same button pressed through its action.
         pressed = start_game(tools, session, SEED, "pressed")
-        window = reader.window(title)
+        window = reader.window(title, session.processes[-1])
         buttons = menu(reader, window)
         pressed.say("presses 'Single player' through its action")
         buttons["Single player"].queryAction().doAction(0)
@@ -275,18 +278,30 @@ def accessible_game(tools, session):
         wait_for("the start panel's buttons to go", lambda: not [
             child for child in reader.children(window) if child.getRoleName() == "push button"])
 
-        # Steps down and to the right onto the Pen: after each tap the
+        # Taps down, then to the right onto the Pen: after each one the
         # status bars read what vesk-sim prints of the recording. The
         # first step writes the score (a change the window follows alone),
-        # the Pen goes from the scene (one it describes anew).
+        # the Pen goes from the scene (one it describes anew). A tap held
+        # past a tick of the clock takes a step more; the recording says
+        # where the hero is.
         told_before = len(reader.told)
-        status = []
-        for key in ("Down", "Down", "Right", "Right"):
-            taps = pressed.count_recorded(r"^tap ")
+
+        def tap(key):
+            presses = pressed.count_recorded(r"^key ")
             pressed.say("taps %s" % key)
             session.key(key)
-            wait_for("the tap to be recorded", lambda: pressed.count_recorded(r"^tap ") > taps)
-            status = bars_as_recorded(tools, reader, window, seed, pressed)
+            wait_for("the key to be recorded", lambda: pressed.count_recorded(r"^key ") > presses)
+            return bars_as_recorded(tools, reader, window, seed, pressed)
+
+        for _ in range(6):
+            tap("Down")
+            top = int(tools.objects(seed, pressed.recorded(), ["Vesk"])["Vesk"]["rect"].split(",")[1])
+            if top >= 58:
+                break
+        for _ in range(6):
+            status = tap("Right")
+            if status[2] != "items:":
+                break
         if status[2] != "items: " + ITEM or "Attack: 3" not in status[0]:
             raise Failure("the steps did not reach the %s:\n%s" % (ITEM, "\n".join(status)))
         items = reader.items(window)
