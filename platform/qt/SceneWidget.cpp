@@ -26,6 +26,7 @@
 #include "platform/Graphics.h"
 #include "platform/StateWriter.h"
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/SceneAccessible.h"
 
 namespace vesk {
 namespace {
@@ -775,6 +776,7 @@ class ScenePainter {
 SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
     : form_(&form), input_(input), scale_(QSize(form.ClientWidth(), form.ClientHeight())) {
   ObserveScene(*this);
+  InstallSceneAccessibility();
   setWindowTitle(QString::fromStdString(form.Caption));
   setFixedSize(form.ClientWidth(), form.ClientHeight());
   setFocusPolicy(Qt::StrongFocus);
@@ -786,7 +788,17 @@ SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
   setPalette(background);
 }
 
-SceneWidget::~SceneWidget() { StopObservingScene(*this); }
+SceneWidget::~SceneWidget() {
+  StopObservingScene(*this);
+  accessibility_.reset();
+}
+
+SceneAccessibility& SceneWidget::Accessibility() {
+  if (!accessibility_) accessibility_ = std::make_unique<SceneAccessibility>(*this);
+  return *accessibility_;
+}
+
+QString SceneWidget::CaptionText(const std::string& caption) { return DisplayText(caption); }
 
 QImage SceneWidget::DecodePicture(const TPicture& picture) {
   const unsigned char* data = picture.Bytes();
@@ -1190,6 +1202,7 @@ QRegion SceneWidget::Refresh() {
     frame_ = QImage();
     drawn_.controls.clear();
     SceneChanged();
+    if (accessibility_) accessibility_->Described(true);
     return QRegion();
   }
   const QSize size(form->ClientWidth(), form->ClientHeight());
@@ -1215,6 +1228,7 @@ QRegion SceneWidget::Refresh() {
     indexed_ = false;
     spare_ = 0;
   }
+  if (accessibility_) accessibility_->Described(!followed);
   if (whole) {
     frame_ = QImage(size, QImage::Format_RGB32);
     if (frame_.isNull()) return QRegion();
@@ -1373,6 +1387,19 @@ void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SceneWidget::mouseMoveEvent(QMouseEvent* event) { UpdateCursor(ScenePoint(event->position())); }
+
+void SceneWidget::ClickLabel(TLabel& label) {
+  const TForm* form = form_.get();
+  Placement at;
+  QRect rect;
+  if (!form || !Place(label, at, rect)) return;
+  const QPoint middle = (rect & at.clip).center();
+  if (ClickableLabelAt(*form, middle) == &label) input_.LabelClicked(label);
+}
+
+QRect SceneWidget::WidgetRect(const QRect& scene) const {
+  return scale_.ToWidget(QRegion(scene), DeviceSize(), devicePixelRatioF()).boundingRect();
+}
 
 QSize SceneWidget::DeviceSize() const {
   const double ratio = devicePixelRatioF();

@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,7 @@ class QPainter;
 namespace vesk {
 
 class ISceneInput;
+class SceneAccessibility;
 
 class SceneWidget final : public QWidget, private ISceneObserver {
  public:
@@ -99,6 +101,22 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // The scene dimmed with "Paused" over it.
   void SetPaused(bool paused);
   bool Paused() const { return paused_; }
+  // The scene as a screen reader reads it: made when an accessibility
+  // client first asks, then told by every refresh.
+  SceneAccessibility& Accessibility();
+  // The last description's controls in drawing order (the form first), each
+  // with its visible rectangle in scene pixels. Their pointers may be
+  // followed only while it is current: when a refresh tells of it.
+  std::size_t DescribedCount() const { return drawn_.controls.size(); }
+  const TControl& DescribedControl(std::size_t index) const { return *drawn_.controls[index].control; }
+  const QRect& DescribedRect(std::size_t index) const { return drawn_.controls[index].rect; }
+  // A rectangle of the scene in the widget's coordinates.
+  QRect WidgetRect(const QRect& scene) const;
+  // Clicks the label as the mouse does in the middle of it: only when it
+  // takes a click there.
+  void ClickLabel(TLabel& label);
+  // A caption's text as it is drawn.
+  static QString CaptionText(const std::string& caption);
   // The widget's size in device pixels.
   QSize DeviceSize() const;
   // The scene point under a point of the widget, (-1, -1) off the scene.
@@ -236,6 +254,7 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   std::function<void()> afterFirstPaint_;
   WindowScale scale_;
   bool paused_ = false;
+  std::unique_ptr<SceneAccessibility> accessibility_;
 
   friend class ScenePainter;
 };

@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 # -DSOURCE=the source folder -DWORK=a scratch folder
 find_program(MAKE_PROGRAM NAMES make gmake REQUIRED)
 set(TEST_ONLY libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps
-              python3 desktop-file-utils appstream)
+              python3 desktop-file-utils appstream python3-pyatspi at-spi2-core dbus)
 set(GAME_NEEDS cmake g++ qt6-base-dev)
 
 # What a dry run of TARGET with MAKEFILE installs, and how it configures build/.
