@@ -604,8 +604,8 @@ TEST(Keeping, ACorruptTableIsSetAsideWithOneLine) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("scores.corrupt-*")}).size(), 1);
-  table.Enter({42, "Level 2", "2026-12-21"});
-  ASSERT_TRUE(table.Save(err));
+  ASSERT_EQ(table.Keep({42, "Level 2", "2026-12-21"}, err), std::nullopt);
+  EXPECT_EQ(table.Entries(), (std::vector<ScoreEntry>{{42, "Level 2", "2026-12-21"}}));
   EXPECT_EQ(ScoreTable::Load(err, path).Entries(), table.Entries());
 }
 
