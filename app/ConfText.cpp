@@ -292,7 +292,12 @@ std::string EscapedString(const QString& text) {
   return out;
 }
 
-QString AsStored(const QString& value) { return value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value; }
+// A string as the file holds it: a NUL in it, or an '@' first, is marked so
+// that it does not read as an @-form.
+QString AsStored(const QString& value) {
+  if (value.contains(QChar(0))) return QStringLiteral("@String(") + value + QLatin1Char(')');
+  return value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value;
+}
 
 }  // namespace
 

@@ -147,7 +147,11 @@ FolderLock::FolderLock(const QString& keptPath) {
   // only may still hold the lock file of an earlier game.
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0644);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(name.constData(), O_RDONLY | flags);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    const int refused = errno;
+    fd = ::open(name.constData(), O_RDONLY | flags);
+    if (fd < 0 && errno == ENOENT) errno = refused;
+  }
   if (fd < 0) {
     why_ = "cannot lock " + Utf8(lockPath) + ": " + Reason(errno);
     return;
