@@ -172,8 +172,8 @@ bool ScoreTable::Enter(const ScoreEntry& entry) {
 }
 
 bool ScoreTable::Write(const ScoreEntry& entry, std::ostream& err, std::string& why) {
-  if (unkept_) {
-    why = *unkept_;
+  if (unkept_ || !path_) {
+    why = unkept_.value_or("there is no folder to keep it in");
     return false;
   }
   FolderLock lock(*path_);

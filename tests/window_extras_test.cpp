@@ -578,6 +578,11 @@ TEST(Keeping, TheTableKeepsTheTenBestAndReadsWhatItWrites) {
   EXPECT_EQ(table.Entries().front().score, 110);
   EXPECT_EQ(table.Entries().back().score, 20);
   EXPECT_FALSE(table.Enter({5, "Start", "2026-12-21"}));
+  // A table read from no file keeps nothing.
+  std::ostringstream err;
+  EXPECT_EQ(table.Keep({200, "Level 5", "2026-12-21"}, err),
+            "Your score of 200 cannot be kept: there is no folder to keep it in.");
+  EXPECT_EQ(table.Entries().front().score, 110);
   // An equal score ranks below the older one.
   EXPECT_TRUE(table.Enter({110, "Level 5", "2026-12-21"}));
   EXPECT_EQ(table.Entries()[1].level, "Level 5");
