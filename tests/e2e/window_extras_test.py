@@ -13,7 +13,8 @@ CASE is one of:
             by --passwords; a corrupt settings file gives the defaults with
             one line on stderr
   sharing   two games at once on one config folder: the first is told a
-            password and closed, then the second; the password stays
+            password and closed, then the second; the password stays. A
+            password that cannot be kept is told in a box, once
   scores    a replayed game's end enters the table (a test-only switch), a
             corrupt table is kept aside, --scores prints the table
 
@@ -322,6 +323,32 @@ def sharing(tools, args):
         text = open(os.path.join(session.folder, "config", "veskgame", "veskgame.conf")).read()
         if "@Invalid()" in text:
             raise Failure("the second game wrote over the first one's password:\n%s" % text)
+
+        # A password that cannot be kept: a box says so, before the game's
+        # own message, once; one line on stderr; the game goes on.
+        unkept = os.path.join(session.folder, "unkept")
+        os.makedirs(os.path.join(unkept, "veskgame", "veskgame.lock"))
+        third = session.start([tools.veskgame], "third", XDG_CONFIG_HOME=unkept)
+        window = session.wait_window("^VeskGame", third)
+        session.click(window, *client_point(start, "PasswordLabel", "PnlStart"))
+        box = wait_for("the password box", lambda: session.windows_named("^Enter password$"))[0]
+        session.focus(box)
+        session.type("NearlyHadIt")
+        session.key("Return")
+        answered = []
+        for what in ("the box that says the password is not kept", "the message that tells the password"):
+            shown = wait_for(what, lambda: [w for w in session.windows_named("^VeskGame$") if w not in answered])[0]
+            session.focus(shown)
+            session.key("Return")
+            wait_for(what + " to close", lambda: shown not in session.windows_named("^VeskGame$"))
+            answered.append(shown)
+        session.focus(window)
+        session.key("ctrl+q")
+        wait_for("the third game to end by Ctrl+Q", lambda: third.poll() is not None)
+        lines = [line for line in session.errors("third").splitlines() if line.startswith("veskgame:")]
+        wanted = "veskgame: cannot lock %s/veskgame/veskgame.lock: Is a directory" % unkept
+        if third.returncode != 0 or lines != [wanted]:
+            raise Failure("a password that cannot be kept: status %d, lines %r" % (third.returncode, lines))
 
 
 def scores(tools, args):
