@@ -1,17 +1,13 @@
 #include "app/Scores.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <regex>
 #include <sstream>
 
+#include "app/KeptFile.h"
 #include "game/Unit1.h"
 #include "kit/Vesk.h"
 
@@ -60,8 +56,10 @@ std::string LevelReached(const TForm1& form) {
   return panel->Name();
 }
 
-QString ScoreTable::DefaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/veskgame/scores");
+std::optional<QString> ScoreTable::DefaultPath() {
+  const std::optional<QString> folder = XdgFolder("XDG_DATA_HOME", ".local/share");
+  if (!folder) return std::nullopt;
+  return *folder + QStringLiteral("/veskgame/scores");
 }
 
 std::optional<std::vector<ScoreEntry>> ScoreTable::Parse(const std::string& text) {
@@ -96,28 +94,72 @@ std::string ScoreTable::Format(const std::vector<ScoreEntry>& entries) {
   return text;
 }
 
-ScoreTable ScoreTable::Load(std::ostream& err, const QString& path) {
+namespace {
+
+QString AsideName(const QString& path) {
+  return path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+// The table the file holds, or why it holds none; `spoilt` says what is
+// wrong with a file to be set aside.
+std::optional<std::vector<ScoreEntry>> Interpret(const QString& path, const KeptRead& got, std::string& spoilt) {
+  switch (got.kind) {
+    case KeptRead::Kind::Missing:
+      return std::vector<ScoreEntry>();
+    case KeptRead::Kind::NotAFile:
+    case KeptRead::Kind::Unreadable:
+      return std::nullopt;
+    case KeptRead::Kind::TooLarge:
+      spoilt = got.why;
+      return std::nullopt;
+    case KeptRead::Kind::Read:
+      break;
+  }
+  std::optional<std::vector<ScoreEntry>> entries = ScoreTable::Parse(got.bytes);
+  if (!entries) spoilt = Utf8(path) + " is no score table";
+  return entries;
+}
+
+}  // namespace
+
+ScoreTable ScoreTable::Load(std::ostream& err, const std::optional<QString>& path) {
   ScoreTable table;
-  table.path_ = path.isEmpty() ? DefaultPath() : path;
-  QFile file(table.path_);
-  if (!file.exists()) return table;
-  if (!file.open(QIODevice::ReadOnly)) {
-    err << "veskgame: cannot read " << Utf8(table.path_) << "; the scores start afresh beside it\n";
+  table.path_ = path;
+  if (!path) {
+    table.unkept_ = "there is no folder to keep it in";
+    table.said_ = true;
     return table;
   }
-  const QByteArray bytes = file.readAll();
-  file.close();
-  if (std::optional<std::vector<ScoreEntry>> entries = Parse(bytes.toStdString())) {
+  const auto unkept = [&](const std::string& why) {
+    table.unkept_ = why;
+    table.said_ = true;
+    err << "veskgame: " << why << "; the scores are not kept\n";
+    return table;
+  };
+  // One read at the start; the lock only when something is to be set aside.
+  KeptRead got = ReadKept(*path);
+  std::string spoilt;
+  if (std::optional<std::vector<ScoreEntry>> entries = Interpret(*path, got, spoilt)) {
     table.entries_ = std::move(*entries);
     return table;
   }
-  const QString aside = table.path_ + QStringLiteral(".corrupt-") +
-                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-  if (QFile::rename(table.path_, aside))
-    err << "veskgame: " << Utf8(table.path_) << " is no score table; kept as " << Utf8(aside) << "\n";
-  else
-    err << "veskgame: " << Utf8(table.path_) << " is no score table, and cannot be set aside\n";
-  return table;
+  if (spoilt.empty()) return unkept(got.why);
+  FolderLock lock(*path);
+  if (!lock.Held()) return unkept(spoilt + ", and cannot be set aside: " + lock.Why());
+  // Another game may have written a sound table since.
+  got = ReadKept(*path);
+  spoilt.clear();
+  if (std::optional<std::vector<ScoreEntry>> entries = Interpret(*path, got, spoilt)) {
+    table.entries_ = std::move(*entries);
+    return table;
+  }
+  if (spoilt.empty()) return unkept(got.why);
+  std::string why;
+  if (const std::optional<QString> aside = SetAside(*path, AsideName(*path), why)) {
+    err << "veskgame: " << spoilt << "; kept as " << Utf8(*aside) << "\n";
+    return table;
+  }
+  return unkept(spoilt + ", and cannot be set aside: " + why);
 }
 
 bool ScoreTable::Enter(const ScoreEntry& entry) {
@@ -129,16 +171,48 @@ bool ScoreTable::Enter(const ScoreEntry& entry) {
   return true;
 }
 
-bool ScoreTable::Save(std::ostream& err) const {
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  const std::string text = Format(entries_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-      !file.commit()) {
-    err << "veskgame: cannot write " << Utf8(path_) << ": " << Utf8(file.errorString()) << "\n";
+bool ScoreTable::Write(const ScoreEntry& entry, std::ostream& err, std::string& why) {
+  if (unkept_ || !path_) {
+    why = unkept_.value_or("there is no folder to keep it in");
     return false;
   }
-  return true;
+  FolderLock lock(*path_);
+  if (!lock.Held()) {
+    why = lock.Why();
+    return false;
+  }
+  const KeptRead got = ReadKept(*path_);
+  std::string spoilt;
+  std::optional<std::vector<ScoreEntry>> entries = Interpret(*path_, got, spoilt);
+  if (!entries && spoilt.empty()) {
+    why = got.why;
+    return false;
+  }
+  if (!entries) {
+    const std::optional<QString> aside = SetAside(*path_, AsideName(*path_), why);
+    if (!aside) {
+      why = spoilt + ", and cannot be set aside: " + why;
+      return false;
+    }
+    err << "veskgame: " << spoilt << "; kept as " << Utf8(*aside) << "\n";
+    entries.emplace();
+  }
+  ScoreTable now;
+  now.entries_ = std::move(*entries);
+  const bool made = now.Enter(entry);
+  entries_ = now.entries_;
+  if (!made) return true;
+  return WriteKept(*path_, Format(entries_), why);
+}
+
+std::optional<std::string> ScoreTable::Keep(const ScoreEntry& entry, std::ostream& err) {
+  std::string why;
+  if (Write(entry, err, why)) return std::nullopt;
+  if (!said_) err << "veskgame: " << why << "\n";
+  said_ = true;
+  if (toldPlayer_) return std::nullopt;
+  toldPlayer_ = true;
+  return "Your score of " + std::to_string(entry.score) + " cannot be kept: " + why + ".";
 }
 
 std::string ScoreTable::Text() const {

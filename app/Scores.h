@@ -1,8 +1,11 @@
 // The table of the ten best games played on this machine: score, the level
 // reached, the date. It lives in the XDG data folder
-// ($XDG_DATA_HOME/veskgame/scores), is written atomically (QSaveFile), and a
-// file that does not read as a table is set aside with one line on stderr,
-// never dropped silently.
+// ($XDG_DATA_HOME/veskgame/scores) and is written atomically. Games running
+// at once share it: a game's score is entered into the table as the file
+// holds it then, under the folder's lock, so every game's row stays. A file
+// that does not read as a table is set aside with one line on stderr, never
+// dropped silently; one that is no file at all (a FIFO, a device) or cannot
+// be read is left alone, and nothing is kept in it.
 #pragma once
 
 #include <QString>
@@ -33,28 +36,38 @@ class ScoreTable {
  public:
   static constexpr std::size_t kSize = 10;
 
-  static QString DefaultPath();
+  // The player's own, by the XDG rules; nothing when there is no folder for it.
+  static std::optional<QString> DefaultPath();
 
   // The table's file text; nothing when it is not one.
   static std::optional<std::vector<ScoreEntry>> Parse(const std::string& text);
   static std::string Format(const std::vector<ScoreEntry>& entries);
 
-  // Reads the table at `path` (the player's own by default). A file that is
-  // no table is renamed aside, and said so on `err`.
-  static ScoreTable Load(std::ostream& err, const QString& path = QString());
+  // Reads the table at `path`; with no path, nothing is kept (the caller has
+  // said why). A file that is no table is renamed aside, and said so on `err`.
+  static ScoreTable Load(std::ostream& err, const std::optional<QString>& path);
 
   // Enters a game, best first; an equal score ranks below the older ones.
-  // True when it made the table.
+  // True when it made the table. In memory only.
   bool Enter(const ScoreEntry& entry);
-  // Writes the table at once; false, with one line on `err`, when it cannot.
-  bool Save(std::ostream& err) const;
+  // Enters a game into the table on file, read again under the folder's
+  // lock, and writes it at once; this table becomes what the file holds.
+  // When it cannot be kept: one line on `err`, and the first time, the words
+  // that tell the player so.
+  std::optional<std::string> Keep(const ScoreEntry& entry, std::ostream& err);
 
   const std::vector<ScoreEntry>& Entries() const { return entries_; }
   // The table as `veskgame --scores` prints it and F2 shows it.
   std::string Text() const;
 
  private:
-  QString path_;
+  bool Write(const ScoreEntry& entry, std::ostream& err, std::string& why);
+
+  std::optional<QString> path_;
+  // Why nothing can be kept, when it cannot: said at the start.
+  std::optional<std::string> unkept_;
+  bool said_ = false;
+  bool toldPlayer_ = false;
   std::vector<ScoreEntry> entries_;
 };
 

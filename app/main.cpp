@@ -13,6 +13,7 @@
 #include "app/AppIcon.h"
 #include "app/BenchMode.h"
 #include "app/CommandLine.h"
+#include "app/KeptFile.h"
 #include "app/Replay.h"
 #include "app/Scores.h"
 #include "app/Settings.h"
@@ -54,17 +55,20 @@ class GameApplication final : public QApplication {
 
 // Keeps what the game tells the player: the passwords, and the score of a
 // game that ends. A replay is not the player's game, so it keeps nothing
-// (unless a test asks for its score).
+// (unless a test asks for its score). What cannot be kept is told in the
+// window, once.
 void KeepWhatTheGameTells(vesk::QtBackend& backend, const vesk::TForm1& form, vesk::Settings& settings,
                           vesk::ScoreTable& scores, bool replayEntersScores) {
   backend.SetMessageObserver([&backend, &form, &settings, &scores, replayEntersScores](const std::string& text) {
     if (!backend.Scripted())
       if (const std::optional<std::string> password = vesk::ToldPassword(text))
-        settings.AddPassword(QString::fromStdString(*password));
+        if (const std::optional<std::string> lost = settings.AddPassword(QString::fromStdString(*password)))
+          ShowError(*lost);
     if (backend.Scripted() && !replayEntersScores) return;
     if (const std::optional<std::int32_t> score = vesk::EndingScore(text)) {
       const std::string date = QDate::currentDate().toString(Qt::ISODate).toStdString();
-      if (scores.Enter({*score, vesk::LevelReached(form), date})) scores.Save(std::cerr);
+      if (const std::optional<std::string> lost = scores.Keep({*score, vesk::LevelReached(form), date}, std::cerr))
+        ShowError(*lost);
     }
   });
   backend.SetCompletions([&settings](const std::string& caption) {
@@ -81,13 +85,17 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = commandLine.Parse(vesk::ArgumentList(argc, argv), std::cout, std::cerr)) {
     return *status;
   }
+  const std::optional<QString> settingsPath = vesk::Settings::DefaultPath();
+  const std::optional<QString> scoresPath = vesk::ScoreTable::DefaultPath();
   if (commandLine.Parser().isSet(QStringLiteral("passwords"))) {
-    vesk::Settings settings(std::cerr);
+    vesk::SayWhatIsNotKept(std::cerr, settingsPath.has_value(), true);
+    vesk::Settings settings(std::cerr, settingsPath);
     for (const QString& password : settings.Passwords()) std::cout << password.toStdString() << '\n';
     return 0;
   }
   if (commandLine.Parser().isSet(QStringLiteral("scores"))) {
-    std::cout << vesk::ScoreTable::Load(std::cerr).Text();
+    vesk::SayWhatIsNotKept(std::cerr, true, scoresPath.has_value());
+    std::cout << vesk::ScoreTable::Load(std::cerr, scoresPath).Text();
     return 0;
   }
   const bool replayEntersScores = commandLine.Parser().isSet(QStringLiteral("replay-enters-scores"));
@@ -134,8 +142,9 @@ int main(int argc, char* argv[]) {
   }
 
   vesk::SceneWidget& window = backend.Attach(*form);
-  vesk::Settings settings(std::cerr);
-  vesk::ScoreTable scores = vesk::ScoreTable::Load(std::cerr);
+  vesk::SayWhatIsNotKept(std::cerr, settingsPath.has_value(), scoresPath.has_value());
+  vesk::Settings settings(std::cerr, settingsPath);
+  vesk::ScoreTable scores = vesk::ScoreTable::Load(std::cerr, scoresPath);
   KeepWhatTheGameTells(backend, *form, settings, scores, replayEntersScores);
   vesk::WindowControls& controls = *backend.Controls();
   controls.Restore(settings.Placement());

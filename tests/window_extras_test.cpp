@@ -578,6 +578,11 @@ TEST(Keeping, TheTableKeepsTheTenBestAndReadsWhatItWrites) {
   EXPECT_EQ(table.Entries().front().score, 110);
   EXPECT_EQ(table.Entries().back().score, 20);
   EXPECT_FALSE(table.Enter({5, "Start", "2026-12-21"}));
+  // A table read from no file keeps nothing.
+  std::ostringstream err;
+  EXPECT_EQ(table.Keep({200, "Level 5", "2026-12-21"}, err),
+            "Your score of 200 cannot be kept: there is no folder to keep it in.");
+  EXPECT_EQ(table.Entries().front().score, 110);
   // An equal score ranks below the older one.
   EXPECT_TRUE(table.Enter({110, "Level 5", "2026-12-21"}));
   EXPECT_EQ(table.Entries()[1].level, "Level 5");
@@ -604,8 +609,8 @@ TEST(Keeping, ACorruptTableIsSetAsideWithOneLine) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("scores.corrupt-*")}).size(), 1);
-  table.Enter({42, "Level 2", "2026-12-21"});
-  ASSERT_TRUE(table.Save(err));
+  ASSERT_EQ(table.Keep({42, "Level 2", "2026-12-21"}, err), std::nullopt);
+  EXPECT_EQ(table.Entries(), (std::vector<ScoreEntry>{{42, "Level 2", "2026-12-21"}}));
   EXPECT_EQ(ScoreTable::Load(err, path).Entries(), table.Entries());
 }
 

@@ -12,6 +12,9 @@ CASE is one of:
             scale come back, a password the game told in the first is listed
             by --passwords; a corrupt settings file gives the defaults with
             one line on stderr
+  sharing   two games at once on one config folder: the first is told a
+            password and closed, then the second; the password stays. A
+            password that cannot be kept is told in a box, once
   scores    a replayed game's end enters the table (a test-only switch), a
             corrupt table is kept aside, --scores prints the table
 
@@ -286,6 +289,68 @@ def settings(tools, args):
             raise Failure("the corrupt settings file was not kept")
 
 
+def sharing(tools, args):
+    with Session("3840x2160") as session:
+        start = tools.objects(1, "", ["PnlStart", "PasswordLabel"])
+        first = session.start([tools.veskgame], "first")
+        window = session.wait_window("^VeskGame", first)
+        # The second game starts before the first is told anything, and stands apart.
+        second = session.start([tools.veskgame], "second")
+        other = wait_for("the second game's window",
+                         lambda: [w for w in session.windows_named("^VeskGame") if w != window][:1])[0]
+        session.x("xdotool", "windowmove", "--sync", str(other), "0", "0")
+
+        session.click(window, *client_point(start, "PasswordLabel", "PnlStart"))
+        box = wait_for("the password box", lambda: session.windows_named("^Enter password$"))[0]
+        session.focus(box)
+        session.type("NearlyHadIt")
+        session.key("Return")
+        message = wait_for("the message that tells the next password",
+                           lambda: session.windows_named("^VeskGame$"))[0]
+        session.focus(message)
+        session.key("Return")
+        wait_for("the message to close", lambda: not session.windows_named("^VeskGame$"))
+        for game, shown, name in ((first, window, "first"), (second, other, "second")):
+            session.focus(shown)
+            session.key("ctrl+q")
+            wait_for("the %s game to end by Ctrl+Q" % name, lambda: game.poll() is not None)
+            if game.returncode != 0:
+                raise Failure("Ctrl+Q ended the %s game with %d" % (name, game.returncode))
+
+        status, out, err = run_tool(tools, session, "--passwords")
+        if status != 0 or out != "NearlyHadIt\n" or err:
+            raise Failure("after the second game closed, --passwords printed %r (%r), status %d" % (out, err, status))
+        text = open(os.path.join(session.folder, "config", "veskgame", "veskgame.conf")).read()
+        if "@Invalid()" in text:
+            raise Failure("the second game wrote over the first one's password:\n%s" % text)
+
+        # A password that cannot be kept: a box says so, before the game's
+        # own message, once; one line on stderr; the game goes on.
+        unkept = os.path.join(session.folder, "unkept")
+        os.makedirs(os.path.join(unkept, "veskgame", "veskgame.lock"))
+        third = session.start([tools.veskgame], "third", XDG_CONFIG_HOME=unkept)
+        window = session.wait_window("^VeskGame", third)
+        session.click(window, *client_point(start, "PasswordLabel", "PnlStart"))
+        box = wait_for("the password box", lambda: session.windows_named("^Enter password$"))[0]
+        session.focus(box)
+        session.type("NearlyHadIt")
+        session.key("Return")
+        answered = []
+        for what in ("the box that says the password is not kept", "the message that tells the password"):
+            shown = wait_for(what, lambda: [w for w in session.windows_named("^VeskGame$") if w not in answered])[0]
+            session.focus(shown)
+            session.key("Return")
+            wait_for(what + " to close", lambda: shown not in session.windows_named("^VeskGame$"))
+            answered.append(shown)
+        session.focus(window)
+        session.key("ctrl+q")
+        wait_for("the third game to end by Ctrl+Q", lambda: third.poll() is not None)
+        lines = [line for line in session.errors("third").splitlines() if line.startswith("veskgame:")]
+        wanted = "veskgame: cannot lock %s/veskgame/veskgame.lock: Is a directory" % unkept
+        if third.returncode != 0 or lines != [wanted]:
+            raise Failure("a password that cannot be kept: status %d, lines %r" % (third.returncode, lines))
+
+
 def scores(tools, args):
     with Session() as session:
         data = os.path.join(session.folder, "data", "veskgame")
@@ -317,7 +382,7 @@ def scores(tools, args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["scaling", "settings", "scores"])
+    parser.add_argument("case", choices=["scaling", "settings", "sharing", "scores"])
     parser.add_argument("--veskgame", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -327,7 +392,8 @@ def main():
     parser.add_argument("--dist", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist"))
     args = parser.parse_args()
     tools = Tools(args)
-    run_test(lambda: {"scaling": scaling, "settings": settings, "scores": scores}[args.case](tools, args))
+    run_test(lambda: {"scaling": scaling, "settings": settings, "sharing": sharing,
+                      "scores": scores}[args.case](tools, args))
 
 
 if __name__ == "__main__":
