@@ -8,8 +8,6 @@
 #include <sstream>
 
 #include "app/KeptFile.h"
-#include "game/Unit1.h"
-#include "kit/Vesk.h"
 
 namespace vesk {
 namespace {
@@ -32,29 +30,6 @@ bool IsDate(const std::string& text) {
 }
 
 }  // namespace
-
-std::optional<std::int32_t> EndingScore(const std::string& message) {
-  for (const char* opening : {"Final Score of ", "Game Over! Total score of "}) {
-    const std::string prefix = opening;
-    if (message.rfind(prefix, 0) == 0) return ParseScore(message.substr(prefix.size()));
-  }
-  return std::nullopt;
-}
-
-std::string LevelReached(const TForm1& form) {
-  const TControl* panel = form.Vesk ? form.Vesk->Parent() : nullptr;
-  if (!panel) return "Start";
-  const struct {
-    const char* panel;
-    const char* level;
-  } levels[] = {{"PnlStart", "Start"},       {"PnlBeginner", "Beginner's Level"},
-                {"PnlVeskWorld", "Level 1"}, {"PnlBrickWorld", "Level 2"},
-                {"PnlLev3", "Level 3"},      {"PnlBlueWorld", "Level 4"},
-                {"PnlLev5", "Level 5"}};
-  for (const auto& each : levels)
-    if (panel->Name() == each.panel) return each.level;
-  return panel->Name();
-}
 
 std::optional<QString> ScoreTable::DefaultPath() {
   const std::optional<QString> folder = XdgFolder("XDG_DATA_HOME", ".local/share");

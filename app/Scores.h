@@ -17,20 +17,12 @@
 
 namespace vesk {
 
-class TForm1;
-
 struct ScoreEntry {
   std::int32_t score = 0;
   std::string level;  // "Beginner's Level", "Level 3", ...
   std::string date;   // YYYY-MM-DD
   bool operator==(const ScoreEntry&) const = default;
 };
-
-// The score of a game that ends with this message: at the final score or at
-// Game Over.
-std::optional<std::int32_t> EndingScore(const std::string& message);
-// The level the hero stands in now, as the table names it.
-std::string LevelReached(const TForm1& form);
 
 class ScoreTable {
  public:

@@ -1,7 +1,5 @@
 #include "app/Settings.h"
 
-#include <regex>
-
 #include "app/ConfText.h"
 #include "app/KeptFile.h"
 
@@ -64,13 +62,6 @@ std::optional<Remembered> Interpret(const ConfText& conf) {
 }
 
 }  // namespace
-
-std::optional<std::string> ToldPassword(const std::string& message) {
-  static const std::regex told(R"([Pp]assword[^"]*"([^"]+)\")");
-  std::smatch match;
-  if (!std::regex_search(message, match, told)) return std::nullopt;
-  return match[1].str();
-}
 
 std::optional<QString> Settings::DefaultPath() {
   const std::optional<QString> folder = XdgFolder("XDG_CONFIG_HOME", ".config");

@@ -21,10 +21,6 @@
 
 namespace vesk {
 
-// The password that a message of the game tells the player, if it tells one:
-// the quoted word of a message that speaks of a password.
-std::optional<std::string> ToldPassword(const std::string& message);
-
 class Settings {
  public:
   // Reads the settings file at `path`; with no path, nothing is kept (the

@@ -53,28 +53,42 @@ class GameApplication final : public QApplication {
   }
 };
 
-// Keeps what the game tells the player: the passwords, and the score of a
-// game that ends. A replay is not the player's game, so it keeps nothing
-// (unless a test asks for its score). What cannot be kept is told in the
-// window, once.
-void KeepWhatTheGameTells(vesk::QtBackend& backend, const vesk::TForm1& form, vesk::Settings& settings,
-                          vesk::ScoreTable& scores, bool replayEntersScores) {
-  backend.SetMessageObserver([&backend, &form, &settings, &scores, replayEntersScores](const std::string& text) {
-    if (!backend.Scripted())
-      if (const std::optional<std::string> password = vesk::ToldPassword(text))
-        if (const std::optional<std::string> lost = settings.AddPassword(QString::fromStdString(*password)))
-          ShowError(*lost);
-    if (backend.Scripted() && !replayEntersScores) return;
-    if (const std::optional<std::int32_t> score = vesk::EndingScore(text)) {
-      const std::string date = QDate::currentDate().toString(Qt::ISODate).toStdString();
-      if (const std::optional<std::string> lost = scores.Keep({*score, vesk::LevelReached(form), date}, std::cerr))
-        ShowError(*lost);
-    }
-  });
-  backend.SetCompletions([&settings](const std::string& caption) {
-    return caption == "Enter password" ? settings.Passwords() : QStringList();
-  });
-}
+// Keeps what the game tells: the passwords, and the score of a game that
+// ends, with the level it reached. A replay is not the player's game, so it
+// keeps nothing (unless a test asks for its score). What cannot be kept is
+// told in the window, once.
+class GameKeeper final : public vesk::GameEvents {
+ public:
+  GameKeeper(vesk::QtBackend& backend, vesk::Settings& settings, vesk::ScoreTable& scores, bool replayEntersScores)
+      : backend_(backend), settings_(settings), scores_(scores), replayEntersScores_(replayEntersScores) {
+    backend.SetCompletions([&settings](const std::string& caption) {
+      return caption == "Enter password" ? settings.Passwords() : QStringList();
+    });
+  }
+  ~GameKeeper() override { backend_.SetCompletions(nullptr); }
+
+  void PasswordTold(const std::string& password) override {
+    if (backend_.Scripted()) return;
+    if (const std::optional<std::string> lost = settings_.AddPassword(QString::fromStdString(password)))
+      ShowError(*lost);
+  }
+  void LevelEntered(const std::string& level) override { level_ = level; }
+  void GameOver(std::int32_t score) override { Keep(score); }
+  void LastLevelBeaten(std::int32_t score) override { Keep(score); }
+
+ private:
+  void Keep(std::int32_t score) {
+    if (backend_.Scripted() && !replayEntersScores_) return;
+    const std::string date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    if (const std::optional<std::string> lost = scores_.Keep({score, level_, date}, std::cerr)) ShowError(*lost);
+  }
+
+  vesk::QtBackend& backend_;
+  vesk::Settings& settings_;
+  vesk::ScoreTable& scores_;
+  const bool replayEntersScores_;
+  std::string level_ = "Start";  // where the hero stands
+};
 
 }  // namespace
 
@@ -145,7 +159,8 @@ int main(int argc, char* argv[]) {
   vesk::SayWhatIsNotKept(std::cerr, settingsPath.has_value(), scoresPath.has_value());
   vesk::Settings settings(std::cerr, settingsPath);
   vesk::ScoreTable scores = vesk::ScoreTable::Load(std::cerr, scoresPath);
-  KeepWhatTheGameTells(backend, *form, settings, scores, replayEntersScores);
+  GameKeeper keeper(backend, settings, scores, replayEntersScores);
+  form->Events = &keeper;
   vesk::WindowControls& controls = *backend.Controls();
   controls.Restore(settings.Placement());
   controls.SetScoreText([&scores] { return QString::fromStdString(scores.Text()); });
@@ -172,8 +187,7 @@ int main(int argc, char* argv[]) {
   }
   settings.SetPlacement(controls.Placement());
   settings.Save();
-  backend.SetMessageObserver(nullptr);
-  backend.SetCompletions(nullptr);
+  form->Events = nullptr;
 
   // The window goes first, then the game's objects, then the backend.
   backend.Detach();

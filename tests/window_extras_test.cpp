@@ -541,36 +541,6 @@ TEST_F(Pad, ABoxThatAPadsStepOpensIsAnsweredByThePad) {
 
 // ---- What is kept between runs -------------------------------------------------------
 
-TEST(Keeping, PasswordsAreTheQuotedWordsOfMessagesThatSpeakOfOne) {
-  const struct {
-    const char* message;
-    const char* password;
-  } cases[] = {
-      {"Good job you beat level 1, to get to level 2, use the password \"letmeintwo2GO\"", "letmeintwo2GO"},
-      {"Congrats! you beat level 2. The level 3, password will be \"DancingUnderSky\"", "DancingUnderSky"},
-      {"Excellent. 4th level is next. Time to think!\n the password  is \"NearlyHadIt\"", "NearlyHadIt"},
-      {"It takes skill and wit to beat this level. Excellent Job!\nThe password for level 5 is \"LastBattleNow\"",
-       "LastBattleNow"},
-      {"So I lied about a password to level 5. Looks like you'll just have to get there on your own :)", nullptr},
-      {"Good Job you got it!", nullptr},
-      {"Final Score of 100", nullptr},
-  };
-  for (const auto& c : cases) {
-    const std::optional<std::string> told = ToldPassword(c.message);
-    EXPECT_EQ(told.has_value(), c.password != nullptr) << c.message;
-    if (told && c.password) {
-      EXPECT_EQ(*told, c.password);
-    }
-  }
-}
-
-TEST(Keeping, GamesEndAtTheFinalScoreOrAtGameOver) {
-  EXPECT_EQ(EndingScore("Final Score of 14185"), 14185);
-  EXPECT_EQ(EndingScore("Game Over! Total score of -3"), -3);
-  EXPECT_EQ(EndingScore("You beat the game. So you get Triple points!!"), std::nullopt);
-  EXPECT_EQ(EndingScore("Final Score of 12x"), std::nullopt);
-}
-
 TEST(Keeping, TheTableKeepsTheTenBestAndReadsWhatItWrites) {
   ScoreTable table;
   for (int i = 0; i < 12; ++i) table.Enter({i * 10, "Level 1", "2026-12-0" + std::to_string(i % 9 + 1)});
