@@ -33,7 +33,7 @@ window.veskCode = fetch(window.veskBuild + ".wasm", { credentials: "same-origin"
   throw new Error(window.veskBuild + ".wasm: no answer from the server (offline or blocked)");
 }).then((response) => {
   if (!response.ok) {
-    const error = new Error(window.veskBuild + ".wasm: " + response.status + " " + response.statusText);
+    const error = new Error(window.veskBuild + ".wasm: HTTP " + response.status + " " + response.statusText);
     error.status = response.status;
     throw error;
   }

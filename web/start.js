@@ -40,7 +40,9 @@
     if (!pending.length) return;
     const chunk = pending.join("\n") + "\n";
     pending = [];
-    transcript.append(chunk);
+    const block = document.createElement("div");
+    block.textContent = chunk;
+    transcript.append(block);
     console.log(chunk.slice(0, -1));
   }
   function queueLine(line) {

@@ -290,9 +290,11 @@ var Module = (function () {
       cssH = sceneH * scale;
     }
     canvas.classList.toggle("smooth", whole < 1);
-    // On the device pixel grid: the play area's own offset is taken in.
+    // On the device pixel grid, at a place layout holds exactly (it counts
+    // in 64ths of a CSS pixel); the play area's own offset is taken in.
     const origin = play.getBoundingClientRect();
-    const snap = (at, offset) => Math.round((offset + at) * ratio) / ratio - offset;
+    const step = gridStep(ratio);
+    const snap = (at, offset) => Math.round((offset + at) / step) * step - offset;
     const left = snap(gap + (areaW - cssW) / 2, origin.left), top = snap(gap + (areaH - cssH) / 2, origin.top);
     const stage = document.getElementById("stage");
     Object.assign(stage.style, { left: left + "px", top: top + "px", width: cssW + "px", height: cssH + "px" });
@@ -306,7 +308,20 @@ var Module = (function () {
                                     height: controlsH + "px" });
   }
 
-  // A change of the device's scale (a zoom, another screen) comes without a resize.
+  // The shortest CSS length of whole device pixels that is whole CSS pixels,
+  // or else whole 64ths of one.
+  function gridStep(ratio) {
+    for (const parts of [1, 64]) {
+      for (let pixels = 1; pixels <= 64; ++pixels) {
+        const step = pixels / ratio;
+        if (Math.abs(step * parts - Math.round(step * parts)) < 1e-6) return step;
+      }
+    }
+    return 1;
+  }
+
+  // A change of the device's scale (a zoom, another screen) comes without a
+  // resize: the media query on the resolution says so.
   function followScale() {
     const ratio = window.devicePixelRatio || 1;
     window.matchMedia("(resolution: " + ratio + "dppx)").addEventListener("change", () => {
