@@ -15,16 +15,18 @@ window.veskBuild = typeof WebAssembly.Suspending === "function" && typeof WebAss
 // How much of the code has arrived, for the page's progress bar.
 window.veskLoading = { loaded: 0, total: 0 };
 
-function veskCounted(response) {
+// Counted on a copy of the response: the response itself goes to the
+// compiler as it came, so that the browser finds its code kept from before.
+function veskCount(response) {
   window.veskLoading.total = +(response.headers.get("Content-Length") || 0);
-  if (!response.body || typeof TransformStream !== "function") return response;
-  const counter = new TransformStream({
-    transform(chunk, controller) {
-      window.veskLoading.loaded += chunk.byteLength;
-      controller.enqueue(chunk);
-    },
+  if (!response.body) return;
+  const reader = response.clone().body.getReader();
+  const next = () => reader.read().then(({ done, value }) => {
+    if (done) return;
+    window.veskLoading.loaded += value.byteLength;
+    next();
   });
-  return new Response(response.body.pipeThrough(counter), { headers: response.headers });
+  next().catch(() => {});
 }
 
 // The game's code is compiled while it arrives; a server that does not call
@@ -37,10 +39,10 @@ window.veskCode = fetch(window.veskBuild + ".wasm", { credentials: "same-origin"
     error.status = response.status;
     throw error;
   }
-  const counted = veskCounted(response);
+  veskCount(response);
   if ((response.headers.get("Content-Type") || "").split(";")[0].trim() === "application/wasm")
-    return WebAssembly.compileStreaming(counted);
-  return counted.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    return WebAssembly.compileStreaming(response);
+  return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
 });
 // Taken up by the page's start once it runs.
 window.veskCode.catch(() => {});

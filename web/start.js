@@ -169,18 +169,23 @@
     return response;
   }
 
-  // The faces, each fetched and checked here so that a missing one is named.
+  // The faces (page.css, preloaded by the head); one that does not load is
+  // asked for again to say why.
   const FACES = [
-    ["Vesk MS Sans Serif", "400", "ms-sans-serif-13.woff"], ["Vesk Tahoma", "400", "tahoma.woff"],
-    ["Vesk Tahoma", "700", "tahoma-bold.woff"], ["Vesk Sans", "400", "sans.woff"],
-    ["Vesk Sans", "700", "sans-bold.woff"], ["Vesk Sans Narrow", "700", "sans-narrow-bold.woff"],
+    ["13px 'Vesk MS Sans Serif'", "ms-sans-serif-13.woff"], ["11px 'Vesk Tahoma'", "tahoma.woff"],
+    ["bold 11px 'Vesk Tahoma'", "tahoma-bold.woff"], ["11px 'Vesk Sans'", "sans.woff"],
+    ["bold 11px 'Vesk Sans'", "sans-bold.woff"], ["bold 11px 'Vesk Sans Narrow'", "sans-narrow-bold.woff"],
   ];
-  async function loadFace([family, weight, file]) {
-    // The same request as the head's preload, so that it takes the preloaded file.
-    const response = await fetched("fonts/" + file, "fonts/" + file, { mode: "cors", credentials: "same-origin" });
-    const face = new FontFace(family, await response.arrayBuffer(), { weight });
-    await face.load();
-    document.fonts.add(face);
+  async function loadFace([font, file]) {
+    let loaded = [];
+    try {
+      loaded = await document.fonts.load(font);
+    } catch (error) {
+      loaded = [];
+    }
+    if (loaded.length && loaded.every((face) => face.status === "loaded")) return;
+    await fetched("fonts/" + file, "fonts/" + file, { cache: "no-store" });
+    throw new Error("cannot load fonts/" + file + ": not a font the browser can use");
   }
 
   // The game loads while the faces and the script to replay come; it starts

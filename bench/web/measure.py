@@ -87,8 +87,11 @@ def main():
             # times each frame apart (the steps between are not its work), so
             # many frames make the mean of a 5 us clock exact.
             page.js("return Module._vesk_bench_steps(1000)")
-            steps.append(page.js("return Module._vesk_bench_steps(%d)" % FRAMES))
-            regions.append(page.js("return Module.UTF8ToString(Module._vesk_bench_region())"))
+            # The region read in the same go: the page's own asks of the game share its text.
+            step, region = page.js("return [Module._vesk_bench_steps(%d), "
+                                   "Module.UTF8ToString(Module._vesk_bench_region())]" % FRAMES)
+            steps.append(step)
+            regions.append(region)
         x, y, w, h = (int(v) for v in regions[-1].split(" ")[:4])
         walk = statistics.median(float(r.split(" ")[4]) for r in regions)
         floors = []

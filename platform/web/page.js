@@ -263,10 +263,10 @@ var Module = (function () {
   // square blocks; where not even one fits, as large as fits, smoothed.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const play = document.getElementById("play");
     const pad = document.getElementById("pad");
     const controls = document.getElementById("controls");
-    const width = play.clientWidth, height = play.clientHeight;
+    // The play area is the viewport (page.css): read without a layout.
+    const width = window.innerWidth, height = window.innerHeight;
     const gap = 4;
     let areaW = width - 2 * gap, areaH = height - 2 * gap;
     const controlsH = controls.hidden ? 0 : 36;
@@ -291,11 +291,10 @@ var Module = (function () {
     }
     canvas.classList.toggle("smooth", whole < 1);
     // On the device pixel grid, at a place layout holds exactly (it counts
-    // in 64ths of a CSS pixel); the play area's own offset is taken in.
-    const origin = play.getBoundingClientRect();
+    // in 64ths of a CSS pixel).
     const step = gridStep(ratio);
-    const snap = (at, offset) => Math.round((offset + at) / step) * step - offset;
-    const left = snap(gap + (areaW - cssW) / 2, origin.left), top = snap(gap + (areaH - cssH) / 2, origin.top);
+    const snap = (at) => Math.round(at / step) * step;
+    const left = snap(gap + (areaW - cssW) / 2), top = snap(gap + (areaH - cssH) / 2);
     const stage = document.getElementById("stage");
     Object.assign(stage.style, { left: left + "px", top: top + "px", width: cssW + "px", height: cssH + "px" });
     if (!pad.hidden) {
