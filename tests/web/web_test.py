@@ -1029,10 +1029,23 @@ def boxes_case(page, args, session):
     print("the focus back on the canvas, Tab on to the download button; said: %r" % said[1])
 
 
+def kept_files(page):
+    """The service worker's caches and the files in them."""
+    return page.driver.execute_async_script(
+        "const done = arguments[0]; caches.keys().then(async (names) => { const all = []; "
+        "for (const name of names) for (const r of await (await caches.open(name)).keys()) "
+        "all.push(new URL(r.url).pathname.split('/').pop()); done([names, all]); });")
+
+
 def offline_case(page, args, session):
     """Loaded once, the site is kept by the service worker (this build's
-    files only, as the page fetched only this build's); with the network
-    cut and the server gone, a reload starts the game."""
+    files only, as the page fetched only this build's); a new build
+    replaces the cache; with the network cut and the server gone, a reload
+    starts the game. The site is a copy, built again here."""
+    copy = os.path.join(session, "site")
+    shutil.copytree(args.site, copy)
+    page.site.close()
+    page.site = Site(copy, args.scripts, session)
     page.open("?seed=2")
     own, other = page.build, ("vesk" if page.build == "vesk-asyncify" else "vesk-asyncify")
     fetched = [name.split("/")[-1] for name in page.js(
@@ -1042,12 +1055,21 @@ def offline_case(page, args, session):
         raise Failure("the page fetched %r" % fetched)
     wait_for("the service worker to take the page", lambda: page.js(
         "return !!navigator.serviceWorker.controller && navigator.serviceWorker.controller.state === 'activated'"))
-    kept = page.driver.execute_async_script(
-        "const done = arguments[0]; caches.keys().then(async (names) => { const all = []; "
-        "for (const name of names) for (const r of await (await caches.open(name)).keys()) "
-        "all.push(new URL(r.url).pathname.split('/').pop()); done([names, all]); });")
+    kept = kept_files(page)
     if len(kept[0]) != 1 or own + ".wasm" not in kept[1] or other + ".wasm" in kept[1] or "index.html" not in kept[1]:
         raise Failure("the caches hold %r" % kept)
+
+    # A new build: one file changed, the site completed again.
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    with open(os.path.join(copy, "start.js"), "a", encoding="utf-8") as out:
+        out.write("window.veskRebuilt = true;\n")
+    subprocess.run([sys.executable, os.path.join(source, "web", "make_site.py"), copy,
+                    os.path.join(source, "levels", "pictures", "PicHero.bmp"), os.path.join(source, "web", "sw.js")],
+                   check=True)
+    page.open("?seed=2")
+    wait_for("the new build's cache in place of the old", lambda: (lambda names: len(names) == 1 and
+                                                                    names != kept[0])(kept_files(page)[0]))
+    kept = kept_files(page)
     page.driver.execute_cdp_cmd("Network.enable", {})
     page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
         "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
@@ -1055,6 +1077,8 @@ def offline_case(page, args, session):
     page.open("?seed=2")
     if not page.js("return window.veskPage.started") or page.refusal():
         raise Failure("offline, the page did not start: %r" % page.refusal())
+    if not page.js("return window.veskRebuilt === true"):
+        raise Failure("offline, the page is the old build's")
     if "Vesk" not in page.objects("Vesk"):
         raise Failure("offline, the game has no hero")
     print("offline: the game started from the service worker's %d files" % len(kept[1]))
@@ -1108,6 +1132,10 @@ def inputs_case(page, args, session):
     a missing script (with its HTTP status), a blocked face, a missing
     module. And a long script: 200,000 lines printed as vesk-sim prints
     them, the page answering between."""
+    # Each start from the server, never from an offline copy.
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+    page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     foreign = Foreign()
     own = page.build
     try:
@@ -1122,7 +1150,6 @@ def inputs_case(page, args, session):
             ("?seed=1", ["*/%s.js" % own], r"cannot load %s\.js: no answer" % re.escape(own)),
             ("?seed=1", ["*/%s.wasm" % own], r"cannot load the game: %s\.wasm: no answer" % re.escape(own)),
         ]
-        page.driver.execute_cdp_cmd("Network.enable", {})
         for query, blocked, wanted in starts:
             page.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": blocked})
             code, shown = open_failing(page, query)
@@ -1150,6 +1177,23 @@ def inputs_case(page, args, session):
     finally:
         page.site = saved
         bare.close()
+
+    # A slow line: the progress of the module's bytes over the canvas until the game starts.
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 0, "downloadThroughput": 400000, "uploadThroughput": -1})
+    page.driver.get(page.site.url + "index.html?seed=1")
+    seen = set()
+    wait_for("the game to start on a slow line", lambda: seen.add(tuple(page.js(
+        "const n = document.getElementById('notice'), p = document.getElementById('loading'); "
+        "return [n.hidden ? '' : n.textContent.trim(), p.hidden ? -1 : p.position]"))) or
+        page.js("return !!(window.veskPage && window.veskPage.started)"), timeout=3 * TIMEOUT)
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    partly = sorted(position for text, position in seen if text.startswith("Loading VeskGame") and 0 < position < 1)
+    if not partly or notice(page) is not None:
+        raise Failure("loading slowly showed %r, and then %r" % (sorted(seen), notice(page)))
+    print("a slow start showed the module's progress (%d steps seen up to %d %%), then the game" %
+          (len(partly), 100 * partly[-1]))
 
     count = 200000
     text = "".join("echo line %d of many\n" % i for i in range(count))
