@@ -371,10 +371,12 @@ var Module = (function () {
     window.addEventListener("keyup", onKeyUp);
     document.addEventListener("focusin", noteFocus);
     document.addEventListener("focusin", keepFocusInBox);
-    // A press beside the open box does not take the focus from it.
-    document.getElementById("boxes").addEventListener("mousedown", (event) => {
-      if (event.target === event.currentTarget) event.preventDefault();
-    });
+    // A press anywhere but on the open box's field and buttons (its text, the
+    // dimmed scene, the page around it) does not take the focus from it.
+    document.addEventListener("mousedown", (event) => {
+      const box = boxes[boxes.length - 1];
+      if (box && !focusable(box).includes(event.target)) event.preventDefault();
+    }, true);
     // Mouse, pen and every finger alike: a finger on the pad leaves another free to tap the scene.
     canvas.addEventListener("pointerdown", (event) => {
       canvas.focus();

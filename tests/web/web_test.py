@@ -925,7 +925,8 @@ def post_prefix(page, session, args):
 
 
 # (box, what is typed into its edit field, the keys, the answer recorded).
-# "Shift+Tab" goes back; "outside" is a click on the dimmed page beside the box.
+# "Shift+Tab" goes back; "outside" is a click on the dimmed scene beside the box,
+# "beside" one on the page beside the canvas, "prompt" one on the box's text.
 BOX_KEYS = [
     ("spikes", "4", ["Enter"], "reply 4"),
     ("spikes", "4", ["Tab", "Enter"], "reply 4"),
@@ -935,7 +936,7 @@ BOX_KEYS = [
     ("spikes", "4", ["Shift+Tab", "Enter"], "cancel"),
     ("spikes", "4", ["Tab", "Tab", "Tab", "Enter"], "reply 4"),
     ("spikes", "4", ["Escape"], "cancel"),
-    ("password", "letmein", ["outside", "Tab", "Tab", "Enter"], "cancel"),
+    ("password", "letmein", ["outside", "beside", "Tab", "Tab", "Enter"], "cancel"),
     ("password", "letmein", ["Escape"], "cancel"),
     ("password", "DancingUnderSky", ["outside", "Enter"], "reply DancingUnderSky"),
     ("post", None, ["Tab", "Enter"], "no"),
@@ -943,7 +944,8 @@ BOX_KEYS = [
     ("post", None, ["Space"], "yes"),
     ("post", None, ["Tab", "Tab", "Enter"], "yes"),
     ("post", None, ["Shift+Tab", "Enter"], "no"),
-    ("post", None, ["outside", "Tab", "Enter"], "no"),
+    ("post", None, ["beside", "Tab", "Enter"], "no"),
+    ("post", None, ["prompt", "Tab", "Enter"], "no"),
     ("post", None, ["Escape"], "no"),
     ("post", None, ["Enter"], "yes"),
 ]
@@ -982,13 +984,15 @@ def boxes_case(page, args, session):
             page.js("document.querySelector('#boxes .box:last-child input').select()")
             page.type_text(typed)
         for key in keys:
-            if key == "outside":
+            if key in ("outside", "beside", "prompt"):
                 left, top, _, _, _, _, _ = scene_rect(page)
-                point = {"x": left + 3, "y": top + 3, "button": "left", "clickCount": 1}
+                x, y = {"outside": (left + 3, top + 3), "beside": (left / 2, top + 10),
+                        "prompt": centre(page, "#boxes .box:last-child .prompt")}[key]
+                point = {"x": x, "y": y, "button": "left", "clickCount": 1}
                 page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(point, type="mousePressed"))
                 page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(point, type="mouseReleased"))
                 if not page.js("return !!document.activeElement.closest('#boxes .box:last-child')"):
-                    raise Failure("%s %r: a click beside the box took the focus from it" % (box, keys))
+                    raise Failure("%s %r: a click (%s) took the focus from the box" % (box, keys, key))
             elif key == "Shift+Tab":
                 press(page, "Tab", shift=True)
             else:
