@@ -20,8 +20,10 @@
   window.veskPage = state;
 
   function showNotice(text, failed) {
-    noticeText.textContent = text;
+    if (noticeText.textContent !== text) noticeText.textContent = text;
     notice.classList.toggle("failed", failed);
+    // A failure is said at once; the loading politely, once (the bar carries the progress).
+    notice.setAttribute("role", failed ? "alert" : "status");
     notice.hidden = false;
   }
   // A start-up failure: over the canvas and under it, and the page is done.
@@ -206,8 +208,7 @@
     loading.hidden = false;
     if (total > 0) loading.value = Math.min(1, loaded / total);
     else loading.removeAttribute("value");
-    showNotice("Loading VeskGame" + (total > 0 ? ": " + Math.floor(100 * Math.min(1, loaded / total)) + " %" : ""),
-               false);
+    showNotice("Loading VeskGame", false);
     setTimeout(showProgress, 100);
   }
   // Shown only when loading takes long enough to be seen.
