@@ -20,6 +20,17 @@ by a static server of Python's standard library.
            Traders, recorded; the last steps taken with real keys and the
            riddle and the trading post answered in the page's dialogs;
            vesk-sim reaches the same state from the recording
+  viewports  a table of screens: the canvas whole, at the largest whole scale
+           that fits, its pixels square blocks on the screen; the game's
+           keys never scroll the page
+  touch    the on-screen pad on a phone: its steps record as the keys' do; a
+           finger on it while another taps the menu and a box's button
+  boxes    a table of (box, keys, answer) for Enter, Space, Escape, Tab and
+           clicks beside the box; named dialogs, the focus after, the live region
+  offline  the service worker keeps this build's files; a new build replaces
+           them; without the network the game starts
+  inputs   bad starts said over the canvas (replay=, a 404, a blocked face,
+           script or module), the progress of a slow start, 200,000 lines
 
 With --build asyncify the browser is one without JSPI (the page's scripts
 find no WebAssembly.Suspending): the page runs the game built with ASYNCIFY.
@@ -43,6 +54,7 @@ import time
 from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
 
 TIMEOUT = float(os.environ.get("VESK_WEB_TIMEOUT", "60"))
 CHROMIUM = "/usr/bin/chromium"
@@ -953,7 +965,6 @@ BOX_KEYS = [
 
 def accessible(page):
     """The top box's role, its accessible name and its edit field's, as the browser computes them."""
-    from selenium.webdriver.common.by import By
     box = page.driver.find_elements(By.CSS_SELECTOR, "#boxes .box:last-child")[0]
     fields = box.find_elements(By.CSS_SELECTOR, "input")
     return (box.aria_role, box.get_attribute("aria-modal"), box.accessible_name,
