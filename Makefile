@@ -54,7 +54,7 @@ deps:
 GAME_CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_GUI=ON -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
 
 configure: deps
-	cmake -S . -B $(BUILD) $(GAME_CONFIGURE) -DVESK_TESTS=ON -DVESK_BENCH=ON -DVESK_WEB_SITE=$(CURDIR)/$(WEB_BUILD)
+	cmake -S . -B $(BUILD) $(GAME_CONFIGURE) -DVESK_TESTS=ON -DVESK_BENCH=ON -DVESK_WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -102,24 +102,27 @@ soak: build-asan
 bench: build
 	./$(BUILD)/bench/vesk_bench
 
-# The game in a browser: $(WEB_BUILD)/ holds the page, its script, the game
+# The game in a browser: $(WEB_SITE)/ holds the page, its scripts, the game
 # as .js and .wasm (twice: for browsers with JSPI, and vesk-asyncify for the
-# others) and the fonts, for any static web server. The build runs the
-# description's tools of the native build.
+# others), the fonts, the icons, the manifest and the service worker, and
+# nothing else, for any static web server. The build runs the description's
+# tools of the native build.
+WEB_SITE      = $(WEB_BUILD)/site
 WEB_CONFIGURE = -DCMAKE_BUILD_TYPE=Release -DVESK_GUI=OFF -DVESK_TESTS=OFF -DVESK_BENCH=OFF \
-                -DVESK_HOST_TOOLS=$(CURDIR)/$(BUILD) -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures
+                -DVESK_HOST_TOOLS=$(CURDIR)/$(BUILD) -DVESK_PICTURE_DIR=$(CURDIR)/levels/pictures \
+                -DVESK_WEB_OUT=$(CURDIR)/$(WEB_SITE)
 web: configure
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(WEB_PACKAGES)"
 	cmake --build $(BUILD) -j $(JOBS) --target vesk_embed vesk-levels
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_CONFIGURE) -DVESK_WEB_WAIT=JSPI
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target vesk-web vesk-floor
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_ASYNCIFY_BUILD) $(WEB_CONFIGURE) -DVESK_WEB_WAIT=ASYNCIFY \
-	  -DVESK_WEB_OUT=$(CURDIR)/$(WEB_BUILD)
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_ASYNCIFY_BUILD) $(WEB_CONFIGURE) -DVESK_WEB_WAIT=ASYNCIFY
 	$(WEB_ENV) cmake --build $(WEB_ASYNCIFY_BUILD) -j $(JOBS) --target vesk-web
+	python3 web/make_site.py $(WEB_SITE) levels/pictures/PicHero.bmp web/sw.js
 
 serve-web: web
 	@echo "VeskGame at http://127.0.0.1:8000/"
-	cd $(WEB_BUILD) && python3 -m http.server 8000 --bind 127.0.0.1
+	cd $(WEB_SITE) && python3 -m http.server 8000 --bind 127.0.0.1
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_ASYNCIFY_BUILD)

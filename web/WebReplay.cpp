@@ -77,8 +77,19 @@ class PageHost final : public IWebScriptedPlay, public BackendReplayHost<WebBack
   void ShowAnswer(const std::string& text, bool ok) override { page::ShowBoxAnswer(text, ok); }
   void Print(const std::string& line) override { print_(line); }
   void Refuse(const std::string& line) override { refuse_(line); }
+  // Asked before every command: the page gets its turn at least every
+  // kTurnEvery milliseconds, so a long script leaves the tab responsive.
+  bool Gone() override {
+    if (page::Now() - lastTurn_ >= kTurnEvery) {
+      page::Sleep(0);
+      lastTurn_ = page::Now();
+    }
+    return false;
+  }
 
  private:
+  static constexpr double kTurnEvery = 40;
+  double lastTurn_ = page::Now();
   TextSource in_;
   const std::function<void(const std::string&)>& print_;
   const std::function<void(const std::string&)>& refuse_;

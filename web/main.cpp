@@ -3,6 +3,7 @@
 // it, fetches the script and hands everything over before main runs).
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -22,12 +23,15 @@
 namespace {
 
 // clang-format off
-EM_JS(char*, vesk_page_option, (const char* name), {
+// The option's bytes and their count: a script may hold a NUL, which the
+// replay's reader must see as vesk-sim does.
+EM_JS(char*, vesk_page_option, (const char* name, std::size_t* length), {
   const value = Module.vesk.option(UTF8ToString(name));
   if (value === null || value === undefined) return 0;
   const size = lengthBytesUTF8(value) + 1;
   const at = _malloc(size);
   stringToUTF8(value, at, size);
+  HEAPU32[length >> 2] = size - 1;
   return at;
 });
 EM_JS(void, vesk_page_print, (const char* line), { Module.vesk.print(UTF8ToString(line)); });
@@ -42,9 +46,10 @@ EM_JS(void, vesk_page_flush, (), {
 // clang-format on
 
 std::optional<std::string> Option(const char* name) {
-  char* value = vesk_page_option(name);
+  std::size_t length = 0;
+  char* value = vesk_page_option(name, &length);
   if (!value) return std::nullopt;
-  std::string copy(value);
+  std::string copy(value, length);
   std::free(value);
   return copy;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The page's figures beside their floors, in headless Chromium.
 
-    bench/web/measure.py [--site build-web] [--runs 9]
+    bench/web/measure.py [--site build-web/site] [--runs 9]
 
 - navigation to the first frame: the game's page (no replay) against the
   floor page (bench/web/floor.html: the same canvas, one plain frame);
@@ -10,7 +10,8 @@
   floor that draws the same changed region with plain canvas calls (as in
   the window, the step's entry finds what changed; that walk is timed and
   printed apart);
-- all of the page's files, each gzip-compressed.
+- what a browser with JSPI fetches, each file gzip-compressed, and the
+  other build's files apart.
 
 Medians of the runs; the machine should be quiet.
 """
@@ -36,15 +37,25 @@ def first_frame(driver, url, ready):
     return driver.execute_script("return %s" % ready)
 
 
+# What the page fetches besides its faces, in a browser with JSPI; the
+# service worker then keeps the same files.
+PAGE_FILES = ["index.html", "head.js", "page.css", "page.js", "start.js", "vesk.js", "vesk.wasm", "favicon.ico",
+              "veskgame.webmanifest", "sw.js", "icon-192.png", "icon-512.png"]
+OTHER_BUILD = ["vesk-asyncify.js", "vesk-asyncify.wasm"]
+
+
 def served_files(site):
-    names = ["index.html", "page.js", "vesk.js", "vesk.wasm", "vesk-asyncify.js", "vesk-asyncify.wasm"]
-    names += [os.path.join("fonts", name) for name in sorted(os.listdir(os.path.join(site, "fonts")))]
-    return names
+    return PAGE_FILES + [os.path.join("fonts", name) for name in sorted(os.listdir(os.path.join(site, "fonts")))]
+
+
+def compressed(site, name):
+    with open(os.path.join(site, name), "rb") as source:
+        return len(gzip.compress(source.read(), 9))
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--site", default=os.path.join(HERE, "..", "..", "build-web"))
+    parser.add_argument("--site", default=os.path.join(HERE, "..", "..", "build-web", "site"))
     parser.add_argument("--runs", type=int, default=9)
     args = parser.parse_args()
     site_dir = os.path.abspath(args.site)
@@ -76,8 +87,11 @@ def main():
             # times each frame apart (the steps between are not its work), so
             # many frames make the mean of a 5 us clock exact.
             page.js("return Module._vesk_bench_steps(1000)")
-            steps.append(page.js("return Module._vesk_bench_steps(%d)" % FRAMES))
-            regions.append(page.js("return Module.UTF8ToString(Module._vesk_bench_region())"))
+            # The region read in the same go: the page's own asks of the game share its text.
+            step, region = page.js("return [Module._vesk_bench_steps(%d), "
+                                   "Module.UTF8ToString(Module._vesk_bench_region())]" % FRAMES)
+            steps.append(step)
+            regions.append(region)
         x, y, w, h = (int(v) for v in regions[-1].split(" ")[:4])
         walk = statistics.median(float(r.split(" ")[4]) for r in regions)
         floors = []
@@ -95,11 +109,13 @@ def main():
 
         total = 0
         for name in served_files(site_dir):
-            with open(os.path.join(site_dir, name), "rb") as source:
-                size = len(gzip.compress(source.read(), 9))
+            size = compressed(site_dir, name)
             total += size
             print("  %-28s %8d bytes gzip-compressed" % (name, size))
-        print("the page gzip-compressed: %d bytes (%.2f MiB)" % (total, total / 1048576))
+        print("what the page fetches with JSPI, gzip-compressed: %d bytes (%.2f MiB)" % (total, total / 1048576))
+        for name in OTHER_BUILD:
+            print("  %-28s %8d bytes gzip-compressed (fetched instead of vesk.* without JSPI)" %
+                  (name, compressed(site_dir, name)))
     finally:
         driver.quit()
         site.close()

@@ -10,9 +10,10 @@ var Module = (function () {
     ShiftLeft: 16, ShiftRight: 16, ControlLeft: 17, ControlRight: 17, AltLeft: 18, AltRight: 18, Escape: 27,
     Space: 32, PageUp: 33, PageDown: 34, End: 35, Home: 36, Insert: 45, Delete: 46,
   };
-  // Keys the page itself would act on (scrolling, moving the focus).
+  // Keys the page itself would act on (scrolling, going back). Tab is the
+  // page's: it moves the focus on from the canvas.
   const KEPT = new Set(["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "Space", "PageUp", "PageDown", "Home",
-                        "End", "Tab", "Backspace"]);
+                        "End", "Backspace"]);
 
   function virtualKey(code) {
     if (/^Key[A-Z]$/.test(code)) return code.charCodeAt(3);
@@ -91,18 +92,28 @@ var Module = (function () {
     if (box.waiter) box.waiter(1);
   }
 
+  let boxNumber = 0;
+
+  // What in the box takes the focus, in Tab's order.
+  function focusable(box) { return box.input ? [box.input, ...box.buttons] : box.buttons; }
+
   function openBox(kind, caption, prompt, value) {
     const layer = document.getElementById("boxes");
     layer.hidden = false;
+    const id = "box" + ++boxNumber;
     const element = document.createElement("div");
     element.className = "box";
     element.setAttribute("role", "dialog");
     element.setAttribute("aria-modal", "true");
+    element.setAttribute("aria-labelledby", id + "-caption");
+    element.setAttribute("aria-describedby", id + "-prompt");
     const title = document.createElement("div");
     title.className = "caption";
+    title.id = id + "-caption";
     title.textContent = caption;
     const text = document.createElement("div");
     text.className = "prompt";
+    text.id = id + "-prompt";
     text.textContent = prompt;
     element.append(title, text);
     const box = { kind, element, answered: false, accepted: false, text: value, waiter: null, input: null };
@@ -110,6 +121,8 @@ var Module = (function () {
       box.input = document.createElement("input");
       box.input.type = "text";
       box.input.value = value;
+      box.input.setAttribute("aria-labelledby", id + "-prompt");
+      element.removeAttribute("aria-describedby");
       element.append(box.input);
     }
     const buttons = document.createElement("div");
@@ -120,16 +133,33 @@ var Module = (function () {
       const button = document.createElement("button");
       button.textContent = label;
       button.dataset.answer = label.toLowerCase();
+      button.accepts = accepts;
       button.addEventListener("click", () => answer(box, accepts));
+      // A finger's tap answers at once, also while another finger holds the pad.
+      button.addEventListener("pointerup", (event) => {
+        if (event.pointerType === "touch") answer(box, accepts);
+      });
       buttons.append(button);
       return button;
     });
     element.append(buttons);
-    // Enter takes the first button (OK, Yes), Escape the last (Cancel, No; a message box's OK).
+    // Enter presses the focused button, or from the edit field the first (OK);
+    // Space presses the focused button (the browser's own); Escape takes the
+    // last (Cancel, No; a message box's OK); Tab and Shift+Tab go round the box.
     element.addEventListener("keydown", (event) => {
-      if (event.key === "Enter") answer(box, true);
-      else if (event.key === "Escape") answer(box, kind === 0 || kind === 3);
-      else return;
+      if (event.key === "Enter") {
+        const focused = box.buttons.indexOf(document.activeElement);
+        answer(box, focused >= 0 ? box.buttons[focused].accepts : true);
+      } else if (event.key === "Escape") {
+        answer(box, kind === 0 || kind === 3);
+      } else if (event.key === "Tab") {
+        const order = focusable(box);
+        const at = order.indexOf(document.activeElement);
+        const next = event.shiftKey ? (at <= 0 ? order.length - 1 : at - 1) : (at + 1) % order.length;
+        order[next].focus();
+      } else {
+        return;
+      }
       event.preventDefault();
       event.stopPropagation();
     });
@@ -138,6 +168,18 @@ var Module = (function () {
     boxes.push(box);
     (box.input || box.buttons[0]).focus();
     if (box.input) box.input.select();
+  }
+
+  // The focus stays in the open box: a click beside it or anything else
+  // that would take the focus away gives it back.
+  function keepFocusInBox(event) {
+    const box = boxes[boxes.length - 1];
+    if (!box || box.element.contains(event.target)) return;
+    (focusable(box).includes(box.lastFocus) ? box.lastFocus : box.input || box.buttons[0]).focus();
+  }
+  function noteFocus(event) {
+    const box = boxes[boxes.length - 1];
+    if (box && box.element.contains(event.target)) box.lastFocus = event.target;
   }
 
   function waitBox(timeout) {
@@ -172,8 +214,15 @@ var Module = (function () {
 
   function gameTakes() { return started && boxes.length === 0; }
 
+  // The game has the keys while the canvas (or nothing) has the focus; a
+  // focused button of the page takes its own.
+  function keysToGame() {
+    const focused = document.activeElement;
+    return !focused || focused === canvas || focused === document.body;
+  }
+
   function onKeyDown(event) {
-    if (!gameTakes()) return;
+    if (!gameTakes() || !keysToGame() || event.code === "Tab") return;
     if (hooks.pageKey && hooks.pageKey(event)) {
       event.preventDefault();
       return;
@@ -183,8 +232,8 @@ var Module = (function () {
   }
 
   function onKeyUp(event) {
-    if (!started) return;
-    if (KEPT.has(event.code)) event.preventDefault();
+    if (!started || event.code === "Tab") return;
+    if (KEPT.has(event.code) && keysToGame()) event.preventDefault();
     Module._vesk_key_up(virtualKey(event.code));
   }
 
@@ -200,12 +249,114 @@ var Module = (function () {
     Module._vesk_activation(now ? 1 : 0);
   }
 
-  // Whole scale factors only, so the scene's pixels stay square blocks.
+  // ---- Fitting the viewport --------------------------------------------------------
+
+  // A touch screen gets the pad.
+  function touchScreen() {
+    return navigator.maxTouchPoints > 0 || window.matchMedia("(any-pointer: coarse)").matches;
+  }
+
+  // The canvas whole and centred in the first screen, beside the pad on a
+  // touch screen (beside it in landscape, below it in portrait), above the
+  // page's controls: at the largest whole number of device pixels per scene
+  // pixel that fits, on the device pixel grid, so the scene's pixels stay
+  // square blocks; where not even one fits, as large as fits, smoothed.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const factor = Math.max(1, Math.floor(ratio));
-    canvas.style.width = (canvas.width * factor / ratio) + "px";
-    canvas.style.height = (canvas.height * factor / ratio) + "px";
+    const pad = document.getElementById("pad");
+    const controls = document.getElementById("controls");
+    // The play area is the viewport (page.css): read without a layout.
+    const width = window.innerWidth, height = window.innerHeight;
+    const gap = 4;
+    let areaW = width - 2 * gap, areaH = height - 2 * gap;
+    const controlsH = controls.hidden ? 0 : 36;
+    areaH -= controlsH;
+    pad.hidden = !touchScreen();
+    let padSize = 0, landscape = width > height;
+    if (!pad.hidden) {
+      padSize = Math.round(Math.max(120, Math.min(200, 0.4 * Math.min(width, height))));
+      if (landscape) areaW -= padSize + gap;
+      else areaH -= padSize + gap;
+    }
+    const sceneW = canvas.width, sceneH = canvas.height;
+    const whole = Math.floor(Math.min(areaW * ratio / sceneW, areaH * ratio / sceneH));
+    let cssW, cssH;
+    if (whole >= 1) {
+      cssW = sceneW * whole / ratio;
+      cssH = sceneH * whole / ratio;
+    } else {
+      const scale = Math.max(0.05, Math.min(areaW / sceneW, areaH / sceneH));
+      cssW = sceneW * scale;
+      cssH = sceneH * scale;
+    }
+    canvas.classList.toggle("smooth", whole < 1);
+    // On the device pixel grid, at a place layout holds exactly (it counts
+    // in 64ths of a CSS pixel).
+    const step = gridStep(ratio);
+    const snap = (at) => Math.round(at / step) * step;
+    const left = snap(gap + (areaW - cssW) / 2), top = snap(gap + (areaH - cssH) / 2);
+    const stage = document.getElementById("stage");
+    Object.assign(stage.style, { left: left + "px", top: top + "px", width: cssW + "px", height: cssH + "px" });
+    if (!pad.hidden) {
+      const padLeft = landscape ? gap + areaW + gap : (width - padSize) / 2;
+      const padTop = landscape ? (height - controlsH - padSize) / 2 : gap + areaH + gap;
+      Object.assign(pad.style, { left: padLeft + "px", top: padTop + "px", width: padSize + "px",
+                                 height: padSize + "px" });
+    }
+    Object.assign(controls.style, { left: "0px", width: width + "px", top: (height - controlsH) + "px",
+                                    height: controlsH + "px" });
+  }
+
+  // The shortest CSS length of whole device pixels that is whole CSS pixels,
+  // or else whole 64ths of one.
+  function gridStep(ratio) {
+    for (const parts of [1, 64]) {
+      for (let pixels = 1; pixels <= 64; ++pixels) {
+        const step = pixels / ratio;
+        if (Math.abs(step * parts - Math.round(step * parts)) < 1e-6) return step;
+      }
+    }
+    return 1;
+  }
+
+  // A change of the device's scale (a zoom, another screen) comes without a
+  // resize: the media query on the resolution says so.
+  function followScale() {
+    const ratio = window.devicePixelRatio || 1;
+    window.matchMedia("(resolution: " + ratio + "dppx)").addEventListener("change", () => {
+      fitCanvas();
+      followScale();
+    }, { once: true });
+  }
+
+  // ---- The pad ---------------------------------------------------------------------
+
+  // Each button is its arrow key: pressed while a finger (or the mouse) is on it.
+  function attachPad() {
+    for (const button of document.querySelectorAll("#pad button")) {
+      const vk = VK[button.dataset.key];
+      let pointer = null;
+      const release = () => {
+        if (pointer === null) return;
+        pointer = null;
+        button.classList.remove("held");
+        if (started) Module._vesk_key_up(vk);
+      };
+      button.addEventListener("pointerdown", (event) => {
+        event.preventDefault();
+        if (pointer !== null || !gameTakes()) return;
+        pointer = event.pointerId;
+        button.setPointerCapture(event.pointerId);
+        button.classList.add("held");
+        Module._vesk_key_down(vk, 0);
+      });
+      button.addEventListener("pointerup", (event) => { if (event.pointerId === pointer) release(); });
+      button.addEventListener("pointercancel", (event) => { if (event.pointerId === pointer) release(); });
+      button.addEventListener("lostpointercapture", (event) => { if (event.pointerId === pointer) release(); });
+      button.addEventListener("contextmenu", (event) => event.preventDefault());
+      // The pad never takes the focus from the canvas.
+      button.tabIndex = -1;
+    }
   }
 
   function attach(element) {
@@ -213,18 +364,29 @@ var Module = (function () {
     ctx = canvas.getContext("2d", { alpha: false });
     ctx.imageSmoothingEnabled = false;
     fitCanvas();
+    followScale();
+    attachPad();
     window.addEventListener("resize", fitCanvas);
     window.addEventListener("keydown", onKeyDown);
     window.addEventListener("keyup", onKeyUp);
-    canvas.addEventListener("mousedown", (event) => {
+    document.addEventListener("focusin", noteFocus);
+    document.addEventListener("focusin", keepFocusInBox);
+    // A press anywhere but on the open box's field and buttons (its text, the
+    // dimmed scene, the page around it) does not take the focus from it.
+    document.addEventListener("mousedown", (event) => {
+      const box = boxes[boxes.length - 1];
+      if (box && !focusable(box).includes(event.target)) event.preventDefault();
+    }, true);
+    // Mouse, pen and every finger alike: a finger on the pad leaves another free to tap the scene.
+    canvas.addEventListener("pointerdown", (event) => {
       canvas.focus();
       if (event.button === 0 && gameTakes()) Module._vesk_mouse(0, ...scenePoint(event));
     });
-    canvas.addEventListener("mouseup", (event) => {
+    canvas.addEventListener("pointerup", (event) => {
       if (event.button === 0 && gameTakes()) Module._vesk_mouse(1, ...scenePoint(event));
     });
-    canvas.addEventListener("mousemove", (event) => {
-      if (started) Module._vesk_mouse(2, ...scenePoint(event));
+    canvas.addEventListener("pointermove", (event) => {
+      if (started && event.pointerType === "mouse") Module._vesk_mouse(2, ...scenePoint(event));
     });
     window.addEventListener("blur", () => setActive(false));
     window.addEventListener("focus", () => setActive(true));
@@ -366,6 +528,7 @@ var Module = (function () {
         requestAnimationFrame(() => {
           paintPending = false;
           Module._vesk_paint();
+          if (hooks.painted) hooks.painted();
         });
       },
       setHandCursor(hand) { canvas.style.cursor = hand ? "pointer" : "default"; },

@@ -20,6 +20,17 @@ by a static server of Python's standard library.
            Traders, recorded; the last steps taken with real keys and the
            riddle and the trading post answered in the page's dialogs;
            vesk-sim reaches the same state from the recording
+  viewports  a table of screens: the canvas whole, at the largest whole scale
+           that fits, its pixels square blocks on the screen; the game's
+           keys never scroll the page
+  touch    the on-screen pad on a phone: its steps record as the keys' do; a
+           finger on it while another taps the menu and a box's button
+  boxes    a table of (box, keys, answer) for Enter, Space, Escape, Tab and
+           clicks beside the box; named dialogs, the focus after, the live region
+  offline  the service worker keeps this build's files; a new build replaces
+           them; without the network the game starts
+  inputs   bad starts said over the canvas (replay=, a 404, a blocked face,
+           script or module), the progress of a slow start, 200,000 lines
 
 With --build asyncify the browser is one without JSPI (the page's scripts
 find no WebAssembly.Suspending): the page runs the game built with ASYNCIFY.
@@ -43,6 +54,7 @@ import time
 from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
 
 TIMEOUT = float(os.environ.get("VESK_WEB_TIMEOUT", "60"))
 CHROMIUM = "/usr/bin/chromium"
@@ -217,6 +229,7 @@ KEYS = {
     "Up": ("ArrowUp", 38, "ArrowUp"), "Down": ("ArrowDown", 40, "ArrowDown"),
     "Enter": ("Enter", 13, "Enter"), "Escape": ("Escape", 27, "Escape"), "Space": ("Space", 32, " "),
     "W": ("KeyW", 87, "w"), "A": ("KeyA", 65, "a"),
+    "Tab": ("Tab", 9, "Tab"), "PageDown": ("PageDown", 34, "PageDown"),
 }
 
 
@@ -302,6 +315,8 @@ REFUSAL_CASES = [
     ("seeded.vsim", "# vesk-sim --seed 5\nprint VeskSpikes27\n", "&seed=1", None),
     ("seeded.vsim", "print VeskSpikes27\n", "&any-version=yes",
      r"^veskgame: any-version takes 1, not 'yes'\n$"),
+    # A NUL is a byte of the line like any other, as vesk-sim reads it.
+    ("nul.vsim", "echo before\n\0echo after\n", "", r"^veskgame: session/nul\.vsim: line 2: unknown command \\0echo\n$"),
 ]
 
 
@@ -688,6 +703,539 @@ def answers_case(page, args, session):
     played_on(page, args, session, seed, prefix, "the trading post", "Vesk", r"^no\n(.*\n)*hold Left\n(.*\n)*yes\n")
 
 
+# ---- The page on every screen, by touch and keyboard, offline ------------------------
+
+
+def set_viewport(page, width, height, scale, mobile=False):
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
+
+
+def scene_rect(page):
+    return page.js("const r = document.getElementById('scene').getBoundingClientRect(); "
+                   "return [r.left, r.top, r.width, r.height, innerWidth, innerHeight, devicePixelRatio];")
+
+
+def screenshot(page, x, y, w, h):
+    shot = page.driver.execute_cdp_cmd("Page.captureScreenshot", {
+        "format": "png", "clip": {"x": x, "y": y, "width": w, "height": h, "scale": 1}})
+    return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+
+
+# Width, height and device scale.
+VIEWPORTS = [(390, 844, 3), (844, 390, 3), (320, 480, 2), (800, 600, 1), (1366, 768, 1), (1920, 1080, 1.5),
+             (3840, 2160, 2)]
+# The scene's corner compared pixel by pixel: the status bars' text and borders.
+CORNER = (160, 60)
+
+
+def viewports_case(page, args, session):
+    """Each viewport in turn on one page (each a resize or a change of scale
+    alone): the canvas wholly inside it at the largest whole scale of device
+    pixels per scene pixel that fits, its pixels square blocks on the
+    screen; where not even one fits, as large as fits. The page's keys do
+    not scroll the page, which a transcript makes longer than the screen."""
+    width, height, scale = VIEWPORTS[0]
+    set_viewport(page, width, height, scale)
+    with open(os.path.join(session, "long.vsim"), "w", encoding="utf-8") as out:
+        out.write("".join("echo a line below the game %d\n" % i for i in range(200)))
+    page.open("?seed=3&replay=session/long.vsim&speed=1000")
+    if page.wait_finished() != 0:
+        raise Failure("the replay that fills the transcript ended %r: %s" % (page.finished(), page.refusal()))
+    for width, height, scale in VIEWPORTS:
+        set_viewport(page, width, height, scale)
+        wait_for("the page at %dx%d@%g" % (width, height, scale),
+                 lambda: scene_rect(page)[4:] == [width, height, scale])
+        time.sleep(0.2)
+        left, top, w, h, _, _, _ = scene_rect(page)
+        where = "%dx%d@%g: canvas %.2f x %.2f at %.2f, %.2f" % (width, height, scale, w, h, left, top)
+        if left < 0 or top < 0 or left + w > width + 1e-6 or top + h > height + 1e-6:
+            raise Failure("%s: not wholly inside the viewport" % where)
+        blocks = w * scale / 693
+        if blocks >= 1:
+            whole = round(blocks)
+            # Layout keeps sizes in 64ths of a CSS pixel.
+            if abs(w * scale - 693 * whole) > 0.05 or abs(h * scale - 700 * whole) > 0.05:
+                raise Failure("%s: %.3f device pixels per scene pixel, not a whole number" % (where, blocks))
+            if 693 * (whole + 1) <= width * scale and 700 * (whole + 1) <= height * scale:
+                raise Failure("%s: %d device pixels per scene pixel where %d fit" % (where, whole, whole + 1))
+            if abs(left * scale - round(left * scale)) > 0.05 or abs(top * scale - round(top * scale)) > 0.05:
+                raise Failure("%s: off the device pixel grid" % where)
+            # The screenshot a device pixel or two wider all round: the
+            # screen's rounding of the canvas's place is the browser's.
+            cw, ch = CORNER
+            margin = 2
+            shown = screenshot(page, left - margin / scale, top - margin / scale, (cw * whole + 2 * margin) / scale,
+                               (ch * whole + 2 * margin) / scale)
+            canvas = page.canvas().crop((0, 0, cw, ch))
+            a, b = shown.load(), canvas.load()
+
+            def misses(dx, dy):
+                return sum(1 for y in range(ch * whole) for x in range(cw * whole)
+                           if a[x + dx, y + dy] != b[x // whole, y // whole])
+
+            wrong = min(misses(dx, dy) for dx in range(2 * margin + 1) for dy in range(2 * margin + 1)
+                        if shown.size[0] >= cw * whole + dx and shown.size[1] >= ch * whole + dy)
+            if wrong and os.environ.get("VESK_WEB_ARTIFACTS"):
+                shown.save(os.path.join(os.environ["VESK_WEB_ARTIFACTS"], "corner-shown.png"))
+                canvas.save(os.path.join(os.environ["VESK_WEB_ARTIFACTS"], "corner-canvas.png"))
+            if wrong:
+                raise Failure("%s: %d device pixels are not their scene pixel's %d x %d block" %
+                              (where, wrong, whole, whole))
+            print("%s: %d x %d blocks, the corner's pixels as the canvas holds them" % (where, whole, whole))
+        else:
+            if abs(w / h - 693 / 700) > 1e-3 or (w < width - 16 and h < height - 16):
+                raise Failure("%s: not the largest fitting size" % where)
+            print("%s: %.3f device pixels per scene pixel, smoothed" % (where, blocks))
+    page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    set_viewport(page, 800, 600, 1)
+    wait_for("the page at 800x600", lambda: scene_rect(page)[4:] == [800, 600, 1])
+    page.js("window.scrollTo(0, 0); document.getElementById('scene').focus();")
+    for key in ("PageDown", "Space", "Down", "Right"):
+        page.tap(key)
+    time.sleep(0.2)
+    scrolled = page.js("return [window.scrollY, document.scrollingElement.scrollHeight, innerHeight]")
+    if scrolled[1] <= scrolled[2]:
+        raise Failure("the transcript does not reach below the screen: %r" % scrolled)
+    if scrolled[0] != 0:
+        raise Failure("the game's keys scrolled the page to %r" % scrolled[0])
+
+
+def touch(page, kind, points):
+    """Fingers by number at points; a touchEnd names the fingers lifted."""
+    page.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points.items()]})
+
+
+def centre(page, selector):
+    return tuple(page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect(); "
+                         "return [r.left + r.width / 2, r.top + r.height / 2];", selector))
+
+
+def scene_point(page, x, y):
+    left, top, w, _, _, _, _ = scene_rect(page)
+    return (left + (x + 0.5) * w / 693, top + (y + 0.5) * w / 693)
+
+
+PAD_STEPS = ["Left", "Left", "Down", "Up", "Right", "Up"]
+
+
+def steps_recorded(page, by_pad):
+    """The steps taken one by one with the game's clock stopped (each press
+    one step, nothing else between), by the pad or by the keys: the
+    recording without its waits, and where the hero is."""
+    page.open("?seed=13&record=1")
+    page.js("Module._vesk_activation(0)")
+    wait_for("the clock to stop", lambda: re.search(r"^deactivate$", recorded(page), re.M))
+    for step in PAD_STEPS:
+        before = page.objects("Vesk")["Vesk"]["rect"]
+        if by_pad:
+            at = centre(page, "#pad button[aria-label=%s]" % step)
+            touch(page, "touchStart", {0: at})
+            touch(page, "touchEnd", {0: at})
+        else:
+            page.tap(step)
+        wait_for("a step %s" % step, lambda: page.objects("Vesk")["Vesk"]["rect"] != before)
+    text = "".join(line + "\n" for line in recorded(page).splitlines() if not line.startswith("wait "))
+    return text, page.objects("Vesk")["Vesk"]["rect"]
+
+
+def touch_case(page, args, session):
+    """A phone: the pad below the canvas, named for screen readers; its
+    taps step as the arrow keys do (the same recording); a tap on the scene
+    clicks; one finger holds the pad while another answers a box."""
+    set_viewport(page, 390, 844, 3, mobile=True)
+    page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    page.open("?seed=13&record=1")
+    pad = page.js("const p = document.getElementById('pad'); if (p.hidden) return null; "
+                  "const r = p.getBoundingClientRect(); return [r.left, r.top, r.width, r.height, "
+                  "[...p.querySelectorAll('button')].map((b) => b.getAttribute('aria-label')).sort()];")
+    if pad is None:
+        raise Failure("no pad on a touch screen")
+    left, top, w, h, _, _, _ = scene_rect(page)
+    if pad[4] != ["Down", "Left", "Right", "Up"]:
+        raise Failure("the pad's buttons are named %r" % pad[4])
+    if pad[1] < top + h or pad[1] + pad[3] > 844 or pad[0] < 0 or pad[0] + pad[2] > 390:
+        raise Failure("the pad %r is not below the canvas %r, inside the screen" % (pad[:4], (left, top, w, h)))
+    by_pad, there = steps_recorded(page, True)
+    by_keys, there_by_keys = steps_recorded(page, False)
+    if by_pad != by_keys or there != there_by_keys:
+        raise Failure("the pad recorded:\n%s(the hero at %s)\nthe keys:\n%s(the hero at %s)" %
+                      (by_pad, there, by_keys, there_by_keys))
+    print("the pad's steps recorded as the keys' (the hero at %s):\n%s" % (there, by_pad))
+
+    # Two fingers: one holds Down on the pad, the other taps the menu and
+    # then the message's OK; the held key goes up when the first lets go.
+    page.open("?seed=13&record=1")
+    labels = {line.split(" ")[0]: [int(v) for v in line.split(" ")[1:]]
+              for line in page.js("return window.veskPage.labelTexts()").splitlines()}
+    x, y, w, h = labels["TwoPIntLab"]
+    held = centre(page, "#pad button[aria-label=Down]")
+    touch(page, "touchStart", {0: held})
+    label = scene_point(page, x + w // 2, y + h // 2)
+    touch(page, "touchStart", {0: held, 1: label})
+    touch(page, "touchEnd", {1: label})
+    wait_box(page, "not")
+    ok = centre(page, "#boxes .box:last-child button")
+    touch(page, "touchStart", {0: held, 2: ok})
+    touch(page, "touchEnd", {2: ok})
+    wait_for("the box to close", lambda: page.boxes() == 0)
+    if not page.js("return document.querySelectorAll('#pad button.held').length"):
+        raise Failure("the first finger's pad button let go while the other finger tapped")
+    touch(page, "touchEnd", {0: held})
+    text = recorded(page)
+    for pattern in (r"^(hold|key) Down$", r"^click TwoPIntLab$", r"^release Down$|^key Down$"):
+        if not re.search(pattern, text, re.M):
+            raise Failure("the two fingers' recording has no %r:\n%s" % (pattern, text))
+    if page.js("return document.querySelectorAll('#pad button.held').length"):
+        raise Failure("a pad button stays held after the finger left it")
+    print("one finger on the pad while the other tapped the menu and the box's OK")
+
+
+def press(page, name, shift=False):
+    code, vk, key = KEYS[name]
+    for kind in ("keyDown", "keyUp"):
+        params = {"type": kind, "code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk,
+                  "modifiers": 8 if shift else 0}
+        if kind == "keyDown" and len(key) == 1:
+            params["text"] = key
+        page.driver.execute_cdp_cmd("Input.dispatchKeyEvent", params)
+
+
+def spikes_prefix(page, session):
+    """Level 3 by its password, the hero walked to just above the spikes; a tap down opens their box."""
+    prefix = replay_then_play(page, session, 13, "spikes.vsim",
+                              ["reply DancingUnderSky", "click PasswordLabel", "hold Right", "wait %d" % (91 * 34),
+                               "release Right", "wait 91", "hold Down", "wait %d" % (91 * 11), "release Down"])
+    page.tap("Down")
+    wait_box(page, "Enter a number")
+    return prefix
+
+
+def password_prefix(page, session):
+    page.open("?seed=13&record=1")
+    labels = {line.split(" ")[0]: [int(v) for v in line.split(" ")[1:]]
+              for line in page.js("return window.veskPage.labelTexts()").splitlines()}
+    x, y, w, h = labels["PasswordLabel"]
+    prefix = recorded(page)
+    page.click_scene(x + w // 2, y + h // 2)
+    wait_box(page, "password")
+    return prefix
+
+
+def post_prefix(page, session, args):
+    path = os.path.join(args.scripts, "played_level4.vsim")
+    seed, _ = script_header(path)
+    with open(path, encoding="utf-8") as source:
+        lines = source.read().splitlines()
+    riddle = cut_before(lines, 0, ["boxwait 330", "reply time", "boxwait 637", "key Up", "tap Up"], "riddle")
+    post = cut_before(lines, riddle, ["key Down", "tap Down", "boxwait 367", "no"], "first trade")
+    prefix = replay_then_play(page, session, seed, "traders.vsim", lines[:post])
+    page.tap("Down")
+    wait_box(page, "Trade 10 defense for 1 continue")
+    return prefix
+
+
+# (box, what is typed into its edit field, the keys, the answer recorded).
+# "Shift+Tab" goes back; "outside" is a click on the dimmed scene beside the box,
+# "beside" one on the page beside the canvas, "prompt" one on the box's text.
+BOX_KEYS = [
+    ("spikes", "4", ["Enter"], "reply 4"),
+    ("spikes", "4", ["Tab", "Enter"], "reply 4"),
+    ("spikes", "4", ["Tab", "Tab", "Enter"], "cancel"),
+    ("spikes", "4", ["Tab", "Space"], "reply 4"),
+    ("spikes", "4", ["Tab", "Tab", "Space"], "cancel"),
+    ("spikes", "4", ["Shift+Tab", "Enter"], "cancel"),
+    ("spikes", "4", ["Tab", "Tab", "Tab", "Enter"], "reply 4"),
+    ("spikes", "4", ["Escape"], "cancel"),
+    ("password", "letmein", ["outside", "beside", "Tab", "Tab", "Enter"], "cancel"),
+    ("password", "letmein", ["Escape"], "cancel"),
+    ("password", "DancingUnderSky", ["outside", "Enter"], "reply DancingUnderSky"),
+    ("post", None, ["Tab", "Enter"], "no"),
+    ("post", None, ["Tab", "Space"], "no"),
+    ("post", None, ["Space"], "yes"),
+    ("post", None, ["Tab", "Tab", "Enter"], "yes"),
+    ("post", None, ["Shift+Tab", "Enter"], "no"),
+    ("post", None, ["beside", "Tab", "Enter"], "no"),
+    ("post", None, ["prompt", "Tab", "Enter"], "no"),
+    ("post", None, ["Escape"], "no"),
+    ("post", None, ["Enter"], "yes"),
+]
+
+
+def accessible(page):
+    """The top box's role, its accessible name and its edit field's, as the browser computes them."""
+    box = page.driver.find_elements(By.CSS_SELECTOR, "#boxes .box:last-child")[0]
+    fields = box.find_elements(By.CSS_SELECTOR, "input")
+    return (box.aria_role, box.get_attribute("aria-modal"), box.accessible_name,
+            fields[0].accessible_name if fields else None)
+
+
+def boxes_case(page, args, session):
+    """The boxes from the keyboard: Enter presses the focused button (from
+    the edit field, OK), Space the focused one, Escape cancels, Tab and
+    Shift+Tab go round inside the box and a click beside it keeps the
+    focus in it; the answer is the one recorded. The box is a named modal
+    dialog; the focus comes back to the canvas, and Tab leaves it for the
+    page's button when no box is open. The status bars are said as they change."""
+    prefixes = {"spikes": lambda: spikes_prefix(page, session), "password": lambda: password_prefix(page, session),
+                "post": lambda: post_prefix(page, session, args)}
+    names = {"spikes": ("You hit spikes!", "Enter a number from 1 to 5"),
+             "password": ("Enter password", "Enter password for certain level"),
+             "post": (None, None)}
+    for box, typed, keys, wanted in BOX_KEYS:
+        prefix = prefixes[box]()
+        before = figures(page)
+        role, modal, name, field = accessible(page)
+        caption, prompt = names[box]
+        if role != "dialog" or modal != "true" or not name or (caption and (name != caption or field != prompt)):
+            raise Failure("%s: the box is %r, aria-modal %r, named %r, its field %r" % (box, role, modal, name, field))
+        page.js("document.querySelector('#boxes .box:last-child').dataset.answered = '1'")
+        if typed is not None:
+            page.js("document.querySelector('#boxes .box:last-child input').select()")
+            page.type_text(typed)
+        for key in keys:
+            if key in ("outside", "beside", "prompt"):
+                left, top, _, _, _, _, _ = scene_rect(page)
+                x, y = {"outside": (left + 3, top + 3), "beside": (left / 2, top + 10),
+                        "prompt": centre(page, "#boxes .box:last-child .prompt")}[key]
+                point = {"x": x, "y": y, "button": "left", "clickCount": 1}
+                page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(point, type="mousePressed"))
+                page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(point, type="mouseReleased"))
+                if not page.js("return !!document.activeElement.closest('#boxes .box:last-child')"):
+                    raise Failure("%s %r: a click (%s) took the focus from the box" % (box, keys, key))
+            elif key == "Shift+Tab":
+                press(page, "Tab", shift=True)
+            else:
+                press(page, key)
+        # Another box may follow at once in its place.
+        wait_for("%s %r to close the box" % (box, keys),
+                 lambda: not page.js("return !!document.querySelector('#boxes .box[data-answered]')"))
+        # What follows (a message, a password asked again) is closed: the
+        # recording has a click's answers once its handler is done.
+        while page.boxes():
+            page.js("document.querySelector('#boxes .box:last-child').dataset.answered = '1'")
+            press(page, "Escape")
+            wait_for("the next box to close",
+                     lambda: not page.js("return !!document.querySelector('#boxes .box[data-answered]')"))
+        live = recorded(page)[len(prefix):]
+        answers = re.findall(r"^(reply .*|cancel|yes|no)$", live, re.M)
+        if not answers or answers[0] != wanted:
+            raise Failure("%s %r: answered %r, not %r:\n%s" % (box, keys, answers, wanted, live))
+        print("%s %s: %s" % (box, " ".join(keys), wanted))
+
+    # The last row's Yes traded defense for a continue; the live region says so.
+    now = figures(page)
+    if now == before:
+        raise Failure("the trading post's Yes changed nothing: %r" % (now,))
+    wait_for("the status said", lambda: "Continues: %d | " % now[0] in page.js(
+        "return document.getElementById('said').textContent.split('\\n')[0]") and "| Defense: %d |" % now[1] in page.js(
+        "return document.getElementById('said').textContent.split('\\n')[0]"))
+    said = page.js("const s = document.getElementById('said'); return [s.getAttribute('aria-live'), s.textContent]")
+    if said[0] != "polite" or "Life: " not in said[1] or "Cash: " not in said[1] or "Items:" not in said[1]:
+        raise Failure("the live region is %r" % said)
+    if page.js("return document.activeElement.id") != "scene":
+        raise Failure("the focus is on %r after the box closed, not the canvas" % page.js(
+            "return document.activeElement.outerHTML.slice(0, 80)"))
+    press(page, "Tab")
+    if page.js("return document.activeElement.id") != "download":
+        raise Failure("Tab from the canvas went to %r, not the download button" % page.js(
+            "return document.activeElement.outerHTML.slice(0, 80)"))
+    print("the focus back on the canvas, Tab on to the download button; said: %r" % said[1])
+
+
+def kept_files(page):
+    """The service worker's caches and the files in them."""
+    return page.driver.execute_async_script(
+        "const done = arguments[0]; caches.keys().then(async (names) => { const all = []; "
+        "for (const name of names) for (const r of await (await caches.open(name)).keys()) "
+        "all.push(new URL(r.url).pathname.split('/').pop()); done([names, all]); });")
+
+
+def offline_case(page, args, session):
+    """Loaded once, the site is kept by the service worker (this build's
+    files only, as the page fetched only this build's); a new build
+    replaces the cache; with the network cut and the server gone, a reload
+    starts the game. The site is a copy, built again here."""
+    copy = os.path.join(session, "site")
+    shutil.copytree(args.site, copy)
+    page.site.close()
+    page.site = Site(copy, args.scripts, session)
+    page.open("?seed=2")
+    own, other = page.build, ("vesk" if page.build == "vesk-asyncify" else "vesk-asyncify")
+    fetched = [name.split("/")[-1] for name in page.js(
+        "return performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname)")]
+    if own + ".wasm" not in fetched or own + ".js" not in fetched or other + ".wasm" in fetched or \
+            other + ".js" in fetched:
+        raise Failure("the page fetched %r" % fetched)
+    wait_for("the service worker to take the page", lambda: page.js(
+        "return !!navigator.serviceWorker.controller && navigator.serviceWorker.controller.state === 'activated'"))
+    kept = kept_files(page)
+    if len(kept[0]) != 1 or own + ".wasm" not in kept[1] or other + ".wasm" in kept[1] or "index.html" not in kept[1]:
+        raise Failure("the caches hold %r" % kept)
+
+    # A new build: one file changed, the site completed again.
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    with open(os.path.join(copy, "start.js"), "a", encoding="utf-8") as out:
+        out.write("window.veskRebuilt = true;\n")
+    subprocess.run([sys.executable, os.path.join(source, "web", "make_site.py"), copy,
+                    os.path.join(source, "levels", "pictures", "PicHero.bmp"), os.path.join(source, "web", "sw.js")],
+                   check=True)
+    page.open("?seed=2")
+    wait_for("the new build's cache in place of the old", lambda: (lambda names: len(names) == 1 and
+                                                                    names != kept[0])(kept_files(page)[0]))
+    kept = kept_files(page)
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    page.site.close()
+    page.open("?seed=2")
+    if not page.js("return window.veskPage.started") or page.refusal():
+        raise Failure("offline, the page did not start: %r" % page.refusal())
+    if not page.js("return window.veskRebuilt === true"):
+        raise Failure("offline, the page is the old build's")
+    if "Vesk" not in page.objects("Vesk"):
+        raise Failure("offline, the game has no hero")
+    print("offline: the game started from the service worker's %d files" % len(kept[1]))
+
+
+class Foreign:
+    """Another origin, which must never be asked for anything."""
+
+    def __init__(self):
+        self.asked = []
+        asked = self.asked
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                asked.append(self.path)
+                body = b"echo from elsewhere\n"
+                self.send_response(200)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = "http://localhost:%d/x.vsim" % self.server.server_address[1]
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def notice(page):
+    """The message over the canvas, if one shows."""
+    return page.js("const n = document.getElementById('notice'); if (n.hidden) return null; "
+                   "const r = n.getBoundingClientRect(), c = document.getElementById('scene').getBoundingClientRect(); "
+                   "return [n.textContent.trim(), r.left <= c.left && r.top <= c.top && r.right >= c.right "
+                   "&& r.bottom >= c.bottom];")
+
+
+def open_failing(page, query):
+    page.driver.get(page.site.url + "index.html" + query)
+    wait_for("the page to give up", lambda: page.js("return !!(window.veskPage && window.veskPage.finished)"))
+    return page.js("return window.veskPage.code"), notice(page)
+
+
+def inputs_case(page, args, session):
+    """Bad starts, each said over the canvas: an empty or foreign replay=,
+    a missing script (with its HTTP status), a blocked face, a missing
+    module. And a long script: 200,000 lines printed as vesk-sim prints
+    them, the page answering between."""
+    # Each start from the server, never from an offline copy.
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+    page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    foreign = Foreign()
+    own = page.build
+    try:
+        starts = [
+            ("?replay=", [], r"replay takes the address of a script, and is empty"),
+            ("?replay=" + foreign.url, [], r"replay takes a script from this page's own site, not from "
+                                           r"http://localhost:[0-9]+"),
+            ("?replay=data:text/plain,echo%20hi", [], r"replay takes a script from this page's own site, not from data:"),
+            ("?replay=scripts/nothere.vsim", [], r"cannot load scripts/nothere\.vsim: HTTP 404"),
+            ("?record=yes", [], r"record takes 1, not 'yes'"),
+            ("?seed=1", ["*/fonts/tahoma-bold.woff"], r"cannot load fonts/tahoma-bold\.woff: no answer"),
+            ("?seed=1", ["*/%s.js" % own], r"cannot load %s\.js: no answer" % re.escape(own)),
+            ("?seed=1", ["*/%s.wasm" % own], r"cannot load the game: %s\.wasm: no answer" % re.escape(own)),
+        ]
+        for query, blocked, wanted in starts:
+            page.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": blocked})
+            code, shown = open_failing(page, query)
+            if code != 2 or not shown or not shown[1] or not re.search(wanted, shown[0]):
+                raise Failure("%s blocking %r: ended %r, over the canvas %r; wanted %r" %
+                              (query, blocked, code, shown, wanted))
+            print("%s%s: %s" % (query, " blocking " + blocked[0] if blocked else "", shown[0]))
+        page.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+        if foreign.asked:
+            raise Failure("the foreign site was asked for %r" % foreign.asked)
+    finally:
+        foreign.close()
+
+    # A module the server does not have: the site without it.
+    missing = os.path.join(session, "missing")
+    shutil.copytree(args.site, missing)
+    os.remove(os.path.join(missing, own + ".wasm"))
+    bare = Site(missing, args.scripts, session)
+    try:
+        saved, page.site = page.site, bare
+        code, shown = open_failing(page, "?seed=1")
+        if code != 2 or not shown or not shown[1] or not re.search(r"%s\.wasm: HTTP 404" % re.escape(own), shown[0]):
+            raise Failure("without %s.wasm: ended %r, over the canvas %r" % (own, code, shown))
+        print("without %s.wasm: %s" % (own, shown[0]))
+    finally:
+        page.site = saved
+        bare.close()
+
+    # A slow line: the progress of the module's bytes over the canvas until the game starts.
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 0, "downloadThroughput": 400000, "uploadThroughput": -1})
+    page.driver.get(page.site.url + "index.html?seed=1")
+    seen = set()
+    wait_for("the game to start on a slow line", lambda: seen.add(tuple(page.js(
+        "const n = document.getElementById('notice'), p = document.getElementById('loading'); "
+        "return [n.hidden ? '' : n.textContent.trim(), p.hidden ? -1 : p.position]"))) or
+        page.js("return !!(window.veskPage && window.veskPage.started)"), timeout=3 * TIMEOUT)
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    partly = sorted(position for text, position in seen if text.startswith("Loading VeskGame") and 0 < position < 1)
+    if not partly or notice(page) is not None:
+        raise Failure("loading slowly showed %r, and then %r" % (sorted(seen), notice(page)))
+    print("a slow start showed the module's progress (%d steps seen up to %d %%), then the game" %
+          (len(partly), 100 * partly[-1]))
+
+    count = 200000
+    text = "".join("echo line %d of many\n" % i for i in range(count))
+    with open(os.path.join(session, "many.vsim"), "w", encoding="utf-8") as out:
+        out.write(text)
+    page.driver.get(page.site.url + "index.html?seed=1&replay=session/many.vsim&speed=1000")
+    between = []
+    end = time.time() + 5 * TIMEOUT
+    while True:
+        done, lines = page.js("return window.veskPage ? [window.veskPage.finished, window.veskPage.lines.length] "
+                              ": [false, 0]")
+        if done:
+            break
+        if 0 < lines < count:
+            between.append(lines)
+        if time.time() > end:
+            raise Failure("the long replay did not finish")
+        time.sleep(0.01)
+    shown = page.transcript()
+    if page.finished() != 0 or shown != simulate(args.sim, 1, text):
+        raise Failure("%d lines: ended %r, the transcript is not vesk-sim's (%d bytes)" %
+                      (count, page.finished(), len(shown)))
+    if not between:
+        raise Failure("the page never answered while %d lines were replayed" % count)
+    print("%d lines as vesk-sim prints them; the page answered %d times on the way" % (count, len(between)))
+
+
 def recorded_from(page, handle):
     current = page.driver.current_window_handle
     page.driver.switch_to.window(handle)
@@ -697,9 +1245,14 @@ def recorded_from(page, handle):
         page.driver.switch_to.window(current)
 
 
+CASES = {"viewports": viewports_case, "touch": touch_case, "boxes": boxes_case, "offline": offline_case,
+         "inputs": inputs_case}
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["replay", "picture", "play", "answers"])
+    parser.add_argument("case", choices=["replay", "picture", "play", "answers", "viewports", "touch", "boxes",
+                                         "offline", "inputs"])
     parser.add_argument("--site", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -722,6 +1275,8 @@ def main():
             picture_case(page, args, session)
         elif args.case == "answers":
             answers_case(page, args, session)
+        elif args.case in CASES:
+            CASES[args.case](page, args, session)
         else:
             play_case(page, args, session)
     except Failure as failure:
