@@ -26,8 +26,11 @@ enum Direction : unsigned { kLeft = 1, kRight = 2, kUp = 4, kDown = 8 };
 constexpr Qt::Key kArrowKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
 
 // SDL's virtual pads have no device node to wake us: while one is open, the
-// pads are read this often.
+// pads are read this often, and once they have been still for a while, less
+// often, so that a pad left alone costs little.
 constexpr int kPollWithoutNode = 10;
+constexpr int kPollWithoutNodeStill = 250;
+constexpr qint64 kStillAfter = 2000;
 
 void SendKey(Qt::Key key, bool down) {
   // The open box first: it holds the player's attention, whatever has the focus.
@@ -233,7 +236,7 @@ bool Gamepad::JoystickPresent(const Places& places) {
 Gamepad::Gamepad(Start start) : Gamepad(start, Places()) {}
 
 Gamepad::Gamepad(Start start, Places places) : places_(std::move(places)) {
-  poll_.setInterval(kPollWithoutNode);
+  lastEvent_.start();
   QObject::connect(&poll_, &QTimer::timeout, &context_, [this] { Poll(); });
   WatchDevices();
   if (start == Start::Now || JoystickPresent(places_)) Open();
@@ -324,6 +327,7 @@ void Gamepad::Poll() {
   for (;;) {
     const int count = sdl_->PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (count <= 0) break;
+    lastEvent_.start();
     for (int i = 0; i < count; ++i) {
       const SDL_Event& event = events[i];
       switch (event.type) {
@@ -370,8 +374,12 @@ void Gamepad::SendPending() {
 void Gamepad::UpdatePolling() {
   bool wanted = false;
   for (const auto& [instance, pad] : pads_) wanted = wanted || !pad.wakes;
-  if (wanted && !poll_.isActive()) poll_.start();
-  if (!wanted) poll_.stop();
+  if (!wanted) {
+    poll_.stop();
+    return;
+  }
+  const int interval = lastEvent_.elapsed() < kStillAfter ? kPollWithoutNode : kPollWithoutNodeStill;
+  if (!poll_.isActive() || poll_.interval() != interval) poll_.start(interval);
 }
 
 void Gamepad::ListenTo(Pad& pad) {

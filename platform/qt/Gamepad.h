@@ -12,6 +12,7 @@
 // something. Pads may come and go while the game runs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -107,7 +108,8 @@ class Gamepad final {
   unsigned held_ = 0;                         // arrow keys held by the pads
   std::deque<std::pair<int, bool>> pending_;  // Qt key, pressed
   bool sendQueued_ = false;
-  QObject context_;  // the queued sends' receiver: none outlives this
+  QElapsedTimer lastEvent_;  // since SDL last gave an event
+  QObject context_;          // the queued sends' receiver: none outlives this
   QTimer poll_;
 };
 
