@@ -149,7 +149,7 @@ struct Gamepad::Sdl {
     // udev; it watches the device folder itself, as we do.
     sdl->SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
     sdl->SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
-    if (!StartWithoutSessionBus(*sdl)) {
+    if (!StartAlone(*sdl)) {
       sdl->QuitSubSystem = nullptr;
       return nullptr;
     }
@@ -166,7 +166,7 @@ struct Gamepad::Sdl {
   // so SDL starts without one (it opens no window). Its raw HID devices'
   // layer starts even when they are not used, and then asks udev for them
   // unless told not to.
-  static bool StartWithoutSessionBus(Sdl& sdl) {
+  static bool StartAlone(Sdl& sdl) {
     std::vector<std::pair<const char*, std::optional<std::string>>> kept;
     const auto set = [&kept](const char* name, const char* value) {
       const char* own = std::getenv(name);
@@ -246,6 +246,7 @@ Gamepad::~Gamepad() {
   poll_.stop();
   for (auto& [instance, pad] : pads_) {
     if (sdl_) sdl_->GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
+    pad.wakes.reset();  // no signal of its is being handled now
     Forget(pad);
   }
   pads_.clear();
