@@ -588,7 +588,7 @@ TEST_F(Pad, AAnswersTheBoxAsEnterDoesAndAPulledOutPadLetsGo) {
     Button(SDL_CONTROLLER_BUTTON_A, false);
   });
   // Should A not answer, the box is closed from here, and the test fails.
-  QTimer::singleShot(3000, [&leftOpen] {
+  QTimer::singleShot(3000, window, [&leftOpen] {
     if (QWidget* box = QApplication::activeModalWidget()) {
       leftOpen = true;
       box->close();
@@ -602,7 +602,7 @@ TEST_F(Pad, AAnswersTheBoxAsEnterDoesAndAPulledOutPadLetsGo) {
     Button(SDL_CONTROLLER_BUTTON_B, true);
     Button(SDL_CONTROLLER_BUTTON_B, false);
   });
-  QTimer::singleShot(3000, [] {
+  QTimer::singleShot(3000, window, [] {
     if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->accept();
   });
   std::string value;
@@ -630,9 +630,9 @@ TEST_F(Pad, ABoxThatAPadsStepOpensIsAnsweredByThePad) {
   });
   bool leftOpen = false;
   // The pad's own timer reads these while the box is open.
-  QTimer::singleShot(100, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1); });
-  QTimer::singleShot(200, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0); });
-  QTimer::singleShot(3000, [&leftOpen] {
+  QTimer::singleShot(100, window, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1); });
+  QTimer::singleShot(200, window, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0); });
+  QTimer::singleShot(3000, window, [&leftOpen] {
     if (QWidget* box = QApplication::activeModalWidget()) {
       leftOpen = true;
       box->close();
