@@ -15,7 +15,6 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -156,36 +155,21 @@ struct Gamepad::Sdl {
     return sdl;
   }
 
-  // Some of SDL's switches are read from the environment alone, and the
-  // D-Bus library has none but the environment: SDL starts with them set,
-  // and then the player's own settings are back as they were.
-  //
   // SDL connects to the session bus as it starts, which its joysticks never
   // use. With no bus's address given, the D-Bus library would start a helper
   // process to find one on the X display; it does not try without a display,
-  // so SDL starts without one (it opens no window). Its raw HID devices'
-  // layer starts even when they are not used, and then asks udev for them
-  // unless told not to.
+  // so SDL starts with an empty one (it opens no window), and the player's
+  // is put back. Other threads run by now: the variable is only ever
+  // replaced, never added or removed, so the environment's list stays where
+  // it is.
   static bool StartAlone(Sdl& sdl) {
-    std::vector<std::pair<const char*, std::optional<std::string>>> kept;
-    const auto set = [&kept](const char* name, const char* value) {
-      const char* own = std::getenv(name);
-      kept.emplace_back(name, own ? std::optional<std::string>(own) : std::nullopt);
-      if (value)
-        ::setenv(name, value, 1);
-      else
-        ::unsetenv(name);
-    };
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address || !*address) set("DISPLAY", nullptr);
-    set("SDL_HIDAPI_JOYSTICK_DISABLE_UDEV", "1");
+    const char* display = std::getenv("DISPLAY");
+    const bool hide = display && *display && (!address || !*address);
+    const std::string kept = hide ? display : "";
+    if (hide) ::setenv("DISPLAY", "", 1);
     const bool started = sdl.InitSubSystem(kSubsystems) == 0;
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-      if (it->second)
-        ::setenv(it->first, it->second->c_str(), 1);
-      else
-        ::unsetenv(it->first);
-    }
+    if (hide) ::setenv("DISPLAY", kept.c_str(), 1);
     return started;
   }
 };
@@ -231,6 +215,12 @@ bool Gamepad::JoystickPresent(const Places& places) {
   }
   ::closedir(folder);
   return found;
+}
+
+void Gamepad::PrepareEnvironment() {
+  // Read by SDL from the environment alone: its raw HID devices' layer
+  // starts even when none is used, and then asks udev for them.
+  ::setenv("SDL_HIDAPI_JOYSTICK_DISABLE_UDEV", "1", 0);
 }
 
 Gamepad::Gamepad(Start start) : Gamepad(start, Places()) {}

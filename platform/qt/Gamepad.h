@@ -37,6 +37,10 @@ class Gamepad final {
     std::string classes = "/sys/class/input";
   };
 
+  // What SDL reads from the environment when it starts, set while the
+  // process has no other thread (before the application object).
+  static void PrepareEnvironment();
+
   explicit Gamepad(Start start = Start::WhenAPadIsThere);
   Gamepad(Start start, Places places);
   ~Gamepad();
