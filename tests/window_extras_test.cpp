@@ -617,8 +617,10 @@ TEST_F(Pad, AAnswersTheBoxAsEnterDoesAndAPulledOutPadLetsGo) {
   SDL_JoystickClose(joystick);
   joystick = nullptr;
   SDL_JoystickDetachVirtual(device);
+  EXPECT_TRUE(pad->Polling());  // a virtual pad has no device node to wake the game
   Read();
   EXPECT_EQ(pad->PadCount(), 0);
+  EXPECT_FALSE(pad->Polling());
   EXPECT_FALSE(backend.GetAsyncKeyState(VK_RIGHT) & 0x8000);
 }
 
