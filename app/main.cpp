@@ -125,6 +125,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "veskgame: %s\n", problem.c_str());
     return 1;
   }
+  vesk::Gamepad::PrepareEnvironment();
   std::optional<vesk::DisplayStartGuard> starting(std::in_place, "veskgame");
   GameApplication app(argc, argv);
   starting.reset();

@@ -387,6 +387,105 @@ TEST_F(Window, ThePasswordBoxOffersThePasswordsToldAndStaysAsItWas) {
 
 // ---- Gamepads --------------------------------------------------------------------------
 
+// The folders a pad's device appears in, as the kernel shows them: a
+// temporary stand-in.
+class PadDevices {
+ public:
+  PadDevices() {
+    places.devices = dir.filePath("input").toStdString(), places.classes = dir.filePath("class").toStdString();
+  }
+  void MakeFolder() { ASSERT_TRUE(QDir().mkpath(QString::fromStdString(places.devices))); }
+  // A device node, and for an event device its key capabilities.
+  void Add(const std::string& name, const std::string& keys = "") {
+    ASSERT_TRUE(Write(places.devices + "/" + name, ""));
+    if (keys.empty()) return;
+    const std::string folder = places.classes + "/" + name + "/device/capabilities";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    ASSERT_TRUE(Write(folder + "/key", keys + "\n"));
+  }
+
+  QTemporaryDir dir;
+  Gamepad::Places places;
+
+ private:
+  static bool Write(const std::string& path, const std::string& text) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+  }
+};
+
+// Key capabilities as the kernel lists them, 64 bits a word.
+const char* const kKeyboardKeys = "1000000000007 ff9f207ac14057ff febeffdfffefffff fffffffffffffffe";
+const char* const kMouseKeys = "1f0000 0 0 0 0";
+const char* const kGamepadKeys = "7fdb000000000000 0 0 0 0";
+const char* const kJoystickKeys = "fff00000000 0 0 0 0";
+
+TEST(PadDevices, OnlyAJoysticksOrAGamepadsButtonsMakeAPad) {
+  const struct {
+    const char* keys;
+    bool pad;
+  } cases[] = {
+      {kKeyboardKeys, false},
+      {kMouseKeys, false},
+      {kGamepadKeys, true},
+      {kJoystickKeys, true},
+      {"100000000 0 0 0 0", true},          // BTN_JOYSTICK alone
+      {"8000000000000000 0 0 0 0", false},  // 0x13f, past the gamepad's last
+      {"0", false},
+      {"", false},
+      {"7fdb00000000000g 0 0 0 0", false},
+      {"1 0 0 0 0 0", false},  // 0x140, a pen's
+  };
+  for (const auto& c : cases) EXPECT_EQ(Gamepad::HasPadButtons(c.keys), c.pad) << c.keys;
+}
+
+TEST(PadDevices, AJoystickNodeOrAnEventDeviceWithAPadsButtonsIsAJoystick) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> nodes;
+    bool joystick;
+  } cases[] = {
+      {{}, false},
+      {{{"event0", kKeyboardKeys}, {"event1", kMouseKeys}, {"mice", ""}, {"mouse0", ""}}, false},
+      {{{"event0", kKeyboardKeys}, {"event7", kGamepadKeys}}, true},
+      {{{"event2", ""}}, false},  // nothing known of it
+      {{{"js0", ""}}, true},
+      {{{"jsx", ""}, {"event", kGamepadKeys}}, false},  // no numbers: not the kernel's names
+  };
+  for (const auto& c : cases) {
+    PadDevices devices;
+    EXPECT_FALSE(Gamepad::JoystickPresent(devices.places));  // no folder yet
+    devices.MakeFolder();
+    for (const auto& [name, keys] : c.nodes) devices.Add(name, keys);
+    EXPECT_EQ(Gamepad::JoystickPresent(devices.places), c.joystick) << c.nodes.size() << " nodes";
+  }
+}
+
+// Until a joystick is there nothing is loaded and nothing polls; one that
+// comes is seen through the folder's watch, even when the folder itself
+// came later.
+TEST(PadDevices, SdlIsLoadedWhenAJoystickAppearsAndNotBefore) {
+  PadDevices devices;
+  Gamepad pad(Gamepad::Start::WhenAPadIsThere, devices.places);
+  EXPECT_TRUE(pad.Watching());
+  EXPECT_FALSE(pad.Opened());
+  EXPECT_FALSE(pad.Polling());
+  devices.MakeFolder();
+  devices.Add("event0", kKeyboardKeys);
+  devices.Add("js0");
+  for (int i = 0; i < 100 && !pad.Opened(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_TRUE(pad.Opened());
+  EXPECT_TRUE(pad.Watching());
+}
+
+TEST(PadDevices, AJoystickThereAtTheStartIsOpenedAtOnce) {
+  PadDevices devices;
+  devices.MakeFolder();
+  devices.Add("event4", kGamepadKeys);
+  Gamepad pad(Gamepad::Start::WhenAPadIsThere, devices.places);
+  EXPECT_TRUE(pad.Opened());
+}
+
 class Pad : public Window {
  protected:
   void SetUp() override {
@@ -402,8 +501,9 @@ class Pad : public Window {
     ASSERT_GE(device, 0) << SDL_GetError();
     joystick = SDL_JoystickOpen(device);
     ASSERT_NE(joystick, nullptr) << SDL_GetError();
-    pad.emplace();
-    ASSERT_TRUE(pad->Available());
+    // A virtual pad has no device node: SDL is started at once.
+    pad.emplace(Gamepad::Start::Now);
+    ASSERT_TRUE(pad->Opened());
     pad->Poll();
     ASSERT_EQ(pad->PadCount(), 1);
     window->show();
@@ -419,13 +519,18 @@ class Pad : public Window {
     Window::TearDown();
   }
 
+  // Read at once, and the keys that gives sent.
+  void Read() {
+    pad->Poll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  }
   void Button(SDL_GameControllerButton button, bool down) {
     SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
-    pad->Poll();
+    Read();
   }
   void Axis(SDL_GameControllerAxis axis, int value) {
     SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
-    pad->Poll();
+    Read();
   }
 
   int device = -1;
@@ -483,7 +588,7 @@ TEST_F(Pad, AAnswersTheBoxAsEnterDoesAndAPulledOutPadLetsGo) {
     Button(SDL_CONTROLLER_BUTTON_A, false);
   });
   // Should A not answer, the box is closed from here, and the test fails.
-  QTimer::singleShot(3000, [&leftOpen] {
+  QTimer::singleShot(3000, window, [&leftOpen] {
     if (QWidget* box = QApplication::activeModalWidget()) {
       leftOpen = true;
       box->close();
@@ -497,7 +602,7 @@ TEST_F(Pad, AAnswersTheBoxAsEnterDoesAndAPulledOutPadLetsGo) {
     Button(SDL_CONTROLLER_BUTTON_B, true);
     Button(SDL_CONTROLLER_BUTTON_B, false);
   });
-  QTimer::singleShot(3000, [] {
+  QTimer::singleShot(3000, window, [] {
     if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->accept();
   });
   std::string value;
@@ -512,8 +617,10 @@ TEST_F(Pad, AAnswersTheBoxAsEnterDoesAndAPulledOutPadLetsGo) {
   SDL_JoystickClose(joystick);
   joystick = nullptr;
   SDL_JoystickDetachVirtual(device);
-  pad->Poll();
+  EXPECT_TRUE(pad->Polling());  // a virtual pad has no device node to wake the game
+  Read();
   EXPECT_EQ(pad->PadCount(), 0);
+  EXPECT_FALSE(pad->Polling());
   EXPECT_FALSE(backend.GetAsyncKeyState(VK_RIGHT) & 0x8000);
 }
 
@@ -525,9 +632,9 @@ TEST_F(Pad, ABoxThatAPadsStepOpensIsAnsweredByThePad) {
   });
   bool leftOpen = false;
   // The pad's own timer reads these while the box is open.
-  QTimer::singleShot(100, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1); });
-  QTimer::singleShot(200, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0); });
-  QTimer::singleShot(3000, [&leftOpen] {
+  QTimer::singleShot(100, window, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1); });
+  QTimer::singleShot(200, window, [&] { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0); });
+  QTimer::singleShot(3000, window, [&leftOpen] {
     if (QWidget* box = QApplication::activeModalWidget()) {
       leftOpen = true;
       box->close();
@@ -537,6 +644,70 @@ TEST_F(Pad, ABoxThatAPadsStepOpensIsAnsweredByThePad) {
   EXPECT_EQ(boxes, 1);
   EXPECT_FALSE(leftOpen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The pad's own reading, with nothing but the event loop to drive it: its
+// Right walks into the spikes and the box that opens is answered by the pad
+// alone. B cancels it; Right still held walks into them again, and A takes
+// the right guess in the second box.
+TEST_F(Pad, TheSpikesBoxThatThePadsStepOpensIsAnsweredByThePad) {
+  backend.LabelClicked(*form->BeginnerLabel);
+  ASSERT_TRUE(form->PnlBeginner->Visible());
+  form->VeskSpikes24->StoreCorrect(1);
+  form->Vesk->SetLeft(105);
+  form->Vesk->SetTop(28);
+  const std::int32_t life = form->Vesk->GetLife();
+  const auto standing = [&] { return form->VeskSpikes24 && !form->VeskSpikes24->Destroyed(); };
+  const SDL_GameControllerButton answers[] = {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_A};
+  std::vector<QString> asked;
+  std::vector<bool> standingAfter;
+  bool leftOpen = false;
+  QEventLoop played;
+  // Looks for the boxes from inside their loops: the guess typed in and the
+  // next answer pressed; once a box is gone, its answer let go, and after
+  // the last the window has the focus again and Right is let go.
+  QTimer watcher;
+  QWidget* open = nullptr;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (box && box != open && asked.size() < std::size(answers)) {
+      open = box;
+      asked.push_back(box->labelText());
+      box->setTextValue(QStringLiteral("1"));
+      SDL_JoystickSetVirtualButton(joystick, answers[asked.size() - 1], 1);
+    } else if (!box && open) {
+      open = nullptr;
+      standingAfter.push_back(standing());
+      SDL_JoystickSetVirtualButton(joystick, answers[asked.size() - 1], 0);
+      if (asked.size() < std::size(answers)) return;
+      QApplication::setActiveWindow(window);
+      window->setFocus();
+      SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0);
+      QTimer::singleShot(100, &played, &QEventLoop::quit);
+    }
+  });
+  watcher.start(5);
+  // Should the pad not answer, the box is closed from here, and the test fails.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      leftOpen = true;
+      box->close();
+    }
+    played.quit();
+  });
+  guard.start(3000);
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+  played.exec();
+  watcher.stop();
+  guard.stop();
+  EXPECT_FALSE(leftOpen);
+  EXPECT_EQ(asked, std::vector<QString>(2, QStringLiteral("Enter a number from 1 to 5")));
+  EXPECT_EQ(standingAfter, (std::vector<bool>{true, false}));  // B cancelled, A took the guess
+  EXPECT_EQ(form->Vesk->GetLife(), life);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(backend.GetAsyncKeyState(VK_RIGHT) & 0x8000);
 }
 
 // ---- What is kept between runs -------------------------------------------------------
