@@ -1374,6 +1374,10 @@ void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void SceneWidget::mouseMoveEvent(QMouseEvent* event) { UpdateCursor(ScenePoint(event->position())); }
 
+void SceneWidget::focusInEvent(QFocusEvent*) {}
+
+void SceneWidget::focusOutEvent(QFocusEvent*) {}
+
 QSize SceneWidget::DeviceSize() const {
   const double ratio = devicePixelRatioF();
   return {static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))};
