@@ -1,7 +1,10 @@
 // The game's icon, built into the program, for the window and the task bar.
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
+#include <QImage>
+#include <optional>
 
 class QWidget;
 
@@ -17,5 +20,11 @@ QIcon GameIcon();
 // out with the window's other properties and no frame waits for it. Only that
 // window has it; a box made on it does not send it again.
 void GiveGameIcon(QWidget& window);
+
+// The pixels of a PNG file as Qt reads them, for the icon's files: whole,
+// sound, non-interlaced 8-bit RGBA with no row filter. Nothing for any other
+// file, which is left to Qt's reader: that one first loads every image-format
+// plugin to ask each about the file.
+std::optional<QImage> ReadRgbaPng(const QByteArray& file);
 
 }  // namespace vesk

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QSize>
 #include <QWidget>
 #include <QWindow>
+#include <QtEndian>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -118,6 +121,49 @@ TEST_F(GameIconTest, HoldsTheWindowsTwoSizesAtTheirOwnSize) {
   // Transparent around the head, opaque in the middle of the face.
   EXPECT_EQ(qAlpha(small.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(small.pixel(16, 16)), 255);
+}
+
+QByteArray IconFile(int size) {
+  QFile file(QStringLiteral(":/veskgame/hicolor/%1x%1/apps/io.github.veskgame.veskgame.png").arg(size));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(GameIconTest, ItsFilesReadAsQtReadsThem) {
+  for (const int size : {32, 64}) {
+    const QByteArray bytes = IconFile(size);
+    ASSERT_FALSE(bytes.isEmpty()) << size;
+    const std::optional<QImage> read = ReadRgbaPng(bytes);
+    ASSERT_TRUE(read) << size;
+    const QImage qt = QImage::fromData(bytes, "PNG");
+    EXPECT_EQ(read->format(), qt.format()) << size;
+    EXPECT_EQ(*read, qt) << size;
+  }
+}
+
+TEST_F(GameIconTest, AFileWhoseBytesDoNotHoldWhatItsChunksSayIsLeftToQt) {
+  const QByteArray whole = IconFile(32);
+  ASSERT_GT(whole.size(), 60);
+  const qsizetype idat = whole.indexOf("IDAT");
+  ASSERT_GT(idat, 0);
+  struct Damage {
+    const char* what;
+    QByteArray bytes;
+  };
+  QByteArray flipped = whole;
+  flipped[idat + 10] = static_cast<char>(flipped[idat + 10] ^ 0x40);
+  // The pixels whole, their chunk's checksum wrong.
+  const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(whole.constData() + idat - 4));
+  QByteArray checksum = whole;
+  checksum[idat + 4 + length] = static_cast<char>(checksum[idat + 4 + length] ^ 1);
+  QByteArray wider = whole;
+  wider[19] = 33;  // the header's width, its checksum left as it was
+  const Damage damages[] = {
+      {"the signature alone", whole.left(8)},           {"cut inside the header", whole.left(20)},
+      {"cut inside the pixels", whole.left(idat + 20)}, {"without its end", whole.left(whole.size() - 12)},
+      {"a byte of the pixels changed", flipped},        {"the width changed", wider},
+      {"the pixels' checksum changed", checksum},       {"not a PNG file", QByteArray("BM") + whole.mid(2)},
+  };
+  for (const Damage& damage : damages) EXPECT_FALSE(ReadRgbaPng(damage.bytes)) << damage.what;
 }
 
 TEST_F(GameIconTest, GoesToTheWindowBeforeItIsShownAndToNoBoxOnIt) {
