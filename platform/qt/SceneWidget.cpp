@@ -1356,6 +1356,10 @@ void SceneWidget::keyPressEvent(QKeyEvent* event) { input_.KeyDown(VirtualKeyOf(
 
 void SceneWidget::keyReleaseEvent(QKeyEvent* event) { input_.KeyUp(VirtualKeyOf(*event), event->isAutoRepeat()); }
 
+void SceneWidget::focusInEvent(QFocusEvent*) {}
+
+void SceneWidget::focusOutEvent(QFocusEvent*) {}
+
 void SceneWidget::mousePressEvent(QMouseEvent* event) {
   const TForm* form = form_.get();
   if (event->button() != Qt::LeftButton || !form) return;
@@ -1373,10 +1377,6 @@ void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SceneWidget::mouseMoveEvent(QMouseEvent* event) { UpdateCursor(ScenePoint(event->position())); }
-
-void SceneWidget::focusInEvent(QFocusEvent*) {}
-
-void SceneWidget::focusOutEvent(QFocusEvent*) {}
 
 QSize SceneWidget::DeviceSize() const {
   const double ratio = devicePixelRatioF();
