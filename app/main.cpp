@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QMessageBox>
-#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -165,20 +164,17 @@ int main(int argc, char* argv[]) {
   vesk::WindowControls& controls = *backend.Controls();
   controls.Restore(settings.Placement());
   controls.SetScoreText([&scores] { return QString::fromStdString(scores.Text()); });
-  // Decoding every size of the icon, and looking for gamepads, can wait
-  // until the first frame is shown. The icon goes to the main window alone,
-  // once: a box is its transient and shows under it, and an application-wide
-  // icon would be sent to the window system again, every size of it, for
-  // each box.
+  // Looking for gamepads can wait until the first frame is shown.
   std::optional<vesk::Gamepad> gamepad;
-  window.AfterFirstPaint([&window, &gamepad] {
-    if (QWindow* handle = window.windowHandle()) handle->setIcon(vesk::GameIcon());
-    gamepad.emplace();
-  });
+  window.AfterFirstPaint([&gamepad] { gamepad.emplace(); });
   if (!bench.WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
   {
     vesk::ReplaySession session(std::move(replay), backend, *form);
+    // The icon goes to the main window alone, before it is mapped: a box is
+    // its transient and shows under it, and an application-wide icon would
+    // be sent to the window system again for each box.
+    vesk::GiveGameIcon(window);
     window.show();
     bench.WindowShown();
     window.activateWindow();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -193,6 +194,23 @@ TEST_F(GameWindow, RepaintsAfterAnEntryThatChangedSomethingAndOnlyThen) {
   QApplication::processEvents();
   EXPECT_GT(counter.paints, shown);
   window->removeEventFilter(&counter);
+}
+
+TEST_F(GameWindow, GainingOrLosingTheFocusRepaintsNothing) {
+  int paints = 0;
+  window->SetPaintObserver([&](auto, auto) { ++paints; });
+  window->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  const int shown = paints;
+  ASSERT_GT(shown, 0);
+  for (const QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut, QEvent::FocusIn}) {
+    QFocusEvent event(type, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(window, &event);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(paints, shown);
+  window->SetPaintObserver(nullptr);
 }
 
 TEST_F(GameWindow, TheTaskForAfterTheFirstPaintRunsOnceFromTheLoopWhenThatPaintIsDone) {

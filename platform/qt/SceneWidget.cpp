@@ -1370,6 +1370,10 @@ void SceneWidget::keyPressEvent(QKeyEvent* event) { input_.KeyDown(VirtualKeyOf(
 
 void SceneWidget::keyReleaseEvent(QKeyEvent* event) { input_.KeyUp(VirtualKeyOf(*event), event->isAutoRepeat()); }
 
+void SceneWidget::focusInEvent(QFocusEvent*) {}
+
+void SceneWidget::focusOutEvent(QFocusEvent*) {}
+
 void SceneWidget::mousePressEvent(QMouseEvent* event) {
   const TForm* form = form_.get();
   if (event->button() != Qt::LeftButton || !form) return;

@@ -130,6 +130,9 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  // The scene shows no focus: gaining or losing it repaints nothing.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // Decoded pictures by id; the transparent variant has its key colour cleared.

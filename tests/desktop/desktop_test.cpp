@@ -2,10 +2,16 @@
 // display is opened, and the icon built into the program.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QSize>
+#include <QWidget>
+#include <QWindow>
+#include <QtEndian>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -87,11 +93,15 @@ TEST(CommandLineTest, QtOptionValuesAreNotTakenForArguments) {
   EXPECT_EQ(commandLine.Parser().value(QStringLiteral("qwindowtitle")), QStringLiteral("Vesk"));
 }
 
-TEST(GameIconTest, HoldsEverySizeOfTheThemeAtItsOwnSize) {
-  int argc = 1;
-  char name[] = "desktop_test";
-  char* argv[] = {name, nullptr};
-  QGuiApplication app(argc, argv);
+class GameIconTest : public ::testing::Test {
+ protected:
+  int argc_ = 1;
+  char name_[13] = "desktop_test";
+  char* argv_[2] = {name_, nullptr};
+  QApplication app_{argc_, argv_};
+};
+
+TEST_F(GameIconTest, HoldsTheWindowsTwoSizesAtTheirOwnSize) {
   const QIcon icon = GameIcon();
   ASSERT_FALSE(icon.isNull());
   std::vector<int> sizes;
@@ -100,17 +110,73 @@ TEST(GameIconTest, HoldsEverySizeOfTheThemeAtItsOwnSize) {
     sizes.push_back(size.width());
   }
   std::sort(sizes.begin(), sizes.end());
-  EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
-  // Nearest-neighbour scaling by whole factors: the 16-pixel picture blown
-  // up 16 times is the 256-pixel one, pixel for pixel.
-  const QImage small = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
-  const QImage large = icon.pixmap(QSize(256, 256)).toImage().convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(small.size(), QSize(16, 16));
-  ASSERT_EQ(large.size(), QSize(256, 256));
-  EXPECT_EQ(small.scaled(256, 256, Qt::IgnoreAspectRatio, Qt::FastTransformation), large);
+  EXPECT_EQ(sizes, (std::vector<int>{32, 64}));
+  // Nearest-neighbour scaling by whole factors: the 32-pixel picture blown
+  // up twice is the 64-pixel one, pixel for pixel.
+  const QImage small = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage large = icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(small.size(), QSize(32, 32));
+  ASSERT_EQ(large.size(), QSize(64, 64));
+  EXPECT_EQ(small.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation), large);
   // Transparent around the head, opaque in the middle of the face.
   EXPECT_EQ(qAlpha(small.pixel(0, 0)), 0);
-  EXPECT_EQ(qAlpha(small.pixel(8, 8)), 255);
+  EXPECT_EQ(qAlpha(small.pixel(16, 16)), 255);
+}
+
+QByteArray IconFile(int size) {
+  QFile file(QStringLiteral(":/veskgame/hicolor/%1x%1/apps/io.github.veskgame.veskgame.png").arg(size));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(GameIconTest, ItsFilesReadAsQtReadsThem) {
+  for (const int size : {32, 64}) {
+    const QByteArray bytes = IconFile(size);
+    ASSERT_FALSE(bytes.isEmpty()) << size;
+    const std::optional<QImage> read = ReadRgbaPng(bytes);
+    ASSERT_TRUE(read) << size;
+    const QImage qt = QImage::fromData(bytes, "PNG");
+    EXPECT_EQ(read->format(), qt.format()) << size;
+    EXPECT_EQ(*read, qt) << size;
+  }
+}
+
+TEST_F(GameIconTest, AFileWhoseBytesDoNotHoldWhatItsChunksSayIsLeftToQt) {
+  const QByteArray whole = IconFile(32);
+  ASSERT_GT(whole.size(), 60);
+  const qsizetype idat = whole.indexOf("IDAT");
+  ASSERT_GT(idat, 0);
+  struct Damage {
+    const char* what;
+    QByteArray bytes;
+  };
+  QByteArray flipped = whole;
+  flipped[idat + 10] = static_cast<char>(flipped[idat + 10] ^ 0x40);
+  // The pixels whole, their chunk's checksum wrong.
+  const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(whole.constData() + idat - 4));
+  QByteArray checksum = whole;
+  checksum[idat + 4 + length] = static_cast<char>(checksum[idat + 4 + length] ^ 1);
+  QByteArray wider = whole;
+  wider[19] = 33;  // the header's width, its checksum left as it was
+  const Damage damages[] = {
+      {"the signature alone", whole.left(8)},           {"cut inside the header", whole.left(20)},
+      {"cut inside the pixels", whole.left(idat + 20)}, {"without its end", whole.left(whole.size() - 12)},
+      {"a byte of the pixels changed", flipped},        {"the width changed", wider},
+      {"the pixels' checksum changed", checksum},       {"not a PNG file", QByteArray("BM") + whole.mid(2)},
+  };
+  for (const Damage& damage : damages) EXPECT_FALSE(ReadRgbaPng(damage.bytes)) << damage.what;
+}
+
+TEST_F(GameIconTest, GoesToTheWindowBeforeItIsShownAndToNoBoxOnIt) {
+  QWidget window;
+  GiveGameIcon(window);
+  EXPECT_FALSE(window.isVisible());
+  ASSERT_NE(window.windowHandle(), nullptr);
+  EXPECT_EQ(window.windowHandle()->icon().availableSizes().size(), 2);
+  // A box made on the window gets a native window of its own, without it.
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Box"), QStringLiteral("Text"), QMessageBox::Ok, &window);
+  box.winId();
+  ASSERT_NE(box.windowHandle(), nullptr);
+  EXPECT_TRUE(box.windowHandle()->icon().isNull());
 }
 
 }  // namespace
