@@ -25,8 +25,9 @@ bool ParseInt(const std::string& text, std::int64_t& value) {
 
 }  // namespace
 
-Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed)
-    : reader_(script), out_(out), err_(err), seedGiven_(seed.has_value()) {
+Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed,
+                     Output output)
+    : reader_(script), out_(out), err_(err), output_(output), seedGiven_(seed.has_value()) {
   platform_.SetSeed(seed);
   platform_.Print = [this](const std::string& text) { Print(text); };
   platform_.FetchAnswer = [this] { return FetchAnswer(); };
@@ -36,14 +37,25 @@ Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err,
 Simulator::~Simulator() {
   platform_.Detach();
   form_.reset();
+  Deliver();
 }
 
 void Simulator::Print(const std::string& text) {
-  out_ << text << "\n";
+  printed_ += text;
+  printed_ += '\n';
+  // Written a block at a time, so that a long script's lines are not all held.
+  if (output_ == Output::AtEnd && printed_.size() >= 64 * 1024) Deliver();
+}
+
+void Simulator::Deliver() {
+  if (printed_.empty()) return;
+  out_.write(printed_.data(), static_cast<std::streamsize>(printed_.size()));
   out_.flush();
+  printed_.clear();
 }
 
 [[noreturn]] void Simulator::Malform(const std::string& reason) {
+  Deliver();
   err_ << "vesk-sim: line " << lineNumber_ << ": " << reason << "\n";
   throw Stop{Malformed};
 }
@@ -55,6 +67,7 @@ bool Simulator::ReadLine(std::string& line, std::vector<std::string>& words) {
       line = line_;
       words = words_;
     } else {
+      if (output_ == Output::EachCommand) Deliver();
       const ScriptReader::Status status = reader_.Next(line);
       lineNumber_ = reader_.LineNumber();
       if (status == ScriptReader::Status::End) return false;
@@ -67,6 +80,12 @@ bool Simulator::ReadLine(std::string& line, std::vector<std::string>& words) {
 }
 
 int Simulator::Run() {
+  const int code = RunScript();
+  Deliver();
+  return code;
+}
+
+int Simulator::RunScript() {
   // A recording names its seed on its first line; a --seed given wins.
   if (!seedGiven_) {
     try {
@@ -86,6 +105,7 @@ int Simulator::Run() {
   std::optional<LoadError> error;
   form_ = TForm1::Create(Resources::Embedded(), error);
   if (!form_) {
+    Deliver();
     err_ << "vesk-sim: the level description does not load: " << error->ToString() << "\n";
     return 1;
   }
@@ -102,6 +122,7 @@ int Simulator::Run() {
       try {
         Execute(line_, words_);
       } catch (const NoAnswerError& e) {
+        Deliver();
         err_ << "vesk-sim: line " << lineNumber_ << ": " << e.what() << "\n";
         return NoAnswer;
       } catch (const Stop&) {
@@ -115,7 +136,6 @@ int Simulator::Run() {
         closed_ = true;
         Print("closed");
       }
-      out_.flush();
     }
   } catch (const Stop& stop) {
     return stop.code;
@@ -385,7 +405,12 @@ int RunSim(const std::vector<std::string>& args, std::istream& in, std::ostream&
       return Simulator::Malformed;
     }
   }
-  Simulator simulator(scriptPath.empty() ? in : file, out, err, seed);
+  // A script from a regular file drives nobody waiting on its lines; from
+  // standard input, a pipe or a device each command's lines go out at once.
+  std::error_code ignored;
+  const bool regular = !scriptPath.empty() && std::filesystem::is_regular_file(scriptPath, ignored);
+  Simulator simulator(scriptPath.empty() ? in : file, out, err, seed,
+                      regular ? Simulator::Output::AtEnd : Simulator::Output::EachCommand);
   return simulator.Run();
 }
 

@@ -22,7 +22,15 @@ class Simulator {
   static constexpr int Malformed = 2;
   static constexpr int NoAnswer = 3;
 
-  Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed);
+  // When the printed lines reach `out`: before each line of the script is
+  // read, so that whoever writes the commands sees each one's lines at once;
+  // or, for a script read from a file, in large blocks and at the end. Either
+  // way every line is out, in order, before an error goes to `err` and
+  // before the run ends by any path.
+  enum class Output { EachCommand, AtEnd };
+
+  Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed,
+            Output output = Output::EachCommand);
   ~Simulator();
   // Runs the script to its end; returns the exit code.
   int Run();
@@ -40,6 +48,9 @@ class Simulator {
   bool FetchAnswer();
   [[noreturn]] void Malform(const std::string& reason);
   void Print(const std::string& text);
+  // Writes what was printed and not yet written, and flushes `out`.
+  void Deliver();
+  int RunScript();
 
   TComponent* Named(const std::string& name, bool mayBeGone);
   int KeyCode(const std::string& word);
@@ -49,6 +60,8 @@ class Simulator {
   ScriptReader reader_;
   std::ostream& out_;
   std::ostream& err_;
+  Output output_;
+  std::string printed_;  // printed, not yet written to out_
   bool seedGiven_;
   // Each line is split into words once; an answer read while a box is open
   // has its own, so the command that opened the box keeps its words.
