@@ -124,6 +124,15 @@ std::int16_t HeadlessPlatform::GetAsyncKeyState(int virtualKey) {
   return 0;
 }
 
+std::size_t HeadlessPlatform::NextKeyDown(std::span<const int> keys, std::size_t from) {
+  if (held_.empty() && tapped_.empty()) return keys.size();
+  for (; from < keys.size(); ++from) {
+    const bool tapped = tapped_.erase(keys[from]) > 0;
+    if (tapped || held_.count(keys[from])) break;
+  }
+  return from;
+}
+
 std::int64_t HeadlessPlatform::SeedSeconds() { return seed_ ? *seed_ : static_cast<std::int64_t>(std::time(nullptr)); }
 
 void HeadlessPlatform::AdoptTimers(TForm& form) { scheduler_.Adopt(form); }
