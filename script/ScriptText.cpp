@@ -30,6 +30,21 @@ void SplitWords(const std::string& line, std::vector<std::string>& words) {
   words.resize(count);
 }
 
+void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
+  const char* const text = line.data();
+  const std::size_t size = line.size();
+  for (std::size_t at = 0; at < size;) {
+    if (IsScriptBlank(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::size_t begin = at;
+    while (at < size && !IsScriptBlank(text[at])) ++at;
+    words.emplace_back(text + begin, at - begin);
+  }
+}
+
 std::optional<std::int64_t> SeedOfLine(const std::vector<std::string>& words) {
   if (words.size() != 4 || words[0] != "#" || words[1] != "vesk-sim" || words[2] != "--seed") return std::nullopt;
   return ScriptInteger(words[3]);
@@ -96,7 +111,7 @@ std::string TextAfterCommand(const std::string& line) {
   return line.substr(blank + 1);
 }
 
-std::optional<std::int64_t> ScriptInteger(const std::string& text) {
+std::optional<std::int64_t> ScriptInteger(std::string_view text) {
   std::size_t at = 0;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
@@ -139,9 +154,9 @@ std::string KeyWord(int key) {
   return std::to_string(key);
 }
 
-std::optional<int> KeyCodeOf(const std::string& word) {
+std::optional<int> KeyCodeOf(std::string_view word) {
   for (const auto& [name, code] : kKeyNames)
-    if (std::string_view(word) == name) return code;
+    if (word == name) return code;
   const std::optional<std::int64_t> code = ScriptInteger(word);
   if (!code || *code < 0 || *code > 65535) return std::nullopt;
   return static_cast<int>(*code);
