@@ -167,9 +167,12 @@ void SceneIndex::Regrid() const {
   }
   right = std::max(right, left + 1);
   bottom = std::max(bottom, top + 1);
-  // About two entries' worth of area a cell.
-  const std::int64_t area = std::max<std::int64_t>((right - left) * (bottom - top), 1);
-  const std::int64_t cellArea = 2 * area / static_cast<std::int64_t>(std::max<std::size_t>(placed, 1));
+  // 32-pixel cells until the panel is crowded: a step of the hero on level 4
+  // grown by walls of 3 x 3 pixels was quickest with them up to about
+  // 100,000 walls on its 693 x 662 pixels, and with 16-pixel cells beyond
+  // (8-pixel cells were slower at any count: the hero spans too many).
+  const std::int64_t area = (right - left) * (bottom - top);
+  const std::int64_t cellArea = 224 * area / static_cast<std::int64_t>(std::max<std::size_t>(placed, 1));
   int shift = NarrowestShift;
   while (shift < WidestShift && (std::int64_t{1} << (2 * (shift + 1))) <= cellArea) ++shift;
   auto cellsFor = [&](int s) {

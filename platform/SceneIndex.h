@@ -56,10 +56,9 @@ class SceneIndex {
   // Square cells of 1 << shift_ pixels over a window of the plane: the
   // parent's area and a margin, laid out again as the entries grow. Cells
   // are of 32 pixels (the hero, 32 x 50, spans up to six) unless the panel
-  // is crowded: then smaller, down to 8, so that a cell holds few entries,
-  // and one in an empty part of a crowded panel holds none.
+  // is crowded; then of 16, so that a cell holds fewer entries.
   static constexpr int WidestShift = 5;
-  static constexpr int NarrowestShift = 3;
+  static constexpr int NarrowestShift = 4;
   static constexpr std::int64_t MostGridCells = std::int64_t{1} << 20;
   struct CellRange {
     std::int32_t x0, y0, x1, y1;  // inclusive
