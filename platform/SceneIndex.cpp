@@ -10,9 +10,10 @@ namespace {
 // Revisions are drawn from one count for every index (see the header).
 std::uint64_t lastRevision = 0;
 
+// From the back: what moves was put there last, after what stands still.
 void Erase(std::vector<SceneIndex::Id>& ids, SceneIndex::Id id) {
-  auto it = std::find(ids.begin(), ids.end(), id);
-  if (it == ids.end()) return;
+  auto it = std::find(ids.rbegin(), ids.rend(), id);
+  if (it == ids.rend()) return;
   *it = ids.back();
   ids.pop_back();
 }
@@ -85,6 +86,19 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
     return;
   if (entry.pending) {
     // Placed where it lies at the next search.
+    entry.left = bounds.Left;
+    entry.top = bounds.Top;
+    entry.right = bounds.Right;
+    entry.bottom = bounds.Bottom;
+    return;
+  }
+  if (!entry.mover && entry.moves < MovesOfAMover) ++entry.moves;
+  if (!entry.mover && entry.moves == MovesOfAMover && movers_.size() < MostMovers) {
+    Unplace(id);
+    entry.mover = true;
+    movers_.push_back(id);
+  }
+  if (entry.mover) {
     entry.left = bounds.Left;
     entry.top = bounds.Top;
     entry.right = bounds.Right;
@@ -167,12 +181,12 @@ void SceneIndex::Regrid() const {
   }
   right = std::max(right, left + 1);
   bottom = std::max(bottom, top + 1);
-  // 32-pixel cells until the panel is crowded: a step of the hero on level 4
-  // grown by walls of 3 x 3 pixels was quickest with them up to about
-  // 100,000 walls on its 693 x 662 pixels, and with 16-pixel cells beyond
-  // (8-pixel cells were slower at any count: the hero spans too many).
+  // 32-pixel cells until the panel is crowded, then 16: a step of the hero
+  // on level 4 (693 x 662 pixels) grown by walls of 3 x 3 pixels was
+  // quickest so at 10,000, 40,000 and 160,000 walls (8-pixel cells were
+  // slower: the hero spans too many of them).
   const std::int64_t area = (right - left) * (bottom - top);
-  const std::int64_t cellArea = 224 * area / static_cast<std::int64_t>(std::max<std::size_t>(placed, 1));
+  const std::int64_t cellArea = 64 * area / static_cast<std::int64_t>(std::max<std::size_t>(placed, 1));
   int shift = NarrowestShift;
   while (shift < WidestShift && (std::int64_t{1} << (2 * (shift + 1))) <= cellArea) ++shift;
   auto cellsFor = [&](int s) {
@@ -191,7 +205,7 @@ void SceneIndex::Regrid() const {
   for (Id id = 0; id < entries_.size(); ++id) {
     Entry& entry = entries_[id];
     entry.inCells = entry.wide = false;
-    if (!entry.control) continue;
+    if (!entry.control || entry.mover) continue;
     entry.pending = false;
     Place(id);
   }
@@ -216,6 +230,10 @@ void SceneIndex::PlacePending() const {
 
 void SceneIndex::Unplace(Id id) {
   Entry& entry = entries_[id];
+  if (entry.mover) {
+    Erase(movers_, id);
+    entry.mover = false;
+  }
   if (entry.wide) Erase(wide_, id);
   if (entry.inCells) {
     CellRange range;
@@ -238,18 +256,27 @@ bool SceneIndex::Near(const TRect& area, std::vector<Id>& out) const {
   const std::int32_t x1 =
       static_cast<std::int32_t>(std::min<std::int64_t>(range.x1, std::int64_t{gridX_} + columns_ - 1));
   const std::int32_t y1 = static_cast<std::int32_t>(std::min<std::int64_t>(range.y1, std::int64_t{gridY_} + rows_ - 1));
-  for (std::int32_t y = y0; y <= y1; ++y)
-    for (std::int32_t x = x0; x <= x1; ++x)
-      for (const Id id : Cell(x, y)) {
-        const Entry& entry = entries_[id];
-        // An entry in several of these cells is taken in the first of them only.
-        if (x != std::max(entry.left >> shift_, x0) || y != std::max(entry.top >> shift_, y0)) continue;
-        if (RectsTouch(area, TRect{entry.left, entry.top, entry.right, entry.bottom})) out.push_back(id);
-      }
-  for (const Id id : wide_) {
-    const Entry& entry = entries_[id];
-    if (RectsTouch(area, TRect{entry.left, entry.top, entry.right, entry.bottom})) out.push_back(id);
+  if (x0 <= x1 && y0 <= y1) {
+    const int shift = shift_;
+    const auto columns = static_cast<std::size_t>(columns_);
+    const std::vector<Id>* row = &Cell(x0, y0);
+    for (std::int32_t y = y0; y <= y1; ++y, row += columns) {
+      const std::vector<Id>* cell = row;
+      for (std::int32_t x = x0; x <= x1; ++x, ++cell)
+        for (const Id id : *cell) {
+          const Entry& entry = entries_[id];
+          // An entry in several of these cells is taken in the first of them only.
+          if (x != std::max(entry.left >> shift, x0) || y != std::max(entry.top >> shift, y0)) continue;
+          if (RectsTouch(area, TRect{entry.left, entry.top, entry.right, entry.bottom})) out.push_back(id);
+        }
+    }
   }
+  const std::vector<Id>* const aparts[] = {&wide_, &movers_};
+  for (const std::vector<Id>* apart : aparts)
+    for (const Id id : *apart) {
+      const Entry& entry = entries_[id];
+      if (RectsTouch(area, TRect{entry.left, entry.top, entry.right, entry.bottom})) out.push_back(id);
+    }
   std::sort(out.begin(), out.end(), [this](Id a, Id b) { return entries_[a].order < entries_[b].order; });
   return true;
 }

@@ -35,6 +35,8 @@ class SceneIndex {
     bool inCells = false;            // false: wide, or of no area
     bool wide = false;               // in wide_
     bool pending = false;            // not yet in the grid: joined since the last search
+    bool mover = false;              // in movers_, not in the grid
+    std::uint8_t moves = 0;          // moves while in the grid, up to MovesOfAMover
     std::uint64_t order = 0;
     TControl* control = nullptr;
     TClassKind Kind() const;
@@ -102,6 +104,11 @@ class SceneIndex {
   mutable std::size_t laidOutFor_ = 0;      // the entries placed when the grid was laid out
   mutable std::size_t wideAfterLayout_ = 0;
   mutable std::vector<Id> wide_;  // entries outside the grid or spanning more cells than a search looks at
+  // What keeps moving (the people) is kept out of the grid, a few of them:
+  // a search looks at each, and a step costs no cells.
+  static constexpr std::uint8_t MovesOfAMover = 4;
+  static constexpr std::size_t MostMovers = 32;
+  std::vector<Id> movers_;
   std::size_t live_ = 0;
   std::uint64_t nextOrder_[2] = {0, 0};
   std::uint64_t revision_;
