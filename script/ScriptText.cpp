@@ -32,16 +32,14 @@ void SplitWords(const std::string& line, std::vector<std::string>& words) {
 
 void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
-  const char* const text = line.data();
-  const std::size_t size = line.size();
-  for (std::size_t at = 0; at < size;) {
-    if (IsScriptBlank(text[at])) {
-      ++at;
-      continue;
-    }
-    const std::size_t begin = at;
-    while (at < size && !IsScriptBlank(text[at])) ++at;
-    words.emplace_back(text + begin, at - begin);
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (;;) {
+    while (at != end && IsScriptBlank(*at)) ++at;
+    if (at == end) return;
+    const char* const begin = at;
+    while (at != end && !IsScriptBlank(*at)) ++at;
+    words.emplace_back(begin, static_cast<std::size_t>(at - begin));
   }
 }
 

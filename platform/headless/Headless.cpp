@@ -125,12 +125,20 @@ std::int16_t HeadlessPlatform::GetAsyncKeyState(int virtualKey) {
 }
 
 std::size_t HeadlessPlatform::NextKeyDown(std::span<const int> keys, std::size_t from) {
-  if (held_.empty() && tapped_.empty()) return keys.size();
-  for (; from < keys.size(); ++from) {
-    const bool tapped = tapped_.erase(keys[from]) > 0;
-    if (tapped || held_.count(keys[from])) break;
-  }
-  return from;
+  // The first asked key that is held or tapped: only its tap is taken, as
+  // asking the keys before it (none of them down) would take nothing.
+  std::size_t first = keys.size();
+  auto nearer = [&](int key) {
+    for (std::size_t at = from; at < first; ++at)
+      if (keys[at] == key) {
+        first = at;
+        break;
+      }
+  };
+  for (const int key : held_.keys()) nearer(key);
+  for (const int key : tapped_.keys()) nearer(key);
+  if (first < keys.size()) tapped_.erase(keys[first]);
+  return first;
 }
 
 std::int64_t HeadlessPlatform::SeedSeconds() { return seed_ ? *seed_ : static_cast<std::int64_t>(std::time(nullptr)); }

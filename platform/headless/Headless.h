@@ -117,7 +117,7 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
       return 1;
     }
     void clear() { keys_.clear(); }
-    bool empty() const { return keys_.empty(); }
+    const std::vector<int>& keys() const { return keys_; }
 
    private:
     std::vector<int> keys_;
