@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "script/ScriptText.h"
 #include "tools/sim/Simulator.h"
 
 namespace vesk {
@@ -377,6 +379,29 @@ TEST(SimOutput, FromStandardInputEachCommandsLinesAreOutBeforeTheNextIsRead) {
   const std::string vesk = Lines(out.str())[2] + "\n";
   const std::vector<std::string> expected{"", "a\n", "a\n", "a\nb\n", "a\nb\n" + vesk, "a\nb\n" + vesk + "c\n"};
   EXPECT_EQ(input.seen, expected);
+}
+
+// The clock's one call for the next key down finds what asking each key in
+// turn finds, and leaves the same taps behind.
+TEST(SimKeys, TheNextKeyDownIsWhatAskingEachKeyInTurnFinds) {
+  const std::vector<int> keys = GameKeys();
+  const int universe[] = {37, 38, 39, 40, 65, 68, 87, 83, 13};
+  std::mt19937 random(3);
+  for (int round = 0; round < 400; ++round) {
+    HeadlessPlatform quick, oneByOne;
+    for (const int key : universe) {
+      const unsigned how = random() % 5;
+      for (HeadlessPlatform* backend : {&quick, &oneByOne}) {
+        if (how == 1 || how == 3) backend->Hold(key);
+        if (how == 2 || how == 3) backend->Tap(key);
+      }
+    }
+    const std::size_t from = random() % (keys.size() + 1);
+    const std::size_t found = quick.NextKeyDown(keys, from);
+    EXPECT_EQ(found, oneByOne.IKeyboard::NextKeyDown(keys, from)) << "round " << round;
+    for (const int key : universe)
+      EXPECT_EQ(quick.GetAsyncKeyState(key), oneByOne.GetAsyncKeyState(key)) << "round " << round << " key " << key;
+  }
 }
 
 // ---- Boxes and their answers ----------------------------------------------
