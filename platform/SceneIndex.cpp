@@ -247,10 +247,16 @@ void SceneIndex::Unplace(Id id) {
 bool SceneIndex::Near(const TRect& area, std::vector<Id>& out) const {
   out.clear();
   if (!(area.Left < area.Right && area.Top < area.Bottom)) return true;  // nothing shares a pixel with it
-  if (!pending_.empty() || GridStale()) PlacePending();
   CellRange range;
   CellsOf(area.Left, area.Top, area.Right, area.Bottom, range);
+  // Too wide a search places nothing: the whole frame's paint leaves the
+  // grid's upkeep to the first step.
   if (CellCount(range) > searchCells_) return false;
+  if (!pending_.empty() || GridStale()) {
+    PlacePending();
+    CellsOf(area.Left, area.Top, area.Right, area.Bottom, range);  // the cells may be of another size now
+    if (CellCount(range) > searchCells_) return false;
+  }
   // Only the part within the grid holds anything; what lies outside it is wide.
   const std::int32_t x0 = std::max(range.x0, gridX_), y0 = std::max(range.y0, gridY_);
   const std::int32_t x1 =
