@@ -7,6 +7,17 @@ namespace vesk {
 
 ScriptReader::Status ScriptReader::Next(std::string& line) {
   if (stopped_) return Status::End;
+  // The usual line: whole within the block at hand.
+  if (at_ != end_) {
+    if (const auto* feed = static_cast<const char*>(std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_)));
+        feed && static_cast<std::size_t>(feed - at_) <= kLongestLine && number_ != 0) {
+      const char* const start = at_;
+      at_ = feed + 1;
+      ++number_;
+      line.assign(start, static_cast<std::size_t>(feed - start) - (feed != start && feed[-1] == '\r' ? 1 : 0));
+      return Status::Line;
+    }
+  }
   line.clear();
   bool any = false;  // a byte of this line, its line feed included
   for (;;) {

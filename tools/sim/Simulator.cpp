@@ -222,9 +222,10 @@ void Simulator::Execute(const std::string& line, const Words& words) {
       platform_.ReleaseAll();
       return;
     }
-    std::vector<int> keys;
-    for (std::size_t i = 1; i < words.size(); ++i) keys.push_back(KeyCode(words[i]));
-    for (int key : keys) {
+    // Every key is known before any is changed; read twice rather than kept.
+    for (std::size_t i = 1; i < words.size(); ++i) KeyCode(words[i]);
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      const int key = KeyCode(words[i]);
       if (command == "hold")
         platform_.Hold(key);
       else if (command == "tap")
