@@ -352,7 +352,7 @@ void StepOnBigLevel(benchmark::State& state) {
   InTurn(state, Stepper{*big.form->Vesk}, Stepper{*none.form->Vesk}, StepBatch, "x_none");
   state.counters["controls"] = static_cast<double>(big.form->PnlBlueWorld->ControlCount());
 }
-BENCHMARK(StepOnBigLevel)->Arg(0)->Arg(10000)->Arg(40000)->UseManualTime()->Iterations(300);
+BENCHMARK(StepOnBigLevel)->Arg(0)->Arg(10000)->Arg(40000)->Arg(160000)->UseManualTime()->Iterations(300);
 
 void RebuildBigLevel(benchmark::State& state) {
   BigLevel none(0);

@@ -230,8 +230,12 @@ void TForm1::ControlTimerTimer(TObject*) {
       {VK_A, &TForm1::Vesk2, &TVeskPerson::MoveLeft},   {VK_D, &TForm1::Vesk2, &TVeskPerson::MoveRight},
       {VK_W, &TForm1::Vesk2, &TVeskPerson::MoveUp},     {VK_S, &TForm1::Vesk2, &TVeskPerson::MoveDown},
   };
-  for (const Binding& binding : bindings) {
-    if (keyboard.GetAsyncKeyState(binding.key) == 0) continue;
+  static constexpr int keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_A, VK_D, VK_W, VK_S};
+  static_assert(std::size(keys) == std::size(bindings));
+  // A step may open a box, and the key state may change while it is open:
+  // the keys after it are asked only once it is taken.
+  for (std::size_t at = keyboard.NextKeyDown(keys, 0); at < std::size(keys); at = keyboard.NextKeyDown(keys, at + 1)) {
+    const Binding& binding = bindings[at];
     TVesk* hero = (this->*binding.hero).get();
     if (hero) (hero->*binding.step)();
   }

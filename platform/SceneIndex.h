@@ -11,8 +11,8 @@
 // children at one revision still lists them all while the revision stands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Classes.h"
@@ -33,8 +33,10 @@ class SceneIndex {
     mutable TClassKind kind = TClassKind::Other;
     mutable bool kindKnown = false;  // asked at the first search: a control may join while being made
     bool inCells = false;            // false: wide, or of no area
-    bool wide = false;
-    bool pending = false;  // not yet in the grid: joined since the last search
+    bool wide = false;               // in wide_
+    bool pending = false;            // not yet in the grid: joined since the last search
+    bool mover = false;              // in movers_, not in the grid
+    std::uint8_t moves = 0;          // moves while in the grid, up to MovesOfAMover
     std::uint64_t order = 0;
     TControl* control = nullptr;
     TClassKind Kind() const;
@@ -53,19 +55,29 @@ class SceneIndex {
   bool Near(const TRect& area, std::vector<Id>& out) const;
 
  private:
-  // Cells of 32 x 32 pixels: the hero (32 x 50) spans up to six, and a
-  // crowded level still holds few entries in each.
-  static constexpr int CellShift = 5;
-  static constexpr std::int64_t MaxCells = 256;
+  // Square cells of 1 << shift_ pixels over a window of the plane: the
+  // parent's area and a margin, laid out again as the entries grow. Cells
+  // are of 32 pixels (the hero, 32 x 50, spans up to six) unless the panel
+  // is crowded; then of 16, so that a cell holds fewer entries.
+  static constexpr int WidestShift = 5;
+  static constexpr int NarrowestShift = 4;
+  static constexpr std::int64_t MostGridCells = std::int64_t{1} << 20;
   struct CellRange {
     std::int32_t x0, y0, x1, y1;  // inclusive
   };
-  static bool CellsOf(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, CellRange& range);
+  void CellsOf(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, CellRange& range) const;
+  // Whether a range lies within the grid and spans no more cells than a
+  // search looks at (the same 512 x 512 pixels at any cell size).
+  bool Fits(const CellRange& range) const;
+  static std::int64_t CellCount(const CellRange& range) {
+    return (std::int64_t{range.x1} - range.x0 + 1) * (std::int64_t{range.y1} - range.y0 + 1);
+  }
   static bool Inside(const CellRange& range, std::int32_t x, std::int32_t y) {
     return x >= range.x0 && x <= range.x1 && y >= range.y0 && y <= range.y1;
   }
-  static std::uint64_t Key(std::int32_t x, std::int32_t y) {
-    return std::uint64_t(std::uint32_t(x)) << 32 | std::uint32_t(y);
+  std::vector<Id>& Cell(std::int32_t x, std::int32_t y) const {
+    return cells_[static_cast<std::size_t>(y - gridY_) * static_cast<std::size_t>(columns_) +
+                  static_cast<std::size_t>(x - gridX_)];
   }
   void Place(Id id) const;
   void Unplace(Id id);
@@ -73,18 +85,33 @@ class SceneIndex {
   // where it lies by then: a panel being loaded makes its children at a
   // default place and then moves each one, and none of that reaches the grid.
   void PlacePending() const;
+  // Whether the grid no longer suits the entries: never laid out, many more
+  // entries than it was laid out for, or many outside it.
+  bool GridStale() const;
+  // Lays the grid out for the entries as they are and places them all.
+  void Regrid() const;
 
   // The grid is brought up to date by a search, so it is mutable: what a
   // search answers depends only on the entries.
   mutable std::vector<Entry> entries_;
   std::vector<Id> free_;
-  mutable std::vector<Id> pending_;  // may hold ids no longer pending: skipped
-  mutable std::unordered_map<std::uint64_t, std::vector<Id>> cells_;
-  mutable std::vector<Id> wide_;  // entries spanning more cells than a search looks at
+  mutable std::vector<Id> pending_;             // may hold ids no longer pending: skipped
+  mutable std::vector<std::vector<Id>> cells_;  // row by row
+  mutable int shift_ = WidestShift;
+  mutable std::int32_t gridX_ = 0, gridY_ = 0;  // the first cell's column and row
+  mutable std::int32_t columns_ = 0, rows_ = 0;
+  mutable std::int64_t searchCells_ = 256;  // the most cells a search or a placed entry spans
+  mutable std::size_t laidOutFor_ = 0;      // the entries placed when the grid was laid out
+  mutable std::size_t wideAfterLayout_ = 0;
+  mutable std::vector<Id> wide_;  // entries outside the grid or spanning more cells than a search looks at
+  // What keeps moving (the people) is kept out of the grid, a few of them:
+  // a search looks at each, and a step costs no cells.
+  static constexpr std::uint8_t MovesOfAMover = 4;
+  static constexpr std::size_t MostMovers = 32;
+  std::vector<Id> movers_;
+  std::size_t live_ = 0;
   std::uint64_t nextOrder_[2] = {0, 0};
   std::uint64_t revision_;
-  mutable std::vector<std::uint32_t> seen_;
-  mutable std::uint32_t stamp_ = 0;
 };
 
 }  // namespace vesk

@@ -7,7 +7,9 @@
 // vesk-sim. Nothing else in the game knows which backend is running.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace vesk {
@@ -31,6 +33,14 @@ class IKeyboard {
   virtual ~IKeyboard() = default;
   // Non-zero when the key is down now or was pressed since the previous query.
   virtual std::int16_t GetAsyncKeyState(int virtualKey) = 0;
+  // The first of keys[from...] that is down or was pressed, as asking each
+  // in turn up to it would find (and the keys up to it are asked so); or
+  // keys.size(). A backend whose state lies at hand answers in one call.
+  virtual std::size_t NextKeyDown(std::span<const int> keys, std::size_t from) {
+    for (; from < keys.size(); ++from)
+      if (GetAsyncKeyState(keys[from]) != 0) break;
+    return from;
+  }
 };
 
 class IClock {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,7 +12,7 @@ namespace vesk {
 
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kReadSize = 64 * 1024;
 
 // What a file that is not a plain file is, in words.
 std::string NotAFile(mode_t mode) {
@@ -54,11 +55,11 @@ std::variant<std::unique_ptr<ScriptFile>, std::string> ScriptFile::Open(const st
 
 ScriptFile::~ScriptFile() { ::close(fd_); }
 
-int ScriptFile::Next() {
+int ScriptFile::Fill(const char*& begin, const char*& end) {
   if (failed_) return kFailed;
   if (limit_ >= 0 && delivered_ >= limit_) return kEnd;
   if (at_ == filled_) {
-    if (buffer_.empty()) buffer_.resize(kBlock);
+    if (buffer_.empty()) buffer_.resize(kReadSize);
     ssize_t got = 0;
     do {
       got = ::pread(fd_, buffer_.data(), buffer_.size(), offset_);
@@ -72,8 +73,13 @@ int ScriptFile::Next() {
     filled_ = static_cast<std::size_t>(got);
     offset_ += got;
   }
-  ++delivered_;
-  return static_cast<unsigned char>(buffer_[at_++]);
+  std::size_t size = filled_ - at_;
+  if (limit_ >= 0) size = std::min<std::size_t>(size, static_cast<std::size_t>(limit_ - delivered_));
+  begin = buffer_.data() + at_;
+  end = begin + size;
+  at_ += size;
+  delivered_ += static_cast<long long>(size);
+  return kBlock;
 }
 
 void ScriptFile::Rewind() {

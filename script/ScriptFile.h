@@ -25,7 +25,7 @@ class ScriptFile final : public ScriptSource {
   ScriptFile(const ScriptFile&) = delete;
   ScriptFile& operator=(const ScriptFile&) = delete;
 
-  int Next() override;
+  int Fill(const char*& begin, const char*& end) override;
   // Back to the start; from now on the text ends where it has been read
   // to, whatever the file holds beyond.
   void Rewind();

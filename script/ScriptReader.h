@@ -38,6 +38,8 @@ class ScriptReader {
  private:
   std::unique_ptr<ScriptSource> owned_;  // a stream's adapter, when made from a stream
   ScriptSource* in_;
+  const char* at_ = nullptr;  // what is left of the source's block
+  const char* end_ = nullptr;
   int number_ = 0;
   bool stopped_ = false;
 };

@@ -16,22 +16,31 @@ namespace vesk {
 
 class ScriptSource {
  public:
+  static constexpr int kBlock = 0;    // a block of the text was handed out
   static constexpr int kEnd = -1;     // the text has ended
   static constexpr int kFailed = -2;  // the text cannot be read on
   virtual ~ScriptSource() = default;
-  // The next byte (0 to 255), kEnd or kFailed.
-  virtual int Next() = 0;
+  // The next block of the text, at least one byte in [begin, end), valid
+  // until the next call: kBlock; else kEnd or kFailed. A reader asks once
+  // a block, not once a byte.
+  virtual int Fill(const char*& begin, const char*& end) = 0;
 };
 
-// A text held whole.
+// A text held whole: one block.
 class TextSource final : public ScriptSource {
  public:
   explicit TextSource(std::string text) : text_(std::move(text)) {}
-  int Next() override { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : kEnd; }
+  int Fill(const char*& begin, const char*& end) override {
+    if (given_ || text_.empty()) return kEnd;
+    given_ = true;
+    begin = text_.data();
+    end = begin + text_.size();
+    return kBlock;
+  }
 
  private:
   std::string text_;
-  std::size_t at_ = 0;
+  bool given_ = false;
 };
 
 class ScriptSink {

@@ -31,6 +31,19 @@ void SplitWords(const std::string& line, std::vector<std::string>& words) {
   words.resize(count);
 }
 
+void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (;;) {
+    while (at != end && IsScriptBlank(*at)) ++at;
+    if (at == end) return;
+    const char* const begin = at;
+    while (at != end && !IsScriptBlank(*at)) ++at;
+    words.emplace_back(begin, static_cast<std::size_t>(at - begin));
+  }
+}
+
 std::optional<std::int64_t> SeedOfLine(const std::vector<std::string>& words) {
   if (words.size() != 4 || words[0] != "#" || words[1] != "vesk-sim" || words[2] != "--seed") return std::nullopt;
   return ScriptInteger(words[3]);
@@ -97,7 +110,7 @@ std::string TextAfterCommand(const std::string& line) {
   return line.substr(blank + 1);
 }
 
-std::optional<std::int64_t> ScriptInteger(const std::string& text) {
+std::optional<std::int64_t> ScriptInteger(std::string_view text) {
   std::size_t at = 0;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
@@ -155,9 +168,9 @@ std::string KeyWord(int key) {
   return std::to_string(key);
 }
 
-std::optional<int> KeyCodeOf(const std::string& word) {
+std::optional<int> KeyCodeOf(std::string_view word) {
   for (const auto& [name, code] : kKeyNames)
-    if (std::string_view(word) == name) return code;
+    if (word == name) return code;
   const std::optional<std::int64_t> code = ScriptInteger(word);
   if (!code || *code < 0 || *code > 65535) return std::nullopt;
   return static_cast<int>(*code);

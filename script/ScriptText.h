@@ -29,13 +29,15 @@ constexpr std::int64_t kLongestWait = 86'400'000;
 std::vector<std::string> ScriptWords(const std::string& line);
 // The same into `words`, whose strings keep their room from line to line.
 void SplitWords(const std::string& line, std::vector<std::string>& words);
+// The same as views into `line`, which must outlive them.
+void SplitWords(std::string_view line, std::vector<std::string_view>& words);
 // A line of blanks only, or whose first non-blank character is '#'.
 bool IsBlankOrComment(const std::string& line);
 // The text after the command word and the one blank that follows it, kept
 // exactly (reply, echo).
 std::string TextAfterCommand(const std::string& line);
 // An optional sign and decimal digits, nothing else, within 64 bits.
-std::optional<std::int64_t> ScriptInteger(const std::string& text);
+std::optional<std::int64_t> ScriptInteger(std::string_view text);
 // A number by the same rule, with an optional fraction: the integer's
 // sign and digits, then maybe a point and digits ("2.5"); no blanks, no
 // exponent, no hexadecimal.
@@ -61,6 +63,6 @@ const std::vector<int>& GameKeys();
 // A key as a script writes it: its name (Left ... S) or its code in decimal.
 std::string KeyWord(int key);
 // The code of a key word: Left Right Up Down A D W S, or a code from 0 to 65535.
-std::optional<int> KeyCodeOf(const std::string& word);
+std::optional<int> KeyCodeOf(std::string_view word);
 
 }  // namespace vesk

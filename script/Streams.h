@@ -11,30 +11,40 @@
 
 namespace vesk {
 
-// Byte by byte from the stream's buffer, as getline reads, without its
-// per-line set-up and copy. Nothing past the byte asked for is read, so a
-// pipe is read as it comes. A buffer that is missing or throws is a read
-// error, and the stream is marked bad.
+// What the stream's buffer holds, a block at a time, as getline reads,
+// without its per-line set-up. Only a read of what is there when the buffer
+// is empty waits for more, so a pipe is read as it comes. A buffer that is
+// missing or throws is a read error, and the stream is marked bad.
 class StreamSource final : public ScriptSource {
  public:
   explicit StreamSource(std::istream& in) : in_(in) {}
-  int Next() override {
+  int Fill(const char*& begin, const char*& end) override {
+    using Traits = std::char_traits<char>;
     std::streambuf* buffer = in_.rdbuf();
-    int c = std::char_traits<char>::eof();
+    std::streamsize got = 0;
     try {
-      if (buffer) c = buffer->sbumpc();
+      if (buffer) {
+        if (Traits::eq_int_type(buffer->sgetc(), Traits::eof())) return kEnd;
+        // sgetc has filled the buffer: take what it holds and nothing more.
+        const std::streamsize ready = buffer->in_avail();
+        got = buffer->sgetn(block_, ready < 1 ? 1 : ready < kSize ? ready : kSize);
+      }
     } catch (...) {
       buffer = nullptr;
     }
-    if (!buffer) {
+    if (!buffer || got <= 0) {
       in_.setstate(std::ios::badbit);
       return kFailed;
     }
-    return c == std::char_traits<char>::eof() ? kEnd : c;
+    begin = block_;
+    end = block_ + got;
+    return kBlock;
   }
 
  private:
+  static constexpr std::streamsize kSize = 16 * 1024;
   std::istream& in_;
+  char block_[kSize];
 };
 
 // Lines written to the stream, flushed at each commit.

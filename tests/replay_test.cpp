@@ -440,6 +440,40 @@ TEST(ScriptReader, AHeldTextReadsAsTheSameTextThroughAStream) {
   }
 }
 
+// What each line reads as, held whole and through a stream (whose blocks
+// are smaller than the longest line).
+TEST(ScriptReader, ReadsEachLineAsItEndsWhereverTheBlocksEnd) {
+  using Status = ScriptReader::Status;
+  const std::string longest(ScriptReader::kLongestLine, 'y');
+  const std::string bom = "\xEF\xBB\xBF";  // skipped at the start of the text only
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;  // read as lines, in order
+    Status last;                     // what ends the reading
+  };
+  const Case cases[] = {
+      {"a\r\nb\n\r\n\r\r\nc", {"a", "b", "", "\r", "c"}, Status::End},
+      {bom + "a\n" + bom + "b\n", {"a", bom + "b"}, Status::End},
+      {"x\n" + longest + "\n" + longest + "\r\n", {"x", longest}, Status::TooLong},
+      {longest + "\nz\n" + longest, {longest, "z", longest}, Status::End},
+      {"x\n" + longest + "y\nz\n", {"x"}, Status::TooLong},
+  };
+  for (const Case& c : cases) {
+    TextSource held(c.text);
+    std::istringstream stream(c.text);
+    ScriptReader fromText(held), fromStream(stream);
+    for (ScriptReader* reader : {&fromText, &fromStream}) {
+      std::string line;
+      for (const std::string& expected : c.lines) {
+        ASSERT_EQ(reader->Next(line), Status::Line) << c.text.substr(0, 20);
+        EXPECT_EQ(line, expected);
+      }
+      EXPECT_EQ(reader->Next(line), c.last) << c.text.substr(0, 20);
+      EXPECT_EQ(reader->LineNumber(), static_cast<int>(c.lines.size()) + (c.last == Status::End ? 0 : 1));
+    }
+  }
+}
+
 TEST(Recorder, KeepsTheSameLinesInAStringAsInAStream) {
   std::string kept;
   TextSink sink(kept);
@@ -737,7 +771,9 @@ class ScriptFileTest : public RecordFileTest {
   }
   static std::string ReadAll(ScriptSource& in) {
     std::string text;
-    for (int c = in.Next(); c >= 0; c = in.Next()) text += static_cast<char>(c);
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    while (in.Fill(begin, end) == ScriptSource::kBlock) text.append(begin, end);
     return text;
   }
 };

@@ -180,5 +180,57 @@ TEST(SceneGrid, NamesEveryNeighbourOnceInTheParentsOrder) {
   }
 }
 
+// A crowded panel (smaller cells) with things that keep moving (kept apart
+// from the cells, up to a number): every search names what a plain look at
+// every child finds, in the parent's order, while they move, grow and go.
+TEST(SceneGrid, ACrowdedPanelWithMoversAnswersAsAPlainLook) {
+  HeadlessPlatform platform;
+  platform.Install();
+  TComponent owner(nullptr);
+  auto* panel = new TPanel(&owner);
+  panel->SetBounds(0, 0, 160, 160);
+  std::mt19937 random(7);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<Ref<TControl>> walls;
+  auto add = [&] {
+    auto* wall = new TVeskWall(&owner);
+    wall->SetBounds(below(170) - 5, below(170) - 5, 1 + below(6), 1 + below(6));
+    wall->SetParent(panel);
+    walls.emplace_back(wall);
+  };
+  for (int i = 0; i < 4000; ++i) add();
+  std::vector<Ref<TControl>> movers(walls.begin(), walls.begin() + 40);
+  std::vector<SceneIndex::Id> near;
+  for (int round = 0; round < 1500; ++round) {
+    DeletionScope scope;
+    TControl* some = walls[static_cast<std::size_t>(below(static_cast<int>(walls.size())))].get();
+    switch (below(8)) {
+      case 0:
+        add();
+        break;
+      case 1:
+        if (some) some->Destroy();
+        break;
+      case 2:  // far wider, or of no area
+        if (some) some->SetWidth(below(2) ? 600 : 0);
+        break;
+      default:
+        for (const Ref<TControl>& mover : movers)
+          if (mover)
+            mover->SetBounds(mover->Left() + below(21) - 10, mover->Top() + below(21) - 10, 4 + below(30),
+                             4 + below(40));
+        break;
+    }
+    const std::int32_t left = below(200) - 20, top = below(200) - 20;
+    const TRect search{left, top, left + 1 + below(60), top + 1 + below(60)};
+    ASSERT_TRUE(panel->Scene()->Near(search, near)) << "round " << round;
+    std::vector<TControl*> named, expected;
+    for (SceneIndex::Id id : near) named.push_back(panel->Scene()->At(id).control);
+    for (int i = 0; i < panel->ControlCount(); ++i)
+      if (RectsTouch(search, panel->Controls(i)->BoundsRect())) expected.push_back(panel->Controls(i));
+    ASSERT_EQ(named, expected) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace vesk

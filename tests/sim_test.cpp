@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "script/ScriptText.h"
 #include "tools/sim/Simulator.h"
 
 namespace vesk {
@@ -299,6 +301,106 @@ TEST(SimCommandLine, BadArgumentsAreExitTwoWithUsage) {
     EXPECT_EQ(out.str(), "") << args[0];
     const std::string message = err.str();
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << args[0] << ": " << message;
+  }
+}
+
+// ---- Where the printed lines go --------------------------------------------
+
+// Standard output and standard error as one stream, the way a terminal shows
+// them: every line printed before an error comes before it, whether the
+// script comes from a file (its lines written at the end) or from standard
+// input (written as each command is done), and a long output in one piece.
+TEST(SimOutput, PrintedLinesComeBeforeTheErrorFromAFileAndFromStandardInput) {
+  std::string many;
+  for (int i = 0; i < 9000; ++i) many += "echo line " + std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    int code;
+    std::string tail;  // what follows the printed lines: the error, or nothing
+  };
+  const Case cases[] = {
+      {"a malformed line", "echo first\nfire VeskTrigger14\nprint VeskTrigger14\nnonsense\necho never\n", 2,
+       "vesk-sim: line 4: unknown command nonsense\n"},
+      {"a box without an answer", "echo first\nclick PasswordLabel\n", 3, "vesk-sim: line 2: "},
+      {"more lines than one block", many + "nonsense\n", 2, "vesk-sim: line 9001: unknown command nonsense\n"},
+      {"the end of the script", many, 0, ""},
+  };
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vesk_sim_output_" + std::to_string(::getpid()) + ".vsim");
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.script;
+    std::istringstream none;
+    std::ostringstream fromFile;
+    EXPECT_EQ(RunSim({"--seed", "1", path.string()}, none, fromFile, fromFile), c.code) << c.what;
+    std::istringstream in(c.script);
+    std::ostringstream fromInput;
+    EXPECT_EQ(RunSim({"--seed", "1"}, in, fromInput, fromInput), c.code) << c.what;
+    std::istringstream again(c.script);
+    std::ostringstream out, err;
+    RunSim({"--seed", "1"}, again, out, err);
+    EXPECT_EQ(fromFile.str(), out.str() + err.str()) << c.what;
+    EXPECT_EQ(fromInput.str(), out.str() + err.str()) << c.what;
+    EXPECT_EQ(err.str().rfind(c.tail, 0), 0U) << c.what << ": " << err.str();
+    EXPECT_EQ(out.str().empty(), false) << c.what;
+  }
+  std::filesystem::remove(path);
+}
+
+// A program that writes the commands one at a time and reads what each
+// printed before it writes the next: standard input gives one line at each
+// read, and what was written by then is noted.
+class OneLineAtATime final : public std::streambuf {
+ public:
+  OneLineAtATime(std::vector<std::string> lines, const std::ostringstream& out) : lines_(std::move(lines)), out_(out) {}
+  std::vector<std::string> seen;  // the output at each read
+
+ protected:
+  int_type underflow() override {
+    seen.push_back(out_.str());
+    if (next_ == lines_.size()) return traits_type::eof();
+    line_ = lines_[next_++];
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  std::string line_;
+  const std::ostringstream& out_;
+};
+
+TEST(SimOutput, FromStandardInputEachCommandsLinesAreOutBeforeTheNextIsRead) {
+  std::ostringstream out, err;
+  OneLineAtATime input({"echo a\n", "# nothing\n", "echo b\n", "print Vesk\n", "echo c\n"}, out);
+  std::istream in(&input);
+  ASSERT_EQ(RunSim({"--seed", "1"}, in, out, err), Simulator::Ok) << err.str();
+  const std::string vesk = Lines(out.str())[2] + "\n";
+  const std::vector<std::string> expected{"", "a\n", "a\n", "a\nb\n", "a\nb\n" + vesk, "a\nb\n" + vesk + "c\n"};
+  EXPECT_EQ(input.seen, expected);
+}
+
+// The clock's one call for the next key down finds what asking each key in
+// turn finds, and leaves the same taps behind.
+TEST(SimKeys, TheNextKeyDownIsWhatAskingEachKeyInTurnFinds) {
+  const std::vector<int> keys = GameKeys();
+  const int universe[] = {37, 38, 39, 40, 65, 68, 87, 83, 13};
+  std::mt19937 random(3);
+  for (int round = 0; round < 400; ++round) {
+    HeadlessPlatform quick, oneByOne;
+    for (const int key : universe) {
+      const unsigned how = random() % 5;
+      for (HeadlessPlatform* backend : {&quick, &oneByOne}) {
+        if (how == 1 || how == 3) backend->Hold(key);
+        if (how == 2 || how == 3) backend->Tap(key);
+      }
+    }
+    const std::size_t from = random() % (keys.size() + 1);
+    const std::size_t found = quick.NextKeyDown(keys, from);
+    EXPECT_EQ(found, oneByOne.IKeyboard::NextKeyDown(keys, from)) << "round " << round;
+    for (const int key : universe)
+      EXPECT_EQ(quick.GetAsyncKeyState(key), oneByOne.GetAsyncKeyState(key)) << "round " << round << " key " << key;
   }
 }
 

@@ -124,6 +124,23 @@ std::int16_t HeadlessPlatform::GetAsyncKeyState(int virtualKey) {
   return 0;
 }
 
+std::size_t HeadlessPlatform::NextKeyDown(std::span<const int> keys, std::size_t from) {
+  // The first asked key that is held or tapped: only its tap is taken, as
+  // asking the keys before it (none of them down) would take nothing.
+  std::size_t first = keys.size();
+  auto nearer = [&](int key) {
+    for (std::size_t at = from; at < first; ++at)
+      if (keys[at] == key) {
+        first = at;
+        break;
+      }
+  };
+  for (const int key : held_.keys()) nearer(key);
+  for (const int key : tapped_.keys()) nearer(key);
+  if (first < keys.size()) tapped_.erase(keys[first]);
+  return first;
+}
+
 std::int64_t HeadlessPlatform::SeedSeconds() { return seed_ ? *seed_ : static_cast<std::int64_t>(std::time(nullptr)); }
 
 void HeadlessPlatform::AdoptTimers(TForm& form) { scheduler_.Adopt(form); }

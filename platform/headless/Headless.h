@@ -69,6 +69,7 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   void ReleaseAll() { held_.clear(); }
   void Tap(int key) { tapped_.insert(key); }
   std::int16_t GetAsyncKeyState(int virtualKey) override;
+  std::size_t NextKeyDown(std::span<const int> keys, std::size_t from) override;
 
   // Clock and timers.
   void SetSeed(std::optional<std::int64_t> seed) { seed_ = seed; }
@@ -116,6 +117,7 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
       return 1;
     }
     void clear() { keys_.clear(); }
+    const std::vector<int>& keys() const { return keys_; }
 
    private:
     std::vector<int> keys_;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <map>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +17,7 @@
 namespace vesk {
 namespace {
 
-bool ParseInt(const std::string& text, std::int64_t& value) {
+bool ParseInt(std::string_view text, std::int64_t& value) {
   const std::optional<std::int64_t> number = ScriptInteger(text);
   if (number) value = *number;
   return number.has_value();
@@ -25,8 +25,9 @@ bool ParseInt(const std::string& text, std::int64_t& value) {
 
 }  // namespace
 
-Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed)
-    : reader_(script), out_(out), err_(err), seedGiven_(seed.has_value()) {
+Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed,
+                     Output output)
+    : reader_(script), out_(out), err_(err), output_(output), seedGiven_(seed.has_value()) {
   platform_.SetSeed(seed);
   platform_.Print = [this](const std::string& text) { Print(text); };
   platform_.FetchAnswer = [this] { return FetchAnswer(); };
@@ -36,30 +37,42 @@ Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err,
 Simulator::~Simulator() {
   platform_.Detach();
   form_.reset();
+  Deliver();
 }
 
 void Simulator::Print(const std::string& text) {
-  out_ << text << "\n";
+  printed_ += text;
+  printed_ += '\n';
+  // Written a block at a time, so that a long script's lines are not all held.
+  if (output_ == Output::AtEnd && printed_.size() >= 64 * 1024) Deliver();
+}
+
+void Simulator::Deliver() {
+  if (printed_.empty()) return;
+  out_.write(printed_.data(), static_cast<std::streamsize>(printed_.size()));
   out_.flush();
+  printed_.clear();
 }
 
 [[noreturn]] void Simulator::Malform(const std::string& reason) {
+  Deliver();
   err_ << "vesk-sim: line " << lineNumber_ << ": " << reason << "\n";
   throw Stop{Malformed};
 }
 
-bool Simulator::ReadLine(std::string& line, std::vector<std::string>& words) {
+bool Simulator::ReadLine(std::string& line, Words& words) {
   for (;;) {
     if (firstLinePending_) {
       firstLinePending_ = false;
       line = line_;
-      words = words_;
+      SplitWords(std::string_view(line), words);
     } else {
+      if (output_ == Output::EachCommand) Deliver();
       const ScriptReader::Status status = reader_.Next(line);
       lineNumber_ = reader_.LineNumber();
       if (status == ScriptReader::Status::End) return false;
       if (status != ScriptReader::Status::Line) Malform(ScriptReader::Reason(status));
-      SplitWords(line, words);
+      SplitWords(std::string_view(line), words);
     }
     // Blank lines and comments are skipped.
     if (!words.empty() && words[0][0] != '#') return true;
@@ -67,15 +80,20 @@ bool Simulator::ReadLine(std::string& line, std::vector<std::string>& words) {
 }
 
 int Simulator::Run() {
+  const int code = RunScript();
+  Deliver();
+  return code;
+}
+
+int Simulator::RunScript() {
   // A recording names its seed on its first line; a --seed given wins.
   if (!seedGiven_) {
     try {
       const ScriptReader::Status status = reader_.Next(line_);
       lineNumber_ = reader_.LineNumber();
       if (status == ScriptReader::Status::Line) {
-        SplitWords(line_, words_);
         firstLinePending_ = true;
-        if (const std::optional<std::int64_t> seed = SeedOfLine(words_)) platform_.SetSeed(*seed);
+        if (const std::optional<std::int64_t> seed = SeedOfLine(ScriptWords(line_))) platform_.SetSeed(*seed);
       } else if (status != ScriptReader::Status::End) {
         Malform(ScriptReader::Reason(status));
       }
@@ -86,6 +104,7 @@ int Simulator::Run() {
   std::optional<LoadError> error;
   form_ = TForm1::Create(Resources::Embedded(), error);
   if (!form_) {
+    Deliver();
     err_ << "vesk-sim: the level description does not load: " << error->ToString() << "\n";
     return 1;
   }
@@ -102,6 +121,7 @@ int Simulator::Run() {
       try {
         Execute(line_, words_);
       } catch (const NoAnswerError& e) {
+        Deliver();
         err_ << "vesk-sim: line " << lineNumber_ << ": " << e.what() << "\n";
         return NoAnswer;
       } catch (const Stop&) {
@@ -115,7 +135,6 @@ int Simulator::Run() {
         closed_ = true;
         Print("closed");
       }
-      out_.flush();
     }
   } catch (const Stop& stop) {
     return stop.code;
@@ -123,7 +142,7 @@ int Simulator::Run() {
   return Ok;
 }
 
-bool Simulator::QueueAnswerCommand(const std::string& line, const std::vector<std::string>& words) {
+bool Simulator::QueueAnswerCommand(const std::string& line, const Words& words) {
   // A view compares lengths first: most commands differ from most names in that.
   const std::string_view command = words[0];
   using Kind = HeadlessPlatform::AnswerKind;
@@ -158,31 +177,35 @@ bool Simulator::FetchAnswer() {
   return QueueAnswerCommand(answerLine_, answerWords_);
 }
 
-TComponent* Simulator::Named(const std::string& name, bool mayBeGone) {
+TComponent* Simulator::Named(std::string_view name, bool mayBeGone) {
   if (!std::binary_search(described_.begin(), described_.end(), std::string_view(name)))
     Malform("no object named " + Shown(name) + " in the description");
-  TComponent* component = name == form_->Name() ? form_.get() : form_->FindComponent(name);
+  TComponent* component = name == form_->Name() ? form_.get() : form_->FindComponent(std::string(name));
   if (!component && !mayBeGone) Malform(Shown(name) + " is gone");
   return component;
 }
 
-int Simulator::KeyCode(const std::string& word) {
+int Simulator::KeyCode(std::string_view word) {
   const std::optional<int> code = KeyCodeOf(word);
   if (!code) Malform("unknown key " + Shown(word));
   return *code;
 }
 
-void Simulator::StepHero(TVesk* hero, const std::string& direction) {
-  static const std::map<std::string, void (TVeskPerson::*)()> steps{{"Left", &TVeskPerson::MoveLeft},
-                                                                    {"Right", &TVeskPerson::MoveRight},
-                                                                    {"Up", &TVeskPerson::MoveUp},
-                                                                    {"Down", &TVeskPerson::MoveDown}};
-  auto it = steps.find(direction);
-  if (it == steps.end()) Malform("unknown direction " + Shown(direction));
-  if (hero) (hero->*it->second)();
+void Simulator::StepHero(TVesk* hero, std::string_view direction) {
+  struct Step {
+    std::string_view name;
+    void (TVeskPerson::*step)();
+  };
+  static constexpr Step steps[] = {{"Left", &TVeskPerson::MoveLeft},
+                                   {"Right", &TVeskPerson::MoveRight},
+                                   {"Up", &TVeskPerson::MoveUp},
+                                   {"Down", &TVeskPerson::MoveDown}};
+  const Step* it = std::find_if(std::begin(steps), std::end(steps), [&](const Step& s) { return s.name == direction; });
+  if (it == std::end(steps)) Malform("unknown direction " + Shown(direction));
+  if (hero) (hero->*it->step)();
 }
 
-void Simulator::Execute(const std::string& line, const std::vector<std::string>& words) {
+void Simulator::Execute(const std::string& line, const Words& words) {
   const std::string_view command = words[0];
   const std::size_t args = words.size() - 1;
   DeletionScope scope;
@@ -194,14 +217,15 @@ void Simulator::Execute(const std::string& line, const std::vector<std::string>&
     auto key = static_cast<std::uint16_t>(KeyCode(words[1]));
     form_->OnKeyDown(form_.get(), key, 0);
   } else if (command == "hold" || command == "tap" || command == "release") {
-    if (args == 0) Malform(words[0] + " takes keys");
+    if (args == 0) Malform(std::string(words[0]) + " takes keys");
     if (command == "release" && args == 1 && words[1] == "all") {
       platform_.ReleaseAll();
       return;
     }
-    std::vector<int> keys;
-    for (std::size_t i = 1; i < words.size(); ++i) keys.push_back(KeyCode(words[i]));
-    for (int key : keys) {
+    // Every key is known before any is changed; read twice rather than kept.
+    for (std::size_t i = 1; i < words.size(); ++i) KeyCode(words[i]);
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      const int key = KeyCode(words[i]);
       if (command == "hold")
         platform_.Hold(key);
       else if (command == "tap")
@@ -215,7 +239,7 @@ void Simulator::Execute(const std::string& line, const std::vector<std::string>&
       Malform("wait takes milliseconds from 0 to " + std::to_string(kLongestWait));
     platform_.Advance(ms);
   } else if (command == "step" || command == "step2") {
-    if (args != 1) Malform(words[0] + " takes a direction");
+    if (args != 1) Malform(std::string(words[0]) + " takes a direction");
     StepHero(command == "step" ? form_->Vesk.get() : form_->Vesk2.get(), words[1]);
   } else if (command == "click") {
     if (args != 1) Malform("click takes a name");
@@ -225,7 +249,7 @@ void Simulator::Execute(const std::string& line, const std::vector<std::string>&
     if (!control) Malform(Shown(words[1]) + " cannot be clicked");
     control->OnClick(control);
   } else if (command == "deactivate" || command == "activate") {
-    if (args != 0) Malform(words[0] + " takes nothing");
+    if (args != 0) Malform(std::string(words[0]) + " takes nothing");
     TComponent* events = form_->FindComponent("ApplicationEvents1");
     if (auto* application = dynamic_cast<TApplicationEvents*>(events)) {
       if (command == "activate")
@@ -257,7 +281,7 @@ void Simulator::Execute(const std::string& line, const std::vector<std::string>&
     std::vector<std::string> lines;
     for (std::size_t i = 1; i < words.size(); ++i) {
       TComponent* component = Named(words[i], true);
-      lines.push_back(component ? ObjectLine(*component) : words[i] + " gone");
+      lines.push_back(component ? ObjectLine(*component) : std::string(words[i]) + " gone");
     }
     for (const std::string& text : lines) Print(text);
   } else if (command == "status") {
@@ -273,11 +297,11 @@ void Simulator::Execute(const std::string& line, const std::vector<std::string>&
   }
 }
 
-void Simulator::Set(const std::string& target, const std::string& value) {
+void Simulator::Set(std::string_view target, std::string_view value) {
   const auto dot = target.find('.');
   if (dot == std::string::npos || dot == 0) Malform("set takes NAME.PROP");
-  const std::string name = target.substr(0, dot);
-  const std::string property = target.substr(dot + 1);
+  const std::string name(target.substr(0, dot));
+  const std::string property(target.substr(dot + 1));
   TComponent* component = Named(name, false);
   std::int64_t number = 0;
   if (!ParseInt(value, number) || number < INT32_MIN || number > INT32_MAX)
@@ -385,7 +409,12 @@ int RunSim(const std::vector<std::string>& args, std::istream& in, std::ostream&
       return Simulator::Malformed;
     }
   }
-  Simulator simulator(scriptPath.empty() ? in : file, out, err, seed);
+  // A script from a regular file drives nobody waiting on its lines; from
+  // standard input, a pipe or a device each command's lines go out at once.
+  std::error_code ignored;
+  const bool regular = !scriptPath.empty() && std::filesystem::is_regular_file(scriptPath, ignored);
+  Simulator simulator(scriptPath.empty() ? in : file, out, err, seed,
+                      regular ? Simulator::Output::AtEnd : Simulator::Output::EachCommand);
   return simulator.Run();
 }
 

@@ -22,7 +22,15 @@ class Simulator {
   static constexpr int Malformed = 2;
   static constexpr int NoAnswer = 3;
 
-  Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed);
+  // When the printed lines reach `out`: before each line of the script is
+  // read, so that whoever writes the commands sees each one's lines at once;
+  // or, for a script read from a file, in large blocks and at the end. Either
+  // way every line is out, in order, before an error goes to `err` and
+  // before the run ends by any path.
+  enum class Output { EachCommand, AtEnd };
+
+  Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed,
+            Output output = Output::EachCommand);
   ~Simulator();
   // Runs the script to its end; returns the exit code.
   int Run();
@@ -33,29 +41,36 @@ class Simulator {
   struct Stop {
     int code;
   };
+  // A line's words, as views into the line they were split from.
+  using Words = std::vector<std::string_view>;
   // The next command's line and its words; false at the end of the script.
-  bool ReadLine(std::string& line, std::vector<std::string>& words);
-  void Execute(const std::string& line, const std::vector<std::string>& words);
-  bool QueueAnswerCommand(const std::string& line, const std::vector<std::string>& words);
+  bool ReadLine(std::string& line, Words& words);
+  void Execute(const std::string& line, const Words& words);
+  bool QueueAnswerCommand(const std::string& line, const Words& words);
   bool FetchAnswer();
   [[noreturn]] void Malform(const std::string& reason);
   void Print(const std::string& text);
+  // Writes what was printed and not yet written, and flushes `out`.
+  void Deliver();
+  int RunScript();
 
-  TComponent* Named(const std::string& name, bool mayBeGone);
-  int KeyCode(const std::string& word);
-  void Set(const std::string& target, const std::string& value);
-  void StepHero(TVesk* hero, const std::string& direction);
+  TComponent* Named(std::string_view name, bool mayBeGone);
+  int KeyCode(std::string_view word);
+  void Set(std::string_view target, std::string_view value);
+  void StepHero(TVesk* hero, std::string_view direction);
 
   ScriptReader reader_;
   std::ostream& out_;
   std::ostream& err_;
+  Output output_;
+  std::string printed_;  // printed, not yet written to out_
   bool seedGiven_;
   // Each line is split into words once; an answer read while a box is open
   // has its own, so the command that opened the box keeps its words.
   std::string line_;
-  std::vector<std::string> words_;
+  Words words_;
   std::string answerLine_;
-  std::vector<std::string> answerWords_;
+  Words answerWords_;
   bool firstLinePending_ = false;  // read for its seed, not yet carried out
   HeadlessPlatform platform_;
   Form1Ptr form_;
