@@ -241,6 +241,9 @@ def settings(tools, args):
         if re.findall(r'"([^"]*)"', wm_class)[-1:] != [wanted]:
             raise Failure("the window's class is %s, the desktop entry says %s" % (wm_class.strip(), wanted))
         session.x("xdotool", "windowmove", "--sync", str(window), "120", "90")
+        # The key goes where the focus is: on a loaded machine the window may
+        # not have taken it yet.
+        session.focus(window)
         session.key("ctrl+plus")
         wait_geometry(session, window, lambda g: g[2] >= SCENE[0] * 2, "the window at 2")
         session.click(window, *[2 * c for c in client_point(start, "PasswordLabel", "PnlStart")])
