@@ -84,12 +84,14 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
   if (entry.left == bounds.Left && entry.top == bounds.Top && entry.right == bounds.Right &&
       entry.bottom == bounds.Bottom)
     return;
-  if (entry.pending) {
-    // Placed where it lies at the next search.
+  const auto takeBounds = [&] {
     entry.left = bounds.Left;
     entry.top = bounds.Top;
     entry.right = bounds.Right;
     entry.bottom = bounds.Bottom;
+  };
+  if (entry.pending) {
+    takeBounds();  // placed where it lies at the next search
     return;
   }
   if (!entry.mover && entry.moves < MovesOfAMover) ++entry.moves;
@@ -99,10 +101,7 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
     movers_.push_back(id);
   }
   if (entry.mover) {
-    entry.left = bounds.Left;
-    entry.top = bounds.Top;
-    entry.right = bounds.Right;
-    entry.bottom = bounds.Bottom;
+    takeBounds();
     return;
   }
   const bool hasArea = bounds.Left < bounds.Right && bounds.Top < bounds.Bottom;
@@ -121,18 +120,12 @@ void SceneIndex::Moved(Id id, const TRect& bounds) {
           for (std::int32_t x = after.x0; x <= after.x1; ++x)
             if (!Inside(before, x, y)) Cell(x, y).push_back(id);
       }
-      entry.left = bounds.Left;
-      entry.top = bounds.Top;
-      entry.right = bounds.Right;
-      entry.bottom = bounds.Bottom;
+      takeBounds();
       return;
     }
   }
   Unplace(id);
-  entry.left = bounds.Left;
-  entry.top = bounds.Top;
-  entry.right = bounds.Right;
-  entry.bottom = bounds.Bottom;
+  takeBounds();
   Place(id);
 }
 
