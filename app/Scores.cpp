@@ -1,33 +1,14 @@
 #include "app/Scores.h"
 
+#include <QDate>
 #include <QDateTime>
-#include <algorithm>
-#include <charconv>
-#include <cstdio>
-#include <regex>
-#include <sstream>
 
 #include "app/KeptFile.h"
 
 namespace vesk {
 namespace {
 
-const char kHeader[] = "veskgame scores 1";
-
 std::string Utf8(const QString& text) { return text.toStdString(); }
-
-std::optional<std::int32_t> ParseScore(const std::string& text) {
-  std::int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || at != end) return std::nullopt;
-  return value;
-}
-
-bool IsDate(const std::string& text) {
-  static const std::regex date(R"(\d{4}-\d{2}-\d{2})");
-  return std::regex_match(text, date);
-}
 
 }  // namespace
 
@@ -37,37 +18,9 @@ std::optional<QString> ScoreTable::DefaultPath() {
   return *folder + QStringLiteral("/veskgame/scores");
 }
 
-std::optional<std::vector<ScoreEntry>> ScoreTable::Parse(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  if (!std::getline(lines, line) || line != kHeader) return std::nullopt;
-  std::vector<ScoreEntry> entries;
-  while (std::getline(lines, line)) {
-    // score TAB level TAB date
-    const std::size_t first = line.find('\t');
-    const std::size_t last = line.rfind('\t');
-    if (first == std::string::npos || first == last) return std::nullopt;
-    ScoreEntry entry;
-    const std::optional<std::int32_t> score = ParseScore(line.substr(0, first));
-    entry.level = line.substr(first + 1, last - first - 1);
-    entry.date = line.substr(last + 1);
-    if (!score || entry.level.empty() || !IsDate(entry.date)) return std::nullopt;
-    entry.score = *score;
-    entries.push_back(entry);
-  }
-  if (entries.size() > kSize) return std::nullopt;
-  if (!std::is_sorted(entries.begin(), entries.end(),
-                      [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; }))
-    return std::nullopt;
-  return entries;
-}
+std::optional<std::vector<ScoreEntry>> ScoreTable::Parse(const std::string& text) { return shell::ParseScores(text); }
 
-std::string ScoreTable::Format(const std::vector<ScoreEntry>& entries) {
-  std::string text = std::string(kHeader) + "\n";
-  for (const ScoreEntry& entry : entries)
-    text += std::to_string(entry.score) + "\t" + entry.level + "\t" + entry.date + "\n";
-  return text;
-}
+std::string ScoreTable::Format(const std::vector<ScoreEntry>& entries) { return shell::FormatScores(entries); }
 
 namespace {
 
@@ -137,14 +90,7 @@ ScoreTable ScoreTable::Load(std::ostream& err, const std::optional<QString>& pat
   return unkept(spoilt + ", and cannot be set aside: " + why);
 }
 
-bool ScoreTable::Enter(const ScoreEntry& entry) {
-  const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry,
-                                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
-  if (static_cast<std::size_t>(at - entries_.begin()) >= kSize) return false;
-  entries_.insert(at, entry);
-  if (entries_.size() > kSize) entries_.resize(kSize);
-  return true;
-}
+bool ScoreTable::Enter(const ScoreEntry& entry) { return shell::EnterScore(entries_, entry); }
 
 bool ScoreTable::Write(const ScoreEntry& entry, std::ostream& err, std::string& why) {
   if (unkept_ || !path_) {
@@ -190,19 +136,8 @@ std::optional<std::string> ScoreTable::Keep(const ScoreEntry& entry, std::ostrea
   return "Your score of " + std::to_string(entry.score) + " cannot be kept: " + why + ".";
 }
 
-std::string ScoreTable::Text() const {
-  if (entries_.empty()) return "No scores yet.\n";
-  std::string text;
-  char line[128];
-  std::snprintf(line, sizeof line, "%2s  %11s  %-16s  %s\n", "#", "Score", "Level", "Date");
-  text += line;
-  int rank = 0;
-  for (const ScoreEntry& entry : entries_) {
-    std::snprintf(line, sizeof line, "%2d  %11d  %-16s  %s\n", ++rank, static_cast<int>(entry.score),
-                  entry.level.c_str(), entry.date.c_str());
-    text += line;
-  }
-  return text;
-}
+std::string ScoreTable::Text() const { return shell::ScoreText(entries_); }
+
+std::string SystemCalendar::Today() const { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
 
 }  // namespace vesk

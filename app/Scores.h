@@ -1,5 +1,5 @@
-// The table of the ten best games played on this machine: score, the level
-// reached, the date. It lives in the XDG data folder
+// The desktop's keeping of the shell's score table (shell/ScoreList.h): the
+// ten best games played on this machine. It lives in the XDG data folder
 // ($XDG_DATA_HOME/veskgame/scores) and is written atomically. Games running
 // at once share it: a game's score is entered into the table as the file
 // holds it then, under the folder's lock, so every game's row stays. A file
@@ -15,18 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "shell/ScoreList.h"
+#include "shell/Stores.h"
+
 namespace vesk {
 
-struct ScoreEntry {
-  std::int32_t score = 0;
-  std::string level;  // "Beginner's Level", "Level 3", ...
-  std::string date;   // YYYY-MM-DD
-  bool operator==(const ScoreEntry&) const = default;
-};
+using shell::ScoreEntry;
 
 class ScoreTable {
  public:
-  static constexpr std::size_t kSize = 10;
+  static constexpr std::size_t kSize = shell::kScoreTableSize;
 
   // The player's own, by the XDG rules; nothing when there is no folder for it.
   static std::optional<QString> DefaultPath();
@@ -61,6 +59,24 @@ class ScoreTable {
   bool said_ = false;
   bool toldPlayer_ = false;
   std::vector<ScoreEntry> entries_;
+};
+
+// The table on file as the shell's store, with its lines on `err`.
+class KeptScores final : public shell::ScoreStore {
+ public:
+  KeptScores(ScoreTable& table, std::ostream& err) : table_(table), err_(err) {}
+  std::optional<std::string> Keep(const ScoreEntry& entry) override { return table_.Keep(entry, err_); }
+  std::vector<ScoreEntry> Entries() const override { return table_.Entries(); }
+
+ private:
+  ScoreTable& table_;
+  std::ostream& err_;
+};
+
+// The date by the system's clock, in local time.
+class SystemCalendar final : public shell::Calendar {
+ public:
+  std::string Today() const override;
 };
 
 }  // namespace vesk
