@@ -130,7 +130,7 @@ int main(int argc, char* argv[]) {
   vesk::Settings settings(std::cerr, settingsPath);
   vesk::ScoreTable scores = vesk::ScoreTable::Load(std::cerr, scoresPath);
   vesk::KeptPasswords keptPasswords(settings);
-  vesk::KeptScores keptScores(scores, std::cerr);
+  vesk::shell::BookScores keptScores(scores.Book(), std::cerr);
   const vesk::SystemCalendar calendar;
   vesk::shell::Keeper keeper(keptPasswords, keptScores, calendar,
                              {[&backend] { return backend.Scripted(); }, ShowError}, replayEntersScores);

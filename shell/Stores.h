@@ -3,6 +3,7 @@
 // time something cannot be kept, the words that tell the player so.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,35 @@
 #include "shell/ScoreList.h"
 
 namespace vesk::shell {
+
+// A text kept between games and shared by every game running at once (a
+// file, the page's storage), for read-modify-write under its lock.
+class TextStore {
+ public:
+  struct Got {
+    enum class Kind {
+      Missing,   // nothing kept yet
+      Read,      // bytes holds the whole text
+      Unusable,  // there, but not to be read nor written over
+      TooLarge,  // larger than any text the game keeps, left unread
+    };
+    Kind kind = Kind::Missing;
+    std::string bytes;
+    std::string why;  // for Unusable and TooLarge, naming the store
+  };
+  virtual ~TextStore() = default;
+  // What the store's messages call it: a file's path.
+  virtual std::string Name() const = 0;
+  virtual Got Read() const = 0;
+  // Runs `work` holding the store's lock; false, with the reason in `why`,
+  // when the lock cannot be had.
+  virtual bool UnderLock(const std::function<void()>& work, std::string& why) = 0;
+  // Replaces the whole text; false with the reason in `why`.
+  virtual bool Write(const std::string& text, std::string& why) = 0;
+  // Moves the text aside under a name of its own that no other takes; that
+  // name, or nothing with the reason in `why`.
+  virtual std::optional<std::string> SetAside(std::string& why) = 0;
+};
 
 class PasswordStore {
  public:

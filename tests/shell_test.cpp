@@ -2,7 +2,9 @@
 // pad's keys, and the records it keeps from the game's events in memory.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "shell/Keeper.h"
 #include "shell/PadMap.h"
 #include "shell/Scaling.h"
+#include "shell/ScoreBook.h"
 #include "shell/ScoreList.h"
 #include "shell/Stores.h"
 
@@ -290,6 +293,149 @@ TEST(ShellRecords, OnlyDigitsMakeADate) {
   for (const auto& c : cases)
     EXPECT_EQ(ParseScores(std::string("veskgame scores 1\n1\tLevel 1\t") + c.date + "\n").has_value(), c.sound)
         << c.date;
+}
+
+// ---- The table in a store ----------------------------------------------------------------
+
+// A store in memory that another game may write to while this one waits
+// for the lock, and whose lock or writes may fail.
+class MemoryText final : public TextStore {
+ public:
+  std::string Name() const override { return "/kept/scores"; }
+  Got Read() const override { return got; }
+  bool UnderLock(const std::function<void()>& work, std::string& why) override {
+    if (!lockable) {
+      why = "cannot lock /kept/veskgame.lock: Permission denied";
+      return false;
+    }
+    if (otherGame) got = *std::exchange(otherGame, std::nullopt);
+    work();
+    return true;
+  }
+  bool Write(const std::string& text, std::string& why) override {
+    if (!writable) {
+      why = "cannot write /kept/scores: No space left on device";
+      return false;
+    }
+    got = {Got::Kind::Read, text, ""};
+    return true;
+  }
+  std::optional<std::string> SetAside(std::string& why) override {
+    if (!movable) {
+      why = "cannot rename /kept/scores: Read-only file system";
+      return std::nullopt;
+    }
+    setAside.push_back(got.bytes);
+    got = {};
+    return "/kept/scores.corrupt-" + std::to_string(setAside.size());
+  }
+
+  Got got;
+  std::optional<Got> otherGame;  // what another game writes before the lock is had
+  bool lockable = true, writable = true, movable = true;
+  std::vector<std::string> setAside;
+};
+
+TextStore::Got Table(const std::vector<ScoreEntry>& entries) {
+  return {TextStore::Got::Kind::Read, FormatScores(entries), ""};
+}
+TextStore::Got Text(const std::string& bytes) { return {TextStore::Got::Kind::Read, bytes, ""}; }
+
+TEST(ShellScoreBook, AGameIsEnteredIntoTheTableAsTheStoreHoldsItThen) {
+  const auto store = std::make_shared<MemoryText>();
+  store->got = Table({{50, "Level 1", "2027-01-01"}});
+  std::ostringstream err;
+  ScoreBook book = ScoreBook::Load(err, store);
+  EXPECT_EQ(book.Entries(), (std::vector<ScoreEntry>{{50, "Level 1", "2027-01-01"}}));
+  store->otherGame = Table({{80, "Level 2", "2027-01-02"}, {50, "Level 1", "2027-01-01"}});
+  EXPECT_EQ(book.Keep({60, "Level 3", "2027-01-04"}, err), std::nullopt);
+  const std::vector<ScoreEntry> all{
+      {80, "Level 2", "2027-01-02"}, {60, "Level 3", "2027-01-04"}, {50, "Level 1", "2027-01-01"}};
+  EXPECT_EQ(book.Entries(), all);
+  EXPECT_EQ(ParseScores(store->got.bytes), all);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(ShellScoreBook, ATextThatIsNoTableIsSetAsideWithOneLine) {
+  const struct {
+    TextStore::Got got;
+    std::string line;
+  } cases[] = {
+      {Text("veskgame scores 1\nbroken\n"),
+       "veskgame: /kept/scores is no score table; kept as /kept/scores.corrupt-1\n"},
+      {{TextStore::Got::Kind::TooLarge, "", "/kept/scores is larger than 1 MiB"},
+       "veskgame: /kept/scores is larger than 1 MiB; kept as /kept/scores.corrupt-1\n"},
+  };
+  for (const auto& c : cases) {
+    const auto store = std::make_shared<MemoryText>();
+    store->got = c.got;
+    std::ostringstream err;
+    ScoreBook book = ScoreBook::Load(err, store);
+    EXPECT_EQ(err.str(), c.line);
+    EXPECT_EQ(store->setAside, std::vector<std::string>{c.got.bytes});
+    EXPECT_TRUE(book.Entries().empty());
+    EXPECT_EQ(book.Keep({10, "Level 1", "2027-01-04"}, err), std::nullopt);
+    EXPECT_EQ(ParseScores(store->got.bytes), (std::vector<ScoreEntry>{{10, "Level 1", "2027-01-04"}}));
+  }
+}
+
+TEST(ShellScoreBook, AStoreThatCannotBeUsedKeepsNothingAndSaysSoOnce) {
+  const auto unusable = [] {
+    auto store = std::make_shared<MemoryText>();
+    store->got = {TextStore::Got::Kind::Unusable, "", "/kept/scores is a FIFO, not a file"};
+    return store;
+  };
+  const auto unmovable = [] {
+    auto store = std::make_shared<MemoryText>();
+    store->got = Text("not a table\n");
+    store->movable = false;
+    return store;
+  };
+  const auto unlockable = [] {
+    auto store = std::make_shared<MemoryText>();
+    store->got = Text("not a table\n");
+    store->lockable = false;
+    return store;
+  };
+  const struct {
+    std::shared_ptr<MemoryText> store;
+    std::string why;
+  } cases[] = {
+      {unusable(), "/kept/scores is a FIFO, not a file"},
+      {unmovable(),
+       "/kept/scores is no score table, and cannot be set aside: cannot rename /kept/scores: Read-only "
+       "file system"},
+      {unlockable(),
+       "/kept/scores is no score table, and cannot be set aside: cannot lock /kept/veskgame.lock: "
+       "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    const std::string before = c.store->got.bytes;
+    std::ostringstream err;
+    ScoreBook book = ScoreBook::Load(err, c.store);
+    EXPECT_EQ(err.str(), "veskgame: " + c.why + "; the scores are not kept\n");
+    EXPECT_EQ(book.Keep({10, "Level 1", "2027-01-04"}, err), "Your score of 10 cannot be kept: " + c.why + ".");
+    EXPECT_EQ(book.Keep({20, "Level 1", "2027-01-04"}, err), std::nullopt);
+    EXPECT_EQ(err.str(), "veskgame: " + c.why + "; the scores are not kept\n");
+    EXPECT_EQ(c.store->got.bytes, before);
+    EXPECT_TRUE(c.store->setAside.empty());
+  }
+}
+
+TEST(ShellScoreBook, AWriteThatFailsIsSaidOnceAndToldOnce) {
+  const auto store = std::make_shared<MemoryText>();
+  std::ostringstream err;
+  ScoreBook book = ScoreBook::Load(err, store);
+  store->writable = false;
+  const std::string why = "cannot write /kept/scores: No space left on device";
+  EXPECT_EQ(book.Keep({10, "Level 1", "2027-01-04"}, err), "Your score of 10 cannot be kept: " + why + ".");
+  EXPECT_EQ(book.Keep({20, "Level 1", "2027-01-04"}, err), std::nullopt);
+  EXPECT_EQ(err.str(), "veskgame: " + why + "\n");
+  // Nowhere to keep it at all: the same words.
+  ScoreBook nowhere = ScoreBook::Load(err, nullptr);
+  EXPECT_EQ(nowhere.Keep({30, "Level 1", "2027-01-04"}, err),
+            "Your score of 30 cannot be kept: there is no folder to keep it in.");
+  EXPECT_EQ(err.str(), "veskgame: " + why + "\n");
 }
 
 }  // namespace
