@@ -214,4 +214,43 @@ std::optional<QString> SetAside(const QString& path, const QString& base, std::s
   return std::nullopt;
 }
 
+shell::TextStore::Got KeptText::Read() const {
+  KeptRead got = ReadKept(path_);
+  Got text;
+  text.why = std::move(got.why);
+  switch (got.kind) {
+    case KeptRead::Kind::Missing:
+      text.kind = Got::Kind::Missing;
+      break;
+    case KeptRead::Kind::Read:
+      text.kind = Got::Kind::Read;
+      text.bytes = std::move(got.bytes);
+      break;
+    case KeptRead::Kind::NotAFile:
+    case KeptRead::Kind::Unreadable:
+      text.kind = Got::Kind::Unusable;
+      break;
+    case KeptRead::Kind::TooLarge:
+      text.kind = Got::Kind::TooLarge;
+      break;
+  }
+  return text;
+}
+
+bool KeptText::UnderLock(const std::function<void()>& work, std::string& why) {
+  FolderLock lock(path_);
+  if (!lock.Held()) {
+    why = lock.Why();
+    return false;
+  }
+  work();
+  return true;
+}
+
+std::optional<std::string> KeptText::SetAside(std::string& why) {
+  const std::optional<QString> aside = vesk::SetAside(path_, asideName_(path_), why);
+  if (!aside) return std::nullopt;
+  return aside->toStdString();
+}
+
 }  // namespace vesk

@@ -9,9 +9,12 @@
 
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "shell/Stores.h"
 
 namespace vesk {
 
@@ -77,5 +80,24 @@ bool WriteKept(const QString& path, const std::string& bytes, std::string& why);
 // when that name is taken: a copy set aside never replaces another. Gives
 // the name it now has, or nothing with the reason in `why`.
 std::optional<QString> SetAside(const QString& path, const QString& base, std::string& why);
+
+// A kept file as the shell's text store: read, locked, written and set
+// aside by the steps above. `asideName` gives the name a copy set aside
+// starts from.
+class KeptText final : public shell::TextStore {
+ public:
+  KeptText(QString path, std::function<QString(const QString& path)> asideName)
+      : path_(std::move(path)), asideName_(std::move(asideName)) {}
+
+  std::string Name() const override { return path_.toStdString(); }
+  Got Read() const override;
+  bool UnderLock(const std::function<void()>& work, std::string& why) override;
+  bool Write(const std::string& text, std::string& why) override { return WriteKept(path_, text, why); }
+  std::optional<std::string> SetAside(std::string& why) override;
+
+ private:
+  QString path_;
+  std::function<QString(const QString& path)> asideName_;
+};
 
 }  // namespace vesk

@@ -1,35 +1,12 @@
 #include "app/Scores.h"
 
+#include <QDate>
 #include <QDateTime>
-#include <algorithm>
-#include <charconv>
-#include <cstdio>
-#include <regex>
-#include <sstream>
+#include <memory>
 
 #include "app/KeptFile.h"
 
 namespace vesk {
-namespace {
-
-const char kHeader[] = "veskgame scores 1";
-
-std::string Utf8(const QString& text) { return text.toStdString(); }
-
-std::optional<std::int32_t> ParseScore(const std::string& text) {
-  std::int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || at != end) return std::nullopt;
-  return value;
-}
-
-bool IsDate(const std::string& text) {
-  static const std::regex date(R"(\d{4}-\d{2}-\d{2})");
-  return std::regex_match(text, date);
-}
-
-}  // namespace
 
 std::optional<QString> ScoreTable::DefaultPath() {
   const std::optional<QString> folder = XdgFolder("XDG_DATA_HOME", ".local/share");
@@ -37,172 +14,18 @@ std::optional<QString> ScoreTable::DefaultPath() {
   return *folder + QStringLiteral("/veskgame/scores");
 }
 
-std::optional<std::vector<ScoreEntry>> ScoreTable::Parse(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  if (!std::getline(lines, line) || line != kHeader) return std::nullopt;
-  std::vector<ScoreEntry> entries;
-  while (std::getline(lines, line)) {
-    // score TAB level TAB date
-    const std::size_t first = line.find('\t');
-    const std::size_t last = line.rfind('\t');
-    if (first == std::string::npos || first == last) return std::nullopt;
-    ScoreEntry entry;
-    const std::optional<std::int32_t> score = ParseScore(line.substr(0, first));
-    entry.level = line.substr(first + 1, last - first - 1);
-    entry.date = line.substr(last + 1);
-    if (!score || entry.level.empty() || !IsDate(entry.date)) return std::nullopt;
-    entry.score = *score;
-    entries.push_back(entry);
-  }
-  if (entries.size() > kSize) return std::nullopt;
-  if (!std::is_sorted(entries.begin(), entries.end(),
-                      [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; }))
-    return std::nullopt;
-  return entries;
-}
-
-std::string ScoreTable::Format(const std::vector<ScoreEntry>& entries) {
-  std::string text = std::string(kHeader) + "\n";
-  for (const ScoreEntry& entry : entries)
-    text += std::to_string(entry.score) + "\t" + entry.level + "\t" + entry.date + "\n";
-  return text;
-}
-
-namespace {
-
-QString AsideName(const QString& path) {
-  return path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-}
-
-// The table the file holds, or why it holds none; `spoilt` says what is
-// wrong with a file to be set aside.
-std::optional<std::vector<ScoreEntry>> Interpret(const QString& path, const KeptRead& got, std::string& spoilt) {
-  switch (got.kind) {
-    case KeptRead::Kind::Missing:
-      return std::vector<ScoreEntry>();
-    case KeptRead::Kind::NotAFile:
-    case KeptRead::Kind::Unreadable:
-      return std::nullopt;
-    case KeptRead::Kind::TooLarge:
-      spoilt = got.why;
-      return std::nullopt;
-    case KeptRead::Kind::Read:
-      break;
-  }
-  std::optional<std::vector<ScoreEntry>> entries = ScoreTable::Parse(got.bytes);
-  if (!entries) spoilt = Utf8(path) + " is no score table";
-  return entries;
-}
-
-}  // namespace
-
 ScoreTable ScoreTable::Load(std::ostream& err, const std::optional<QString>& path) {
+  std::shared_ptr<shell::TextStore> store;
+  if (path)
+    store = std::make_shared<KeptText>(*path, [](const QString& kept) {
+      return kept + QStringLiteral(".corrupt-") +
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    });
   ScoreTable table;
-  table.path_ = path;
-  if (!path) {
-    table.unkept_ = "there is no folder to keep it in";
-    table.said_ = true;
-    return table;
-  }
-  const auto unkept = [&](const std::string& why) {
-    table.unkept_ = why;
-    table.said_ = true;
-    err << "veskgame: " << why << "; the scores are not kept\n";
-    return table;
-  };
-  // One read at the start; the lock only when something is to be set aside.
-  KeptRead got = ReadKept(*path);
-  std::string spoilt;
-  if (std::optional<std::vector<ScoreEntry>> entries = Interpret(*path, got, spoilt)) {
-    table.entries_ = std::move(*entries);
-    return table;
-  }
-  if (spoilt.empty()) return unkept(got.why);
-  FolderLock lock(*path);
-  if (!lock.Held()) return unkept(spoilt + ", and cannot be set aside: " + lock.Why());
-  // Another game may have written a sound table since.
-  got = ReadKept(*path);
-  spoilt.clear();
-  if (std::optional<std::vector<ScoreEntry>> entries = Interpret(*path, got, spoilt)) {
-    table.entries_ = std::move(*entries);
-    return table;
-  }
-  if (spoilt.empty()) return unkept(got.why);
-  std::string why;
-  if (const std::optional<QString> aside = SetAside(*path, AsideName(*path), why)) {
-    err << "veskgame: " << spoilt << "; kept as " << Utf8(*aside) << "\n";
-    return table;
-  }
-  return unkept(spoilt + ", and cannot be set aside: " + why);
+  table.book_ = shell::ScoreBook::Load(err, std::move(store));
+  return table;
 }
 
-bool ScoreTable::Enter(const ScoreEntry& entry) {
-  const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry,
-                                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
-  if (static_cast<std::size_t>(at - entries_.begin()) >= kSize) return false;
-  entries_.insert(at, entry);
-  if (entries_.size() > kSize) entries_.resize(kSize);
-  return true;
-}
-
-bool ScoreTable::Write(const ScoreEntry& entry, std::ostream& err, std::string& why) {
-  if (unkept_ || !path_) {
-    why = unkept_.value_or("there is no folder to keep it in");
-    return false;
-  }
-  FolderLock lock(*path_);
-  if (!lock.Held()) {
-    why = lock.Why();
-    return false;
-  }
-  const KeptRead got = ReadKept(*path_);
-  std::string spoilt;
-  std::optional<std::vector<ScoreEntry>> entries = Interpret(*path_, got, spoilt);
-  if (!entries && spoilt.empty()) {
-    why = got.why;
-    return false;
-  }
-  if (!entries) {
-    const std::optional<QString> aside = SetAside(*path_, AsideName(*path_), why);
-    if (!aside) {
-      why = spoilt + ", and cannot be set aside: " + why;
-      return false;
-    }
-    err << "veskgame: " << spoilt << "; kept as " << Utf8(*aside) << "\n";
-    entries.emplace();
-  }
-  ScoreTable now;
-  now.entries_ = std::move(*entries);
-  const bool made = now.Enter(entry);
-  entries_ = now.entries_;
-  if (!made) return true;
-  return WriteKept(*path_, Format(entries_), why);
-}
-
-std::optional<std::string> ScoreTable::Keep(const ScoreEntry& entry, std::ostream& err) {
-  std::string why;
-  if (Write(entry, err, why)) return std::nullopt;
-  if (!said_) err << "veskgame: " << why << "\n";
-  said_ = true;
-  if (toldPlayer_) return std::nullopt;
-  toldPlayer_ = true;
-  return "Your score of " + std::to_string(entry.score) + " cannot be kept: " + why + ".";
-}
-
-std::string ScoreTable::Text() const {
-  if (entries_.empty()) return "No scores yet.\n";
-  std::string text;
-  char line[128];
-  std::snprintf(line, sizeof line, "%2s  %11s  %-16s  %s\n", "#", "Score", "Level", "Date");
-  text += line;
-  int rank = 0;
-  for (const ScoreEntry& entry : entries_) {
-    std::snprintf(line, sizeof line, "%2d  %11d  %-16s  %s\n", ++rank, static_cast<int>(entry.score),
-                  entry.level.c_str(), entry.date.c_str());
-    text += line;
-  }
-  return text;
-}
+std::string SystemCalendar::Today() const { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
 
 }  // namespace vesk

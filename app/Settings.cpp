@@ -224,4 +224,10 @@ bool Settings::Write(What what, std::string& why) {
   return WriteKept(*path_, conf.Text(), why);
 }
 
+std::vector<std::string> KeptPasswords::Passwords() const {
+  std::vector<std::string> passwords;
+  for (const QString& password : settings_.Passwords()) passwords.push_back(Utf8(password));
+  return passwords;
+}
+
 }  // namespace vesk

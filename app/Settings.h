@@ -16,8 +16,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/qt/WindowControls.h"
+#include "shell/Stores.h"
 
 namespace vesk {
 
@@ -60,6 +62,19 @@ class Settings {
   WindowPlacement placement_;
   QStringList passwords_;
   QSet<QString> known_;
+};
+
+// The passwords of the settings file as the shell's store.
+class KeptPasswords final : public shell::PasswordStore {
+ public:
+  explicit KeptPasswords(Settings& settings) : settings_(settings) {}
+  std::vector<std::string> Passwords() const override;
+  std::optional<std::string> AddPassword(const std::string& password) override {
+    return settings_.AddPassword(QString::fromStdString(password));
+  }
+
+ private:
+  Settings& settings_;
 };
 
 }  // namespace vesk

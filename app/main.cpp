@@ -1,6 +1,5 @@
 // The entry point: the application object, the main window, the loop.
 #include <QApplication>
-#include <QDate>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AppIcon.h"
 #include "app/BenchMode.h"
@@ -24,6 +24,7 @@
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
 #include "platform/qt/WindowControls.h"
+#include "shell/Keeper.h"
 
 namespace {
 
@@ -52,42 +53,11 @@ class GameApplication final : public QApplication {
   }
 };
 
-// Keeps what the game tells: the passwords, and the score of a game that
-// ends, with the level it reached. A replay is not the player's game, so it
-// keeps nothing (unless a test asks for its score). What cannot be kept is
-// told in the window, once.
-class GameKeeper final : public vesk::GameEvents {
- public:
-  GameKeeper(vesk::QtBackend& backend, vesk::Settings& settings, vesk::ScoreTable& scores, bool replayEntersScores)
-      : backend_(backend), settings_(settings), scores_(scores), replayEntersScores_(replayEntersScores) {
-    backend.SetCompletions([&settings](const std::string& caption) {
-      return caption == "Enter password" ? settings.Passwords() : QStringList();
-    });
-  }
-  ~GameKeeper() override { backend_.SetCompletions(nullptr); }
-
-  void PasswordTold(const std::string& password) override {
-    if (backend_.Scripted()) return;
-    if (const std::optional<std::string> lost = settings_.AddPassword(QString::fromStdString(password)))
-      ShowError(*lost);
-  }
-  void LevelEntered(const std::string& level) override { level_ = level; }
-  void GameOver(std::int32_t score) override { Keep(score); }
-  void LastLevelBeaten(std::int32_t score) override { Keep(score); }
-
- private:
-  void Keep(std::int32_t score) {
-    if (backend_.Scripted() && !replayEntersScores_) return;
-    const std::string date = QDate::currentDate().toString(Qt::ISODate).toStdString();
-    if (const std::optional<std::string> lost = scores_.Keep({score, level_, date}, std::cerr)) ShowError(*lost);
-  }
-
-  vesk::QtBackend& backend_;
-  vesk::Settings& settings_;
-  vesk::ScoreTable& scores_;
-  const bool replayEntersScores_;
-  std::string level_ = "Start";  // where the hero stands
-};
+QStringList QtStrings(const std::vector<std::string>& strings) {
+  QStringList list;
+  for (const std::string& each : strings) list << QString::fromStdString(each);
+  return list;
+}
 
 }  // namespace
 
@@ -159,7 +129,17 @@ int main(int argc, char* argv[]) {
   vesk::SayWhatIsNotKept(std::cerr, settingsPath.has_value(), scoresPath.has_value());
   vesk::Settings settings(std::cerr, settingsPath);
   vesk::ScoreTable scores = vesk::ScoreTable::Load(std::cerr, scoresPath);
-  GameKeeper keeper(backend, settings, scores, replayEntersScores);
+  vesk::KeptPasswords keptPasswords(settings);
+  vesk::shell::BookScores keptScores(scores.Book(), std::cerr);
+  const vesk::SystemCalendar calendar;
+  vesk::shell::Keeper keeper(keptPasswords, keptScores, calendar,
+                             {[&backend] { return backend.Scripted(); }, ShowError}, replayEntersScores);
+  backend.SetCompletions([&keeper](const std::string& caption) { return QtStrings(keeper.Completions(caption)); });
+  // The backend asks the keeper no more once it is gone, whichever way main ends.
+  const struct Unhook {
+    vesk::QtBackend& backend;
+    ~Unhook() { backend.SetCompletions(nullptr); }
+  } unhook{backend};
   form->Events = &keeper;
   vesk::WindowControls& controls = *backend.Controls();
   controls.Restore(settings.Placement());

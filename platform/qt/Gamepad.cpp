@@ -17,12 +17,57 @@
 #include <cstdlib>
 #include <vector>
 
+#include "shell/PadMap.h"
+
 namespace vesk {
 namespace {
 
-// Bits of the arrow keys, in the order of the keys below.
-enum Direction : unsigned { kLeft = 1, kRight = 2, kUp = 4, kDown = 8 };
-constexpr Qt::Key kArrowKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+// The keys a pad's meaning is sent as.
+Qt::Key QtKeyOf(shell::Key key) {
+  switch (key) {
+    case shell::Key::Left:
+      return Qt::Key_Left;
+    case shell::Key::Right:
+      return Qt::Key_Right;
+    case shell::Key::Up:
+      return Qt::Key_Up;
+    case shell::Key::Down:
+      return Qt::Key_Down;
+    case shell::Key::Enter:
+      return Qt::Key_Return;
+    case shell::Key::Escape:
+      return Qt::Key_Escape;
+    default:
+      return Qt::Key_unknown;
+  }
+}
+
+shell::PadButton PadButtonOf(int button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return shell::PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return shell::PadButton::DpadRight;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return shell::PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return shell::PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_A:
+      return shell::PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return shell::PadButton::B;
+    case SDL_CONTROLLER_BUTTON_START:
+      return shell::PadButton::Start;
+    default:
+      return shell::PadButton::Other;
+  }
+}
+
+shell::PadAxis PadAxisOf(int axis) {
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) return shell::PadAxis::LeftX;
+  if (axis == SDL_CONTROLLER_AXIS_LEFTY) return shell::PadAxis::LeftY;
+  return shell::PadAxis::Other;
+}
 
 // SDL's virtual pads have no device node to wake us: while one is open, the
 // pads are read this often, and once they have been still for a while, less
@@ -426,60 +471,30 @@ void Gamepad::Button(int instance, int button, bool down) {
   const auto found = pads_.find(instance);
   if (found == pads_.end()) return;
   Pad& pad = found->second;
-  unsigned bit = 0;
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      bit = kLeft;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      bit = kRight;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      bit = kUp;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      bit = kDown;
-      break;
-    case SDL_CONTROLLER_BUTTON_A:
-    case SDL_CONTROLLER_BUTTON_START:
-      pending_.emplace_back(Qt::Key_Return, down);
-      return;
-    case SDL_CONTROLLER_BUTTON_B:
-      pending_.emplace_back(Qt::Key_Escape, down);
-      return;
-    default:
-      return;
+  const shell::PadMeaning meaning = shell::MeaningOf(PadButtonOf(button));
+  if (meaning.key != shell::Key::Other) {
+    pending_.emplace_back(QtKeyOf(meaning.key), down);
+    return;
   }
-  pad.directions = down ? pad.directions | bit : pad.directions & ~bit;
+  if (!meaning.direction) return;
+  pad.directions = down ? pad.directions | meaning.direction : pad.directions & ~meaning.direction;
   Follow();
 }
 
 void Gamepad::Axis(int instance, int axis, int value) {
   const auto found = pads_.find(instance);
   if (found == pads_.end()) return;
+  const shell::PadAxis which = PadAxisOf(axis);
+  if (which == shell::PadAxis::Other) return;
   Pad& pad = found->second;
-  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-    pad.stick &= ~(kLeft | kRight);
-    if (value <= -kDeadZone) pad.stick |= kLeft;
-    if (value >= kDeadZone) pad.stick |= kRight;
-  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-    pad.stick &= ~(kUp | kDown);
-    if (value <= -kDeadZone) pad.stick |= kUp;
-    if (value >= kDeadZone) pad.stick |= kDown;
-  } else {
-    return;
-  }
+  pad.stick = shell::StickDirections(pad.stick, which, value);
   Follow();
 }
 
 void Gamepad::Follow() {
   unsigned wanted = 0;
   for (const auto& [instance, pad] : pads_) wanted |= pad.directions | pad.stick;
-  for (int i = 0; i < 4; ++i) {
-    const unsigned bit = 1u << i;
-    if ((wanted & bit) == (held_ & bit)) continue;
-    pending_.emplace_back(kArrowKeys[i], (wanted & bit) != 0);
-  }
+  for (const auto& [key, down] : shell::ArrowChanges(held_, wanted)) pending_.emplace_back(QtKeyOf(key), down);
   held_ = wanted;
 }
 

@@ -1,7 +1,6 @@
 // Gamepads, through SDL's game-controller API: events only, no SDL window.
-// A pad plays as the keyboard does: the D-pad and the left stick (past a
-// dead zone) press and release the arrow keys, A and Start press Enter and
-// B presses Escape, each sent as a key event to the widget with the focus
+// A pad plays as the keyboard does, by the shell's mapping of its buttons
+// to keys (shell/PadMap.h), each key sent as a key event to the widget with the focus
 // (the game's window, or the box that is open). So the game, its clock's
 // key polls and a recording see exactly what the same keys give.
 //
@@ -22,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "shell/PadMap.h"
 
 namespace vesk {
 
@@ -62,7 +63,7 @@ class Gamepad final {
   void Poll();
 
   // How far (of 32767) the stick must lean to count.
-  static constexpr int kDeadZone = 12000;
+  static constexpr int kDeadZone = shell::kPadDeadZone;
 
   // Whether an input device's key capabilities, as the kernel lists them
   // (hexadecimal words, the highest first), include a joystick's or a

@@ -12,65 +12,54 @@
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
+#include "shell/Scaling.h"
 
 namespace vesk {
 namespace {
 
 const QString kTitle = QStringLiteral("VeskGame");
 
-enum class Command { None, Quit, ZoomIn, ZoomOut, ZoomReset, FullScreen, LeaveFullScreen, Pause, Resume, Help, Scores };
-
-Command CommandOf(const QKeyEvent& key, bool paused, bool fullScreen) {
-  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-  const bool control = modifiers == Qt::ControlModifier;
-  const bool plain = modifiers == Qt::NoModifier;
-  switch (key.key()) {
+shell::Key ShellKeyOf(int key) {
+  switch (key) {
     case Qt::Key_Q:
-      return control ? Command::Quit : Command::None;
+      return shell::Key::Q;
     case Qt::Key_Plus:
+      return shell::Key::Plus;
     case Qt::Key_Equal:
-      return control ? Command::ZoomIn : Command::None;
+      return shell::Key::Equal;
     case Qt::Key_Minus:
-      return control ? Command::ZoomOut : Command::None;
+      return shell::Key::Minus;
     case Qt::Key_0:
-      return control ? Command::ZoomReset : Command::None;
-    case Qt::Key_F11:
-      return plain ? Command::FullScreen : Command::None;
-    case Qt::Key_Escape:
-      return plain && fullScreen ? Command::LeaveFullScreen : Command::None;
-    case Qt::Key_P:
-    case Qt::Key_Pause:
-      return plain ? Command::Pause : Command::None;
-    case Qt::Key_Space:
-      return plain && paused ? Command::Resume : Command::None;
+      return shell::Key::Zero;
     case Qt::Key_F1:
-      return plain ? Command::Help : Command::None;
+      return shell::Key::F1;
     case Qt::Key_F2:
-      return plain ? Command::Scores : Command::None;
+      return shell::Key::F2;
+    case Qt::Key_F11:
+      return shell::Key::F11;
+    case Qt::Key_Escape:
+      return shell::Key::Escape;
+    case Qt::Key_P:
+      return shell::Key::P;
+    case Qt::Key_Pause:
+      return shell::Key::Pause;
+    case Qt::Key_Space:
+      return shell::Key::Space;
     default:
-      return Command::None;
+      return shell::Key::Other;
   }
 }
 
-}  // namespace
-
-QString ControlsHelpText() {
-  return QStringLiteral(
-      "Arrow keys: move Vesk (a held key keeps walking)\n"
-      "W, A, S, D: move the second hero\n"
-      "Mouse: click a line of the start menu\n"
-      "Enter / Escape: answer a box\n"
-      "\n"
-      "P or Pause: pause; P, Pause or Space: go on\n"
-      "F11: fullscreen (F11 or Escape leaves it)\n"
-      "Ctrl+Plus / Ctrl+Minus: a larger / smaller window\n"
-      "Ctrl+0: the window's own size again\n"
-      "F1: this help\n"
-      "F2: the high scores\n"
-      "Ctrl+Q: quit\n"
-      "\n"
-      "A gamepad: D-pad or left stick to move, A or Start as Enter, B as Escape.");
+shell::KeyEvent ShellKeyEvent(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  return {ShellKeyOf(key.key()),
+          modifiers == Qt::NoModifier        ? shell::Modifiers::None
+          : modifiers == Qt::ControlModifier ? shell::Modifiers::Control
+                                             : shell::Modifiers::Other,
+          key.type() == QEvent::KeyPress, key.isAutoRepeat()};
 }
+
+}  // namespace
 
 WindowControls::WindowControls(SceneWidget& window, QtBackend& backend) : window_(window), backend_(backend) {
   window_.installEventFilter(this);
@@ -94,7 +83,7 @@ QSize WindowControls::Room() const {
 }
 
 int WindowControls::DefaultScaleNow() const {
-  return DefaultScale(window_.Scale().Scene(), Room(), window_.devicePixelRatioF());
+  return vesk::DefaultScale(window_.Scale().Scene(), Room(), window_.devicePixelRatioF());
 }
 
 int WindowControls::LargestScaleNow() const { return LargestFittingScale(window_.Scale().Scene(), Room()); }
@@ -116,14 +105,11 @@ void WindowControls::SetScale(int scale) {
   }
 }
 
-void WindowControls::ZoomIn() {
-  const int scale = window_.Scale().Scale();
-  if (scale < LargestScaleNow()) SetScale(scale + 1);
-}
+void WindowControls::ZoomIn() { comforts_.Perform(shell::Comfort::ZoomIn); }
 
-void WindowControls::ZoomOut() { SetScale(std::max(1, window_.Scale().Scale() - 1)); }
+void WindowControls::ZoomOut() { comforts_.Perform(shell::Comfort::ZoomOut); }
 
-void WindowControls::ZoomReset() { SetScale(DefaultScaleNow()); }
+void WindowControls::ZoomReset() { comforts_.Perform(shell::Comfort::ZoomReset); }
 
 void WindowControls::SetFullScreen(bool fullScreen) {
   if (fullScreen == window_.Scale().Filling()) return;
@@ -151,18 +137,36 @@ void WindowControls::SetFullScreen(bool fullScreen) {
   window_.update();
 }
 
-void WindowControls::TogglePause() { backend_.SetPaused(!backend_.Paused()); }
+void WindowControls::TogglePause() { comforts_.Perform(shell::Comfort::Pause); }
 
-void WindowControls::ShowHelp() {
-  QMessageBox box(QMessageBox::Information, kTitle, ControlsHelpText(), QMessageBox::Ok, &window_);
+void WindowControls::ShowHelp() { comforts_.Perform(shell::Comfort::Help); }
+
+void WindowControls::ShowScores() { comforts_.Perform(shell::Comfort::Scores); }
+
+void WindowControls::SetScoreText(std::function<QString()> text) {
+  comforts_.SetScoreText(text ? std::function<std::string()>([text = std::move(text)] { return text().toStdString(); })
+                              : std::function<std::string()>());
+}
+
+bool WindowControls::Paused() const { return backend_.Paused(); }
+
+void WindowControls::SetPaused(bool paused) { backend_.SetPaused(paused); }
+
+bool WindowControls::FullScreen() const { return window_.Scale().Filling(); }
+
+int WindowControls::Scale() const { return window_.Scale().Scale(); }
+
+void WindowControls::Quit() { window_.close(); }
+
+void WindowControls::ShowHelpBox(const std::string& text) {
+  QMessageBox box(QMessageBox::Information, kTitle, QString::fromStdString(text), QMessageBox::Ok, &window_);
   box.setWindowTitle(QStringLiteral("VeskGame: controls"));
   box.exec();
 }
 
-void WindowControls::ShowScores() {
-  const QString text = scoreText_ ? scoreText_() : QString();
-  QMessageBox box(QMessageBox::Information, QStringLiteral("VeskGame: high scores"),
-                  text.isEmpty() ? QStringLiteral("No scores yet.") : text, QMessageBox::Ok, &window_);
+void WindowControls::ShowScoreBox(const std::string& text) {
+  QMessageBox box(QMessageBox::Information, QStringLiteral("VeskGame: high scores"), QString::fromStdString(text),
+                  QMessageBox::Ok, &window_);
   // The table's columns line up in a fixed-pitch face.
   box.setTextFormat(Qt::PlainText);
   QFont fixed = box.font();
@@ -175,7 +179,7 @@ void WindowControls::ShowScores() {
 void WindowControls::Restore(const WindowPlacement& placement) {
   WindowScale& scale = window_.Scale();
   const int largest = LargestScaleNow();
-  scale.SetScale(placement.scale >= 1 && placement.scale <= largest ? placement.scale : DefaultScaleNow());
+  scale.SetScale(shell::RestoredScale(placement.scale, largest, DefaultScaleNow()));
   window_.ApplyScale();
   const QScreen* screen = Screen();
   QPoint position = screen ? WindowPosition(window_.frameGeometry().size(), screen->availableGeometry())
@@ -238,45 +242,7 @@ bool WindowControls::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-  const auto& key = static_cast<const QKeyEvent&>(*event);
-  const Command command = CommandOf(key, backend_.Paused(), window_.Scale().Filling());
-  if (command == Command::None) return false;
-  if (event->type() == QEvent::KeyRelease || key.isAutoRepeat()) return true;
-  switch (command) {
-    case Command::Quit:
-      window_.close();
-      break;
-    case Command::ZoomIn:
-      ZoomIn();
-      break;
-    case Command::ZoomOut:
-      ZoomOut();
-      break;
-    case Command::ZoomReset:
-      ZoomReset();
-      break;
-    case Command::FullScreen:
-      SetFullScreen(!window_.Scale().Filling());
-      break;
-    case Command::LeaveFullScreen:
-      SetFullScreen(false);
-      break;
-    case Command::Pause:
-      TogglePause();
-      break;
-    case Command::Resume:
-      backend_.SetPaused(false);
-      break;
-    case Command::Help:
-      ShowHelp();
-      break;
-    case Command::Scores:
-      ShowScores();
-      break;
-    case Command::None:
-      break;
-  }
-  return true;
+  return comforts_.Key(ShellKeyEvent(static_cast<const QKeyEvent&>(*event)));
 }
 
 }  // namespace vesk

@@ -1,7 +1,6 @@
-// The window's own keys, which the game never sees: scale (Ctrl+Plus,
-// Ctrl+Minus, Ctrl+0), fullscreen (F11, Escape to leave), pause (P, Pause;
-// Space also goes on), help (F1), the score table (F2) and quit (Ctrl+Q).
-// They act on the window and the clocks only, never on a game object.
+// The window's side of the shell's comforts (shell/Comforts.h): its keys
+// read as the shell's, and what they ask done to the window and the clocks,
+// never to a game object.
 #pragma once
 
 #include <QObject>
@@ -9,6 +8,8 @@
 #include <QSize>
 #include <functional>
 #include <string>
+
+#include "shell/Comforts.h"
 
 class QKeyEvent;
 class QScreen;
@@ -26,10 +27,7 @@ struct WindowPlacement {
   bool fullScreen = false;
 };
 
-// The text of the help box: every key and the mouse.
-QString ControlsHelpText();
-
-class WindowControls final : public QObject {
+class WindowControls final : public QObject, private shell::ComfortHost {
  public:
   // Watches `window`'s keys and state; the backend pauses the clocks.
   WindowControls(SceneWidget& window, QtBackend& backend);
@@ -42,13 +40,13 @@ class WindowControls final : public QObject {
   WindowPlacement Placement() const;
 
   // The score table's text for F2, asked each time.
-  void SetScoreText(std::function<QString()> text) { scoreText_ = std::move(text); }
+  void SetScoreText(std::function<QString()> text);
 
   // The actions behind the keys.
   void ZoomIn();
   void ZoomOut();
   void ZoomReset();
-  void SetFullScreen(bool fullScreen);
+  void SetFullScreen(bool fullScreen) override;
   void TogglePause();
   void ShowHelp();
   void ShowScores();
@@ -63,11 +61,21 @@ class WindowControls final : public QObject {
   // The screen's available area in device pixels, less the window's frame.
   QSize Room() const;
   QScreen* Screen() const;
-  void SetScale(int scale);
+
+  bool Paused() const override;
+  void SetPaused(bool paused) override;
+  bool FullScreen() const override;
+  int Scale() const override;
+  int LargestScale() const override { return LargestScaleNow(); }
+  int DefaultScale() const override { return DefaultScaleNow(); }
+  void SetScale(int scale) override;
+  void ShowHelpBox(const std::string& text) override;
+  void ShowScoreBox(const std::string& text) override;
+  void Quit() override;
 
   SceneWidget& window_;
   QtBackend& backend_;
-  std::function<QString()> scoreText_;
+  shell::Comforts comforts_{*this};
   QPoint normalPosition_;  // of the frame, before fullscreen
   bool havePosition_ = false;
   bool shown_ = false;

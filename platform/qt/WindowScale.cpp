@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/Scaling.h"
+
 namespace vesk {
 namespace {
 
@@ -19,13 +21,11 @@ int FloorDiv(int value, int divisor) { return value >= 0 ? value / divisor : -((
 }  // namespace
 
 int LargestFittingScale(QSize scene, QSize room) {
-  if (scene.width() <= 0 || scene.height() <= 0) return 1;
-  return std::max(1, std::min(room.width() / scene.width(), room.height() / scene.height()));
+  return shell::LargestFittingScale({scene.width(), scene.height()}, {room.width(), room.height()});
 }
 
 int DefaultScale(QSize scene, QSize available, double desktopScale) {
-  const long rounded = std::lround(std::isfinite(desktopScale) ? std::clamp(desktopScale, 1.0, 64.0) : 1.0);
-  return std::max(1, std::min(static_cast<int>(rounded), LargestFittingScale(scene, available)));
+  return shell::DefaultScale({scene.width(), scene.height()}, {available.width(), available.height()}, desktopScale);
 }
 
 int LogicalLength(int device, double ratio) {

@@ -19,10 +19,8 @@ class QPainter;
 
 namespace vesk {
 
-// The largest whole k (at least 1) at which `scene` fits into `room`.
+// The shell's scaling policy (shell/Scaling.h) in Qt's sizes.
 int LargestFittingScale(QSize scene, QSize room);
-// The scale a window opens at: the largest that fits the screen's available
-// area, never above the desktop's scale rounded to the nearest whole number.
 int DefaultScale(QSize scene, QSize available, double desktopScale);
 // The logical length whose device length Qt makes `device` (it rounds
 // length x ratio), or the least logical length that covers it when no
