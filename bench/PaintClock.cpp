@@ -1,6 +1,5 @@
 #include "bench/PaintClock.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <utility>
@@ -12,14 +11,13 @@ PaintClock::PaintClock(QWidget& widget, Told told) : QObject(&widget), told_(std
 }
 
 bool PaintClock::eventFilter(QObject* watched, QEvent* event) {
-  if (delivering_ || watched != parent() || event->type() != QEvent::Paint) return false;
-  // Delivered here, inside the paint the window system asked for, so the
-  // widget paints exactly as it would without the filter.
-  delivering_ = true;
+  if (watched != parent() || event->type() != QEvent::Paint) return false;
+  // Handed to the widget here, inside the paint Qt is delivering, so it
+  // paints exactly as it would without the filter; the clock reads only the
+  // widget's own handling.
   const Clock::time_point begin = Clock::now();
-  QCoreApplication::sendEvent(watched, event);
+  watched->event(event);
   const Clock::time_point end = Clock::now();
-  delivering_ = false;
   told_(begin, end);
   return true;
 }

@@ -1,5 +1,5 @@
-// Times each paint of a widget from outside it: an event filter that
-// delivers the widget's paint events itself, between two clock readings.
+// Times each paint of a widget from outside it: an event filter that hands
+// the widget its paint events itself, between two clock readings.
 #pragma once
 
 #include <QObject>
@@ -23,7 +23,6 @@ class PaintClock final : public QObject {
 
  private:
   Told told_;
-  bool delivering_ = false;
 };
 
 }  // namespace vesk
