@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
