@@ -56,10 +56,11 @@ CommandLine::CommandLine()
   parser_.addOption(QCommandLineOption(QStringLiteral("passwords"),
                                        QStringLiteral("List the passwords the game has told you, and exit.")));
   parser_.addOption(QCommandLineOption(QStringLiteral("scores"), QStringLiteral("Print the high scores, and exit.")));
-  // For the tests: a replayed game that ends enters the score table too.
-  QCommandLineOption replayScores(QStringLiteral("replay-enters-scores"));
-  replayScores.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser_.addOption(replayScores);
+  // A test switch, not a player's, so hidden from --help: a replayed game
+  // that ends enters the score table too, for tests of the table.
+  QCommandLineOption testSwitchReplayEntersScores(QStringLiteral("replay-enters-scores"));
+  testSwitchReplayEntersScores.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser_.addOption(testSwitchReplayEntersScores);
   parser_.addOption(QCommandLineOption(
       QStringLiteral("any-version"),
       QStringLiteral("Replay a recording even when another version of the game, with another description, made it.")));

@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppIcon.h"
-#include "app/BenchMode.h"
 #include "app/CommandLine.h"
 #include "app/KeptFile.h"
+#include "app/LaunchHooks.h"
 #include "app/Replay.h"
 #include "app/Scores.h"
 #include "app/Settings.h"
@@ -62,7 +63,7 @@ QStringList QtStrings(const std::vector<std::string>& strings) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  vesk::BenchMode bench;  // first: its clock starts with main()
+  const std::unique_ptr<vesk::LaunchHooks> hooks = vesk::MakeLaunchHooks();  // first: a clock may start here
   // Before the application object: --help and --version need no display.
   vesk::CommandLine commandLine;
   if (const std::optional<int> status = commandLine.Parse(vesk::ArgumentList(argc, argv), std::cout, std::cerr)) {
@@ -98,7 +99,7 @@ int main(int argc, char* argv[]) {
   std::optional<vesk::DisplayStartGuard> starting(std::in_place, "veskgame");
   GameApplication app(argc, argv);
   starting.reset();
-  bench.ApplicationCreated();
+  hooks->ApplicationCreated();
   QApplication::setApplicationName(kTitle);
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.veskgame.veskgame"));
 
@@ -147,7 +148,7 @@ int main(int argc, char* argv[]) {
   // Looking for gamepads can wait until the first frame is shown.
   std::optional<vesk::Gamepad> gamepad;
   window.AfterFirstPaint([&gamepad] { gamepad.emplace(); });
-  if (!bench.WindowBuilt(backend, *form, window)) return 2;
+  if (!hooks->WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
   {
     vesk::ReplaySession session(std::move(replay), backend, *form);
@@ -156,7 +157,7 @@ int main(int argc, char* argv[]) {
     // be sent to the window system again for each box.
     vesk::GiveGameIcon(window);
     window.show();
-    bench.WindowShown();
+    hooks->WindowShown();
     window.activateWindow();
     session.Start();
     app.exec();

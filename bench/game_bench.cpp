@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/ExtraWalls.h"
+#include "bench/ExtraWalls.h"
 #include "game/Unit1.h"
 #include "levels/CompiledRecords.h"
 #include "platform/Properties.h"
@@ -334,7 +334,7 @@ BENCHMARK(RebuildSceneList)->UseManualTime()->Iterations(300);
 
 // ---- Growth: level 4 with N more walls, beside level 4 as it is ------------
 //
-// The walls are made as BENCH_EXTRA_WALLS makes them (app/ExtraWalls), clear
+// The walls are made as BENCH_EXTRA_WALLS makes them (bench/ExtraWalls), clear
 // of the hero and his steps; the game without them runs in turn with the
 // game with them, and x_none is the ratio of their medians.
 

@@ -23,6 +23,7 @@
 #include "BitmapBytes.h"
 #include "FontField.h"
 #include "OffscreenApplication.h"
+#include "bench/PaintClock.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
 #include "kit/VeskTrigger.h"
@@ -198,7 +199,7 @@ TEST_F(GameWindow, RepaintsAfterAnEntryThatChangedSomethingAndOnlyThen) {
 
 TEST_F(GameWindow, GainingOrLosingTheFocusRepaintsNothing) {
   int paints = 0;
-  window->SetPaintObserver([&](auto, auto) { ++paints; });
+  const PaintClock clock(*window, [&](auto, auto) { ++paints; });
   window->show();
   QApplication::processEvents();
   QApplication::processEvents();
@@ -210,7 +211,6 @@ TEST_F(GameWindow, GainingOrLosingTheFocusRepaintsNothing) {
     QApplication::processEvents();
   }
   EXPECT_EQ(paints, shown);
-  window->SetPaintObserver(nullptr);
 }
 
 TEST_F(GameWindow, TheTaskForAfterTheFirstPaintRunsOnceFromTheLoopWhenThatPaintIsDone) {
@@ -218,7 +218,7 @@ TEST_F(GameWindow, TheTaskForAfterTheFirstPaintRunsOnceFromTheLoopWhenThatPaintI
   int ranAfterPaints = -1;  // paints seen when the task ran
   int runs = 0;
   bool ranBeforeFirstPaintEnded = false;
-  window->SetPaintObserver([&](auto, auto) {
+  const PaintClock clock(*window, [&](auto, auto) {
     if (++paints == 1) ranBeforeFirstPaintEnded = runs > 0;
   });
   window->AfterFirstPaint([&] {
@@ -237,7 +237,20 @@ TEST_F(GameWindow, TheTaskForAfterTheFirstPaintRunsOnceFromTheLoopWhenThatPaintI
   window->repaint();
   QApplication::processEvents();
   EXPECT_EQ(runs, 1);
-  window->SetPaintObserver(nullptr);
+}
+
+TEST_F(GameWindow, APaintClockIsToldOfEachPaintAndTheWindowPaintsAsWithoutIt) {
+  window->show();
+  QApplication::processEvents();
+  const QImage without = window->grab().toImage();
+  int paints = 0;
+  {
+    const PaintClock clock(*window, [&](auto, auto) { ++paints; });
+    EXPECT_EQ(window->grab().toImage(), without);
+    EXPECT_EQ(paints, 1);
+  }
+  window->grab();
+  EXPECT_EQ(paints, 1);  // the clock is gone, and with it the filter
 }
 
 TEST_F(GameWindow, TheWindowTakesOverTheFormsTimers) {

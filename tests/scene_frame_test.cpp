@@ -25,7 +25,7 @@
 #include "BitmapBytes.h"
 #include "FontField.h"
 #include "OffscreenApplication.h"
-#include "app/ExtraWalls.h"
+#include "bench/ExtraWalls.h"
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
 #include "kit/VeskWall.h"

@@ -1345,8 +1345,6 @@ bool SceneWidget::event(QEvent* event) {
 }
 
 void SceneWidget::paintEvent(QPaintEvent* event) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point begin = paintObserver_ ? Clock::now() : Clock::time_point();
   {
     if (stale_) {
       // A change no Present has shown yet: what lies outside this paint comes next.
@@ -1361,9 +1359,7 @@ void SceneWidget::paintEvent(QPaintEvent* event) {
       scale_.Present(painter, frame_, DeviceSize(), devicePixelRatioF(), paused_, &exposed);
     }
   }
-  const Clock::time_point end = paintObserver_ ? Clock::now() : Clock::time_point();
   if (afterFirstPaint_) QTimer::singleShot(0, this, std::exchange(afterFirstPaint_, nullptr));
-  if (paintObserver_) paintObserver_(begin, end);
 }
 
 void SceneWidget::keyPressEvent(QKeyEvent* event) { input_.KeyDown(VirtualKeyOf(*event), event->isAutoRepeat()); }

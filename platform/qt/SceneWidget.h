@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -85,12 +84,8 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // its bytes are no bitmap.
   static QImage DecodePicture(const TPicture& picture);
 
-  // Told when each paint of the window began and ended, for measuring it.
-  using PaintObserver =
-      std::function<void(std::chrono::steady_clock::time_point begin, std::chrono::steady_clock::time_point end)>;
-  void SetPaintObserver(PaintObserver observer) { paintObserver_ = std::move(observer); }
   // Run once from the event loop after the first paint, for what that frame
-  // does not need (it is posted before anything a paint observer posts).
+  // does not need (it is posted before anything an event filter posts after the paint).
   void AfterFirstPaint(std::function<void()> task) { afterFirstPaint_ = std::move(task); }
 
   // How the frame is put on the screen (whole scale, fullscreen).
@@ -253,7 +248,6 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   };
   std::deque<NearChildren> near_;
   std::vector<SceneIndex::Id> nearIds_;
-  PaintObserver paintObserver_;
   std::function<void()> afterFirstPaint_;
   WindowScale scale_;
   bool paused_ = false;

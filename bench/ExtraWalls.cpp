@@ -1,4 +1,4 @@
-#include "app/ExtraWalls.h"
+#include "bench/ExtraWalls.h"
 
 #include <algorithm>
 #include <cstdint>

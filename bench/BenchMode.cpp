@@ -1,4 +1,4 @@
-#include "app/BenchMode.h"
+#include "bench/BenchMode.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -13,7 +13,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "app/ExtraWalls.h"
+#include "bench/ExtraWalls.h"
+#include "bench/PaintClock.h"
 #include "game/Unit1.h"
 #include "platform/Services.h"
 #include "platform/qt/QtBackend.h"
@@ -150,7 +151,7 @@ class RouteDialogs final : public IDialogs {
 };
 
 bool Fail(const std::string& panel, const std::string& reason) {
-  std::cerr << "veskgame: BENCH_PANEL=" << panel << ": " << reason << "\n";
+  std::cerr << "veskgame-bench: BENCH_PANEL=" << panel << ": " << reason << "\n";
   return false;
 }
 
@@ -200,6 +201,8 @@ bool AddWallsToPanel(TForm1& form, const std::string& panelName, int count) {
 
 }  // namespace
 
+std::unique_ptr<LaunchHooks> MakeLaunchHooks() { return std::make_unique<BenchMode>(); }
+
 BenchMode::BenchMode() : start_(Clock::now()) {
   exitAfterFirstFrame_ = EnvInt("BENCH_EXIT_AFTER_FIRST_FRAME") == 1;
   frames_ = std::max(0, EnvInt("BENCH_FRAMES"));
@@ -229,7 +232,7 @@ bool BenchMode::WindowBuilt(QtBackend& backend, TForm1& form, SceneWidget& windo
   backend_ = &backend;
   form_ = &form;
   window_ = &window;
-  window.SetPaintObserver([this](Clock::time_point begin, Clock::time_point end) {
+  new PaintClock(window, [this](Clock::time_point begin, Clock::time_point end) {
     ++paints_;
     if (recording_) paintUs_.push_back(UsBetween(begin, end));
     if (paints_ == 1) FirstPaint();

@@ -1,5 +1,5 @@
-// Measuring the real window from outside: with BENCH_* variables set, the
-// game reports its time to the first frame and the cost of its frames on
+// Measuring the real window from outside, in veskgame-bench (the game with
+// these hooks): with BENCH_* variables set, it reports its time to the first frame and the cost of its frames on
 // stdout, in "BENCH ..." lines, and quits by itself.
 //
 //   BENCH_EXIT_AFTER_FIRST_FRAME=1  quit on the first event-loop turn after the first frame
@@ -13,27 +13,24 @@
 //   BENCH_EXTRA_WALLS=N             with BENCH_PANEL: N more walls of 3 x 3 pixels on it,
 //                                   made the way the level's own are, away from the hero
 //
-// With none of them set, nothing is measured, and nothing more runs than
-// reading the clock once and three getenv calls.
+// With none of them set, nothing is measured and the game plays as veskgame.
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "app/LaunchHooks.h"
+
 class QTimer;
 
 namespace vesk {
 
-class QtBackend;
-class SceneWidget;
-class TForm1;
-
-class BenchMode {
+class BenchMode final : public LaunchHooks {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Construct as the very first statement of main(): its clock starts there.
+  // Made as the very first statement of main(): its clock starts there.
   BenchMode();
   BenchMode(const BenchMode&) = delete;
   BenchMode& operator=(const BenchMode&) = delete;
@@ -41,12 +38,12 @@ class BenchMode {
   bool Active() const { return active_; }
 
   // Milestones, in the order main() reaches them.
-  void ApplicationCreated();
+  void ApplicationCreated() override;
   // After the backend attached its window to the form: goes to BENCH_PANEL
   // and starts watching the window's paints. False (with the reason on
   // stderr) when the panel cannot be reached; the game should then end.
-  bool WindowBuilt(QtBackend& backend, TForm1& form, SceneWidget& window);
-  void WindowShown();
+  bool WindowBuilt(QtBackend& backend, TForm1& form, SceneWidget& window) override;
+  void WindowShown() override;
 
  private:
   void FirstPaint();
