@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/Layout.h"
 #include "platform/Classes.h"
 #include "platform/ControlLook.h"
 #include "platform/Controls.h"
@@ -200,11 +201,7 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // The lines of a label's caption, laid out for its font and width; kept
   // until one of those changes.
   struct LabelLayout {
-    std::string caption;
-    std::string fontName;
-    std::int32_t fontHeight = 0;
-    bool bold = false, wrap = false, autoSize = false;
-    std::int32_t width = 0;
+    frontend::LabelLayoutKey key;
     std::vector<QString> lines;
     QFont font;      // narrowed where the stand-in face runs wider
     int height = 0;  // of the rectangle the label draws in
