@@ -1205,6 +1205,29 @@ TLabel* SceneWidget::ClickableLabelAt(const TForm& form, QPoint point) {
   return frontend::ClickableLabelAt(form, point.x(), point.y(), heights);
 }
 
+class SceneWidget::LaidOutHeights final : public frontend::ILabelHeights {
+ public:
+  explicit LaidOutHeights(SceneWidget& widget) : widget_(widget) {}
+  int HeightOf(const TLabel& label) override { return widget_.Layout(label).height; }
+
+ private:
+  SceneWidget& widget_;
+};
+
+const TControl* SceneWidget::HitAt(QPoint point) {
+  const TForm* form = form_.get();
+  if (!form) return nullptr;
+  LaidOutHeights heights(*this);
+  return frontend::ControlAt(*form, point.x(), point.y(), heights);
+}
+
+TLabel* SceneWidget::ClickableAt(QPoint point) {
+  const TForm* form = form_.get();
+  if (!form) return nullptr;
+  LaidOutHeights heights(*this);
+  return frontend::ClickableLabelAt(*form, point.x(), point.y(), heights);
+}
+
 std::uint16_t SceneWidget::VirtualKeyOf(const QKeyEvent& event) {
   const int key = event.key();
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<std::uint16_t>('A' + (key - Qt::Key_A));
@@ -1293,7 +1316,7 @@ void SceneWidget::focusOutEvent(QFocusEvent*) {}
 void SceneWidget::mousePressEvent(QMouseEvent* event) {
   const TForm* form = form_.get();
   if (event->button() != Qt::LeftButton || !form) return;
-  pressedLabel_.Reset(ClickableLabelAt(*form, ScenePoint(event->position())));
+  pressedLabel_.Reset(ClickableAt(ScenePoint(event->position())));
 }
 
 void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -1302,7 +1325,7 @@ void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
   TLabel* pressed = pressedLabel_.get();
   pressedLabel_.Reset(nullptr);
   // A click is a press and a release on the same label.
-  if (pressed && ClickableLabelAt(*form, ScenePoint(event->position())) == pressed) input_.LabelClicked(*pressed);
+  if (pressed && ClickableAt(ScenePoint(event->position())) == pressed) input_.LabelClicked(*pressed);
   if (form_) UpdateCursor(ScenePoint(event->position()));
 }
 
@@ -1314,7 +1337,7 @@ void SceneWidget::ClickLabel(TLabel& label) {
   QRect rect;
   if (!form || !Place(label, at, rect)) return;
   const QPoint middle = (rect & at.clip).center();
-  if (ClickableLabelAt(*form, middle) == &label) input_.LabelClicked(label);
+  if (ClickableAt(middle) == &label) input_.LabelClicked(label);
 }
 
 QRect SceneWidget::WidgetRect(const QRect& scene) const {
@@ -1343,8 +1366,7 @@ void SceneWidget::SetPaused(bool paused) {
 }
 
 void SceneWidget::UpdateCursor(QPoint point) {
-  const TForm* form = form_.get();
-  const TControl* control = form ? ControlAt(*form, point) : nullptr;
+  const TControl* control = HitAt(point);
   if (control && control->Cursor == TCursor::crHandPoint)
     setCursor(Qt::PointingHandCursor);
   else

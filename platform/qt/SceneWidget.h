@@ -139,6 +139,10 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // Decoded pictures by id; the transparent variant has its key colour cleared.
   const QImage& Picture(const TPicture& picture, bool transparent);
   void UpdateCursor(QPoint point);
+  // The widget's own hit tests: its labels take clicks as it laid them out.
+  class LaidOutHeights;
+  const TControl* HitAt(QPoint point);
+  TLabel* ClickableAt(QPoint point);
 
   // One control as the last frame drew it: where (form pixels, within its
   // parents' clips) and a copy of everything its drawing reads, as bytes in
