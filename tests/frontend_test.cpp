@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BitmapBytes.h"
+#include "frontend/Bitmap.h"
 #include "frontend/Layout.h"
 #include "platform/Controls.h"
 
@@ -100,6 +104,87 @@ TEST(CentredBaseline, PutsTheLineInTheMiddleOfTheRow) {
   EXPECT_EQ(CentredBaseline(4, 13, face), 15);
   EXPECT_EQ(CentredBaseline(0, 20, face), 14);
   EXPECT_EQ(CentredBaseline(0, 10, face), 10);
+}
+
+// ---- Pictures ------------------------------------------------------------------
+
+void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// A 4-bit bitmap of one row: `palette` (0xRRGGBB) and one index a pixel.
+std::vector<unsigned char> Bitmap4(const std::vector<std::uint32_t>& palette, const std::vector<unsigned>& indices) {
+  const std::size_t stride = (indices.size() * 4 + 31) / 32 * 4;
+  const std::size_t pixels = 54 + palette.size() * 4;
+  std::vector<unsigned char> bytes(pixels + stride, 0);
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  Put32(bytes, 10, static_cast<std::uint32_t>(pixels));
+  Put32(bytes, 14, 40);
+  Put32(bytes, 18, static_cast<std::uint32_t>(indices.size()));
+  Put32(bytes, 22, 1);
+  bytes[28] = 4;
+  Put32(bytes, 46, static_cast<std::uint32_t>(palette.size()));
+  for (std::size_t i = 0; i < palette.size(); ++i) Put32(bytes, 54 + i * 4, palette[i]);
+  for (std::size_t x = 0; x < indices.size(); ++x)
+    bytes[pixels + x / 2] |= static_cast<unsigned char>(x % 2 ? indices[x] : indices[x] << 4);
+  return bytes;
+}
+
+// The pixels (0xRRGGBB, top row first), or nothing when the rows do not decode.
+std::optional<std::vector<std::uint32_t>> Decoded(const std::vector<unsigned char>& bytes, const BitmapShape& shape) {
+  std::vector<std::uint32_t> out(std::size_t(shape.width) * std::size_t(shape.height), 0xDEAD);
+  const bool read = DecodeBitmapRows<std::uint32_t>(
+      bytes.data(), shape, [&](int y) { return out.data() + std::size_t(y) * std::size_t(shape.width); },
+      [](std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r << 16 | g << 8 | b; });
+  if (!read) return std::nullopt;
+  return out;
+}
+
+TEST(Bitmap, DecodesThePicturesTopRowFirstAndRefusesWhatItCannotRead) {
+  using Edit = std::function<void(std::vector<unsigned char>&)>;
+  const std::vector<unsigned char> wide = Bitmap24(3, {0x010203, 0x040506, 0x070809, 0xA0B0C0, 0xD0E0F0, 0x112233});
+  const std::vector<unsigned char> indexed = Bitmap4({0x000000, 0xFF8000}, {1, 0, 1});
+  struct Case {
+    const char* what;
+    const std::vector<unsigned char>& bytes;
+    Edit edit;
+    BitmapKind kind;
+    std::optional<std::vector<std::uint32_t>> pixels;
+  };
+  const std::vector<Case> cases = {
+      {"24 bits, rows padded", wide, nullptr, BitmapKind::Plain,
+       std::vector<std::uint32_t>{0xA0B0C0, 0xD0E0F0, 0x112233, 0x010203, 0x040506, 0x070809}},
+      {"4 bits, odd width", indexed, nullptr, BitmapKind::Plain, std::vector<std::uint32_t>{0xFF8000, 0, 0xFF8000}},
+      {"an index past the palette", indexed, [](auto& b) { b[62] = 0x31; }, BitmapKind::Plain, std::nullopt},
+      {"rows cut short", wide, [](auto& b) { b.pop_back(); }, BitmapKind::Broken, std::nullopt},
+      {"palette cut short", indexed,
+       [](auto& b) {
+         Put32(b, 46, 16);
+         b.resize(100);
+       },
+       BitmapKind::Broken, std::nullopt},
+      {"pixels past the end", wide, [](auto& b) { Put32(b, 10, 4000); }, BitmapKind::Broken, std::nullopt},
+      {"not a bitmap", wide, [](auto& b) { b[0] = 'X'; }, BitmapKind::Other, std::nullopt},
+      {"too short for a header", wide, [](auto& b) { b.resize(53); }, BitmapKind::Other, std::nullopt},
+      {"compressed", wide, [](auto& b) { Put32(b, 30, 1); }, BitmapKind::Other, std::nullopt},
+      {"another header", wide, [](auto& b) { Put32(b, 14, 12); }, BitmapKind::Other, std::nullopt},
+      {"16 bits", wide, [](auto& b) { b[28] = 16; }, BitmapKind::Other, std::nullopt},
+      {"no width", wide, [](auto& b) { Put32(b, 18, 0); }, BitmapKind::Other, std::nullopt},
+      {"top-down", wide, [](auto& b) { Put32(b, 22, 0xFFFFFFFE); }, BitmapKind::Other, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bytes = c.bytes;
+    if (c.edit) c.edit(bytes);
+    BitmapShape shape;
+    ASSERT_EQ(ReadBitmapShape(bytes.data(), bytes.size(), shape), c.kind);
+    if (c.kind == BitmapKind::Plain) {
+      EXPECT_EQ(Decoded(bytes, shape), c.pixels);
+    }
+  }
+  BitmapShape shape;
+  EXPECT_EQ(ReadBitmapShape(nullptr, 0, shape), BitmapKind::Other);
 }
 
 class Scene : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/Bitmap.h"
 #include "platform/ControlLook.h"
 #include "platform/Graphics.h"
 #include "platform/StateWriter.h"
@@ -31,53 +32,26 @@
 namespace vesk {
 namespace {
 
-std::uint32_t Read32(const unsigned char* at) {
-  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
-}
-
-// The description's pictures are uncompressed bottom-up bitmaps of 4, 8 or
-// 24 bits a pixel: read here straight into 32-bit pixels, since finding
-// Qt's image-format plugins costs more than reading every picture. Another
-// kind of bitmap is left to Qt's reader (nothing); one whose bytes do not
-// hold what its header says is no picture (a null image).
+// The description's pictures are read here straight into 32-bit pixels,
+// since finding Qt's image-format plugins costs more than reading every
+// picture. Another kind of bitmap is left to Qt's reader (nothing); one
+// whose bytes do not hold what its header says is no picture (a null image).
 std::optional<QImage> ReadBitmap(const unsigned char* data, std::size_t size) {
-  if (size < 54 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
-  const std::uint32_t pixels = Read32(data + 10);
-  const std::uint32_t header = Read32(data + 14);
-  const auto width = static_cast<std::int32_t>(Read32(data + 18));
-  const auto height = static_cast<std::int32_t>(Read32(data + 22));
-  const int bits = data[28] | data[29] << 8;
-  const std::uint32_t compression = Read32(data + 30);
-  if (header != 40 || compression != 0 || width <= 0 || height <= 0) return std::nullopt;
-  if (bits != 4 && bits != 8 && bits != 24) return std::nullopt;
-  std::uint32_t colours = 0;
-  if (bits <= 8) {
-    colours = Read32(data + 46);
-    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
-    if (54 + std::size_t(colours) * 4 > size) return QImage();
+  frontend::BitmapShape shape;
+  switch (frontend::ReadBitmapShape(data, size, shape)) {
+    case frontend::BitmapKind::Other:
+      return std::nullopt;
+    case frontend::BitmapKind::Broken:
+      return QImage();
+    case frontend::BitmapKind::Plain:
+      break;
   }
-  const std::size_t stride = ((std::size_t(width) * std::size_t(bits) + 31) / 32) * 4;
-  if (pixels > size || (size - pixels) / stride < std::size_t(height)) return QImage();
-  QRgb palette[256];
-  for (std::uint32_t i = 0; i < colours; ++i) {
-    const unsigned char* entry = data + 54 + i * 4;
-    palette[i] = qRgb(entry[2], entry[1], entry[0]);
-  }
-  QImage image(width, height, QImage::Format_RGB32);
+  QImage image(shape.width, shape.height, QImage::Format_RGB32);
   if (image.isNull()) return QImage();
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* row = data + pixels + std::size_t(height - 1 - y) * stride;
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      if (bits == 24) {
-        out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-        continue;
-      }
-      const unsigned index = bits == 8 ? row[x] : (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
-      if (index >= colours) return QImage();  // a colour the palette does not have
-      out[x] = palette[index];
-    }
-  }
+  const bool read = frontend::DecodeBitmapRows<QRgb>(
+      data, shape, [&image](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); },
+      [](int r, int g, int b) { return qRgb(r, g, b); });
+  if (!read) return QImage();
   return image;
 }
 

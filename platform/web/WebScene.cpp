@@ -1,11 +1,13 @@
 #include "platform/web/WebScene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <type_traits>
 
+#include "frontend/Bitmap.h"
 #include "platform/Graphics.h"
 #include "platform/StateWriter.h"
 #include "platform/web/Bridge.h"
@@ -28,10 +30,6 @@ WebRect WebRect::United(const WebRect& other) const {
 }
 
 namespace {
-
-std::uint32_t Read32(const unsigned char* at) {
-  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
-}
 
 std::int32_t Rgb(TColor color) { return ColorToRGB(color) & 0xFFFFFF; }
 
@@ -108,67 +106,41 @@ bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style 
 
 // ---- Pictures ------------------------------------------------------------------
 
-bool DecodeBitmap(const TPicture& picture, std::vector<std::uint8_t>& rgba, int& width, int& height) {
+// Pixels are kept as words whose bytes in memory are red, green, blue and
+// alpha, as the canvas takes them.
+static_assert(std::endian::native == std::endian::little);
+
+bool DecodeBitmap(const TPicture& picture, std::vector<std::uint32_t>& rgba, int& width, int& height) {
   const unsigned char* data = picture.Bytes();
-  const std::size_t size = picture.Size;
-  if (!data || size < 54 || data[0] != 'B' || data[1] != 'M') return false;
-  const std::uint32_t pixels = Read32(data + 10);
-  const std::uint32_t header = Read32(data + 14);
-  const auto w = static_cast<std::int32_t>(Read32(data + 18));
-  const auto h = static_cast<std::int32_t>(Read32(data + 22));
-  const int bits = data[28] | data[29] << 8;
-  const std::uint32_t compression = Read32(data + 30);
-  if (header != 40 || compression != 0 || w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
-  if (bits != 4 && bits != 8 && bits != 24) return false;
-  std::uint32_t colours = 0;
-  if (bits <= 8) {
-    colours = Read32(data + 46);
-    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
-    if (54 + std::size_t(colours) * 4 > size) return false;
-  }
-  const std::size_t stride = ((std::size_t(w) * std::size_t(bits) + 31) / 32) * 4;
-  if (pixels > size || (size - pixels) / stride < std::size_t(h)) return false;
-  rgba.assign(std::size_t(w) * std::size_t(h) * 4, 0);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* row = data + pixels + std::size_t(h - 1 - y) * stride;
-    std::uint8_t* out = rgba.data() + std::size_t(y) * std::size_t(w) * 4;
-    for (int x = 0; x < w; ++x, out += 4) {
-      if (bits == 24) {
-        out[0] = row[x * 3 + 2];
-        out[1] = row[x * 3 + 1];
-        out[2] = row[x * 3];
-      } else {
-        const unsigned index = bits == 8 ? row[x] : (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
-        if (index >= colours) return false;  // a colour the palette does not have
-        const unsigned char* entry = data + 54 + index * 4;
-        out[0] = entry[2];
-        out[1] = entry[1];
-        out[2] = entry[0];
-      }
-      out[3] = 255;
-    }
-  }
-  width = w;
-  height = h;
+  frontend::BitmapShape shape;
+  if (frontend::ReadBitmapShape(data, picture.Size, shape) != frontend::BitmapKind::Plain) return false;
+  if (shape.width > 4096 || shape.height > 4096) return false;
+  const std::size_t w = std::size_t(shape.width);
+  rgba.assign(w * std::size_t(shape.height), 0);
+  const bool read = frontend::DecodeBitmapRows<std::uint32_t>(
+      data, shape, [&rgba, w](int y) { return rgba.data() + std::size_t(y) * w; },
+      [](std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16 | 0xFF000000u; });
+  if (!read) return false;
+  width = shape.width;
+  height = shape.height;
   return true;
 }
 
 int WebScene::PictureId(const TPicture& picture, bool transparent) {
   const auto key = std::make_pair(picture.Id, transparent);
   if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint32_t> rgba;
   int width = 0, height = 0;
   int id = -1;
   if (DecodeBitmap(picture, rgba, width, height)) {
     if (transparent) {
       // The bottom-left pixel's colour shows what lies below.
-      const std::size_t keyAt = std::size_t(height - 1) * std::size_t(width) * 4;
-      const std::uint8_t r = rgba[keyAt], g = rgba[keyAt + 1], b = rgba[keyAt + 2];
-      for (std::size_t at = 0; at < rgba.size(); at += 4)
-        if (rgba[at] == r && rgba[at + 1] == g && rgba[at + 2] == b) rgba[at + 3] = 0;
+      const std::uint32_t colour = rgba[std::size_t(height - 1) * std::size_t(width)] & 0xFFFFFFu;
+      for (std::uint32_t& pixel : rgba)
+        if ((pixel & 0xFFFFFFu) == colour) pixel = colour;
     }
     id = nextPicture_++;
-    page::DefineImage(id, rgba.data(), width, height);
+    page::DefineImage(id, reinterpret_cast<const std::uint8_t*>(rgba.data()), width, height);
   }
   pictures_.emplace(key, id);
   return id;

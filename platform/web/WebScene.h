@@ -125,8 +125,9 @@ class WebScene {
   std::vector<char> matched_;
 };
 
-// The picture's pixels as RGBA rows, or nothing when its bytes are no bitmap
+// The picture's pixels as rows, or nothing when its bytes are no bitmap
 // the game's pictures are (uncompressed, 4, 8 or 24 bits a pixel).
-bool DecodeBitmap(const TPicture& picture, std::vector<std::uint8_t>& rgba, int& width, int& height);
+// Each pixel a word whose bytes in memory are red, green, blue and alpha.
+bool DecodeBitmap(const TPicture& picture, std::vector<std::uint32_t>& rgba, int& width, int& height);
 
 }  // namespace vesk
