@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/Bitmap.h"
 #include "platform/ControlLook.h"
 #include "platform/Graphics.h"
 #include "platform/StateWriter.h"
@@ -31,53 +32,26 @@
 namespace vesk {
 namespace {
 
-std::uint32_t Read32(const unsigned char* at) {
-  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
-}
-
-// The description's pictures are uncompressed bottom-up bitmaps of 4, 8 or
-// 24 bits a pixel: read here straight into 32-bit pixels, since finding
-// Qt's image-format plugins costs more than reading every picture. Another
-// kind of bitmap is left to Qt's reader (nothing); one whose bytes do not
-// hold what its header says is no picture (a null image).
+// The description's pictures are read here straight into 32-bit pixels,
+// since finding Qt's image-format plugins costs more than reading every
+// picture. Another kind of bitmap is left to Qt's reader (nothing); one
+// whose bytes do not hold what its header says is no picture (a null image).
 std::optional<QImage> ReadBitmap(const unsigned char* data, std::size_t size) {
-  if (size < 54 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
-  const std::uint32_t pixels = Read32(data + 10);
-  const std::uint32_t header = Read32(data + 14);
-  const auto width = static_cast<std::int32_t>(Read32(data + 18));
-  const auto height = static_cast<std::int32_t>(Read32(data + 22));
-  const int bits = data[28] | data[29] << 8;
-  const std::uint32_t compression = Read32(data + 30);
-  if (header != 40 || compression != 0 || width <= 0 || height <= 0) return std::nullopt;
-  if (bits != 4 && bits != 8 && bits != 24) return std::nullopt;
-  std::uint32_t colours = 0;
-  if (bits <= 8) {
-    colours = Read32(data + 46);
-    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
-    if (54 + std::size_t(colours) * 4 > size) return QImage();
+  frontend::BitmapShape shape;
+  switch (frontend::ReadBitmapShape(data, size, shape)) {
+    case frontend::BitmapKind::Other:
+      return std::nullopt;
+    case frontend::BitmapKind::Broken:
+      return QImage();
+    case frontend::BitmapKind::Plain:
+      break;
   }
-  const std::size_t stride = ((std::size_t(width) * std::size_t(bits) + 31) / 32) * 4;
-  if (pixels > size || (size - pixels) / stride < std::size_t(height)) return QImage();
-  QRgb palette[256];
-  for (std::uint32_t i = 0; i < colours; ++i) {
-    const unsigned char* entry = data + 54 + i * 4;
-    palette[i] = qRgb(entry[2], entry[1], entry[0]);
-  }
-  QImage image(width, height, QImage::Format_RGB32);
+  QImage image(shape.width, shape.height, QImage::Format_RGB32);
   if (image.isNull()) return QImage();
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* row = data + pixels + std::size_t(height - 1 - y) * stride;
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      if (bits == 24) {
-        out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-        continue;
-      }
-      const unsigned index = bits == 8 ? row[x] : (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
-      if (index >= colours) return QImage();  // a colour the palette does not have
-      out[x] = palette[index];
-    }
-  }
+  const bool read = frontend::DecodeBitmapRows<QRgb>(
+      data, shape, [&image](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); },
+      [](int r, int g, int b) { return qRgb(r, g, b); });
+  if (!read) return QImage();
   return image;
 }
 
@@ -126,12 +100,8 @@ void LoadBundledFaces() {
   (void)loaded;
 }
 
-struct LabelFont {
+struct LabelFont : frontend::FaceChoice {
   QFont font;
-  int ascent = 0;   // baseline below the top of a line
-  int descent = 0;  // line pitch = ascent + descent
-  bool scalable = true;
-  int LineHeight() const { return ascent + descent; }
 };
 
 bool HasBitmapStrike(const QString& family, int pixelSize) {
@@ -151,61 +121,52 @@ QString FirstInstalled(const QStringList& families) {
   return families.front();
 }
 
+// Whether the platform has MS Sans Serif's bitmap strike, asked once.
+bool HasSansStrike() {
+  static const bool strike = HasBitmapStrike(QStringLiteral("MS Sans Serif"), 13);
+  return strike;
+}
+
 LabelFont ResolveFont(const TFont& font) {
   LoadBundledFaces();
-  const int height = font.Height > 0 ? font.Height : (font.Height < 0 ? -font.Height : 11);
   LabelFont result;
-  double descentRatio = 0.21;
+  static_cast<frontend::FaceChoice&>(result) =
+      frontend::ChooseFace(font, SameTextAscii(font.Name, "MS Sans Serif") && HasSansStrike());
   QStringList families;
-  if (SameTextAscii(font.Name, "MS Sans Serif")) {
-    static const bool strike = HasBitmapStrike(QStringLiteral("MS Sans Serif"), 13);
-    if (strike && !font.Bold && height == 11) {
+  switch (result.face) {
+    case frontend::Face::SansStrike: {
       result.font = QFont(QStringLiteral("MS Sans Serif"));
-      result.font.setPixelSize(13);
+      result.font.setPixelSize(result.pixels);
       const QFontMetrics metrics(result.font);
       result.ascent = metrics.ascent();
       result.descent = metrics.descent();
-      result.scalable = false;
       return result;
     }
-    families = {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                QStringLiteral("DejaVu Sans")};
-    descentRatio = 0.22;
-    // The named face's cells at the sizes the levels use: character height,
-    // then baseline and descent.
-    struct Cell {
-      int height, ascent, descent;
-    };
-    static const Cell cells[] = {{11, 11, 2}, {13, 13, 3}, {16, 16, 4}, {19, 19, 5}, {24, 24, 5}, {32, 30, 7}};
-    for (const Cell& cell : cells) {
-      if (cell.height != height) continue;
-      result.ascent = cell.ascent;
-      result.descent = cell.descent;
-    }
-  } else if (SameTextAscii(font.Name, "Tahoma")) {
-    families = {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")};
-    descentRatio = 0.207;
-  } else if (SameTextAscii(font.Name, "Impact")) {
-    families = {QStringLiteral("Impact"), QStringLiteral("Nimbus Sans Narrow"),
-                QStringLiteral("DejaVu Sans Condensed")};
-    descentRatio = 0.211;
-  } else {
-    families = {QString::fromStdString(font.Name), QStringLiteral("DejaVu Sans")};
+    case frontend::Face::Sans:
+      families = {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                  QStringLiteral("DejaVu Sans")};
+      break;
+    case frontend::Face::Tahoma:
+      families = {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")};
+      break;
+    case frontend::Face::Impact:
+      families = {QStringLiteral("Impact"), QStringLiteral("Nimbus Sans Narrow"),
+                  QStringLiteral("DejaVu Sans Condensed")};
+      break;
+    case frontend::Face::Named:
+      families = {QString::fromStdString(font.Name), QStringLiteral("DejaVu Sans")};
+      break;
   }
   const QString family = FirstInstalled(families);
   result.font = QFont();
   result.font.setFamilies({family});
-  result.font.setPixelSize(height);
+  result.font.setPixelSize(result.pixels);
   bool bold = font.Bold;
   // Impact is a heavy condensed face; its stand-in needs the weight.
   // (Asking the database, rather than resolving the regular weight, spares
   // loading a font engine that is never drawn with.)
-  if (SameTextAscii(font.Name, "Impact") && family != QLatin1String("Impact")) bold = true;
+  if (result.face == frontend::Face::Impact && family != QLatin1String("Impact")) bold = true;
   result.font.setBold(bold);
-  if (result.ascent == 0) {
-    result.ascent = height;
-    result.descent = static_cast<int>(std::lround(height * descentRatio));
-  }
   return result;
 }
 
@@ -219,77 +180,32 @@ const LabelFont& CachedFont(const TFont& font) {
   return it->second;
 }
 
-// A caption as the platform shows it: "&&" is an ampersand, a single "&"
-// only marks the accelerator and is not drawn.
-QString DisplayText(const std::string& caption) {
-  const QString text = QString::fromStdString(caption);
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('&')) {
-      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
-        out += QLatin1Char('&');
-        ++i;
-      }
-      continue;
-    }
-    out += text[i];
+// Text runs as a Qt font draws them.
+class QtMeasure final : public frontend::ITextMeasure {
+ public:
+  explicit QtMeasure(const QFont& font) : metrics_(font) {}
+  int Advance(const std::string& text) const override {
+    return metrics_.horizontalAdvance(QString::fromStdString(text));
   }
-  return out;
-}
 
-// Breaks the text into lines: at line breaks always, and with `wrap` also
-// between words so that each line fits `width` (a single word that does not
-// fit keeps a line of its own).
-std::vector<QString> LayoutLines(const QString& text, const QFontMetrics& metrics, int width, bool wrap) {
-  QString normalised = text;
-  normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  std::vector<QString> lines;
-  for (const QString& paragraph : normalised.split(QLatin1Char('\n'))) {
-    if (!wrap) {
-      lines.push_back(paragraph);
-      continue;
-    }
-    QString line;
-    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-      const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-      if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= width) {
-        line = candidate;
-      } else {
-        lines.push_back(line);
-        line = word;
-      }
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
+ private:
+  QFontMetrics metrics_;
+};
 
 // The rectangle a label draws in, relative to its own top-left: an
 // auto-sized word-wrapped label grows downwards until its text fits.
 QRect LabelRect(const TLabel& label) {
-  QRect rect(0, 0, label.Width(), label.Height());
+  int height = label.Height();
   if (label.WordWrap() && label.AutoSize()) {
     const LabelFont& font = CachedFont(label.Font());
-    const auto lines = LayoutLines(DisplayText(label.Caption()), QFontMetrics(font.font), label.Width(), true);
-    rect.setHeight(std::max(rect.height(), static_cast<int>(lines.size()) * font.LineHeight()));
+    const auto lines =
+        frontend::LayoutLines(frontend::DisplayText(label.Caption()), QtMeasure(font.font), label.Width(), true);
+    height = frontend::LabelHeight(label, lines.size(), font.LineHeight());
   }
-  return rect;
+  return QRect(0, 0, label.Width(), height);
 }
 
-QRect PaintRect(const TControl& control) {
-  if (LookOf(control) == ControlLook::Label)
-    return LabelRect(static_cast<const TLabel&>(control)).translated(control.Left(), control.Top());
-  return QRect(control.Left(), control.Top(), control.Width(), control.Height());
-}
-
-// Child coordinates start inside a single border.
-int BorderWidth(const TWinControl& control) {
-  if (LookOf(control) == ControlLook::Panel)
-    return static_cast<const TPanel&>(control).BorderStyle() == TBorderStyle::bsSingle ? 1 : 0;
-  return 0;
-}
+using frontend::BorderWidth;
 
 QColor ClientColor(const TWinControl& control) {
   if (LookOf(control) == ControlLook::Panel) return ToQColor(static_cast<const TPanel&>(control).Color());
@@ -713,7 +629,7 @@ class ScenePainter {
         const QRect inside = cell.adjusted(2, 1, -1, -1);
         painter_.save();
         painter_.setClipRect(inside, Qt::IntersectClip);
-        const int baseline = inside.top() + (inside.height() - resolved.LineHeight()) / 2 + resolved.ascent;
+        const int baseline = frontend::CentredBaseline(inside.top(), inside.height(), resolved);
         painter_.drawText(QPoint(inside.left(), baseline), QString::fromStdString(bar.PanelText(i)));
         painter_.restore();
       }
@@ -748,7 +664,7 @@ class ScenePainter {
     int top = rect.top();
     for (const std::string& item : list.Items()) {
       if (top >= rect.bottom() + 1) break;
-      const int baseline = top + (rowHeight - resolved.LineHeight()) / 2 + resolved.ascent;
+      const int baseline = frontend::CentredBaseline(top, rowHeight, resolved);
       painter_.drawText(QPoint(rect.left() + 2, baseline), QString::fromStdString(item));
       top += rowHeight;
     }
@@ -798,7 +714,9 @@ SceneAccessibility& SceneWidget::Accessibility() {
   return *accessibility_;
 }
 
-QString SceneWidget::CaptionText(const std::string& caption) { return DisplayText(caption); }
+QString SceneWidget::CaptionText(const std::string& caption) {
+  return QString::fromStdString(frontend::DisplayText(caption));
+}
 
 QImage SceneWidget::DecodePicture(const TPicture& picture) {
   const unsigned char* data = picture.Bytes();
@@ -827,37 +745,22 @@ const QImage& SceneWidget::Picture(const TPicture& picture, bool transparent) {
 
 const SceneWidget::LabelLayout& SceneWidget::Layout(const TLabel& label) {
   LabelLayout& layout = layouts_[&label];
-  const TFont& font = label.Font();
-  if (!layout.lines.empty() && layout.caption == label.Caption() && layout.fontName == font.Name &&
-      layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap() &&
-      layout.autoSize == label.AutoSize() && layout.width == label.Width()) {
-    layout.height =
-        label.WordWrap() && label.AutoSize()
-            ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * CachedFont(font).LineHeight())
-            : label.Height();
-    return layout;
+  const LabelFont& resolved = CachedFont(label.Font());
+  if (layout.lines.empty() || !layout.key.Matches(label)) {
+    layout.key.Take(label);
+    const QtMeasure measure(resolved.font);
+    const std::vector<std::string> lines =
+        frontend::LayoutLines(frontend::DisplayText(label.Caption()), measure, label.Width(), label.WordWrap());
+    layout.lines.clear();
+    layout.lines.reserve(lines.size());
+    for (const std::string& line : lines) layout.lines.push_back(QString::fromStdString(line));
+    layout.font = resolved.font;
+    if (resolved.scalable) {
+      const int stretch = frontend::FittingStretch(label, lines, measure);
+      if (stretch != 100) layout.font.setStretch(stretch);
+    }
   }
-  const LabelFont& resolved = CachedFont(font);
-  layout.caption = label.Caption();
-  layout.fontName = font.Name;
-  layout.fontHeight = font.Height;
-  layout.bold = font.Bold;
-  layout.wrap = label.WordWrap();
-  layout.autoSize = label.AutoSize();
-  layout.width = label.Width();
-  layout.font = resolved.font;
-  const QFontMetrics metrics(resolved.font);
-  layout.lines = LayoutLines(DisplayText(label.Caption()), metrics, label.Width(), label.WordWrap());
-  if (!label.WordWrap() && label.AutoSize() && resolved.scalable) {
-    // The caption was laid out to fit its label; a stand-in face that runs
-    // a little wider is narrowed to fit rather than cut off.
-    int widest = 0;
-    for (const QString& line : layout.lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-    if (widest > label.Width() && widest > 0) layout.font.setStretch(std::max(50, 100 * label.Width() / widest));
-  }
-  layout.height = label.WordWrap() && label.AutoSize()
-                      ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * resolved.LineHeight())
-                      : label.Height();
+  layout.height = frontend::LabelHeight(label, layout.lines.size(), resolved.LineHeight());
   return layout;
 }
 
@@ -1257,36 +1160,46 @@ void SceneWidget::Present() {
 
 namespace {
 
-const TControl* HitChildren(const TWinControl& parent, QPoint point) {
-  for (int i = parent.ControlCount() - 1; i >= 0; --i) {
-    const TControl& control = *parent.Controls(i);
-    if (!control.Visible() || control.Destroyed()) continue;
-    if (!control.IsWindowed() && !control.Enabled) continue;
-    const QRect rect = PaintRect(control);
-    if (!rect.contains(point)) continue;
-    if (LookOf(control) == ControlLook::Panel) {
-      const auto& panel = static_cast<const TPanel&>(control);
-      const int border = BorderWidth(panel);
-      if (const TControl* inner = HitChildren(panel, point - rect.topLeft() - QPoint(border, border))) return inner;
-    }
-    return &control;
-  }
-  return nullptr;
-}
+// A label takes clicks where it draws, laid out afresh: a hit test needs no
+// widget.
+class FreshLabelHeights final : public frontend::ILabelHeights {
+ public:
+  int HeightOf(const TLabel& label) override { return LabelRect(label).height(); }
+};
 
 }  // namespace
 
 const TControl* SceneWidget::ControlAt(const TForm& form, QPoint point) {
-  if (!QRect(0, 0, form.ClientWidth(), form.ClientHeight()).contains(point)) return nullptr;
-  const TControl* hit = HitChildren(form, point);
-  return hit ? hit : &form;
+  FreshLabelHeights heights;
+  return frontend::ControlAt(form, point.x(), point.y(), heights);
 }
 
 TLabel* SceneWidget::ClickableLabelAt(const TForm& form, QPoint point) {
-  const auto* label = dynamic_cast<const TLabel*>(ControlAt(form, point));
-  if (!label || !label->OnClick) return nullptr;
-  // The hit test reads the scene; the click itself goes to the model's label.
-  return const_cast<TLabel*>(label);
+  FreshLabelHeights heights;
+  return frontend::ClickableLabelAt(form, point.x(), point.y(), heights);
+}
+
+class SceneWidget::LaidOutHeights final : public frontend::ILabelHeights {
+ public:
+  explicit LaidOutHeights(SceneWidget& widget) : widget_(widget) {}
+  int HeightOf(const TLabel& label) override { return widget_.Layout(label).height; }
+
+ private:
+  SceneWidget& widget_;
+};
+
+const TControl* SceneWidget::HitAt(QPoint point) {
+  const TForm* form = form_.get();
+  if (!form) return nullptr;
+  LaidOutHeights heights(*this);
+  return frontend::ControlAt(*form, point.x(), point.y(), heights);
+}
+
+TLabel* SceneWidget::ClickableAt(QPoint point) {
+  const TForm* form = form_.get();
+  if (!form) return nullptr;
+  LaidOutHeights heights(*this);
+  return frontend::ClickableLabelAt(*form, point.x(), point.y(), heights);
 }
 
 std::uint16_t SceneWidget::VirtualKeyOf(const QKeyEvent& event) {
@@ -1373,7 +1286,7 @@ void SceneWidget::focusOutEvent(QFocusEvent*) {}
 void SceneWidget::mousePressEvent(QMouseEvent* event) {
   const TForm* form = form_.get();
   if (event->button() != Qt::LeftButton || !form) return;
-  pressedLabel_.Reset(ClickableLabelAt(*form, ScenePoint(event->position())));
+  pressedLabel_.Reset(ClickableAt(ScenePoint(event->position())));
 }
 
 void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -1382,7 +1295,7 @@ void SceneWidget::mouseReleaseEvent(QMouseEvent* event) {
   TLabel* pressed = pressedLabel_.get();
   pressedLabel_.Reset(nullptr);
   // A click is a press and a release on the same label.
-  if (pressed && ClickableLabelAt(*form, ScenePoint(event->position())) == pressed) input_.LabelClicked(*pressed);
+  if (pressed && ClickableAt(ScenePoint(event->position())) == pressed) input_.LabelClicked(*pressed);
   if (form_) UpdateCursor(ScenePoint(event->position()));
 }
 
@@ -1394,7 +1307,7 @@ void SceneWidget::ClickLabel(TLabel& label) {
   QRect rect;
   if (!form || !Place(label, at, rect)) return;
   const QPoint middle = (rect & at.clip).center();
-  if (ClickableLabelAt(*form, middle) == &label) input_.LabelClicked(label);
+  if (ClickableAt(middle) == &label) input_.LabelClicked(label);
 }
 
 QRect SceneWidget::WidgetRect(const QRect& scene) const {
@@ -1423,8 +1336,7 @@ void SceneWidget::SetPaused(bool paused) {
 }
 
 void SceneWidget::UpdateCursor(QPoint point) {
-  const TForm* form = form_.get();
-  const TControl* control = form ? ControlAt(*form, point) : nullptr;
+  const TControl* control = HitAt(point);
   if (control && control->Cursor == TCursor::crHandPoint)
     setCursor(Qt::PointingHandCursor);
   else

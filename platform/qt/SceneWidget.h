@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/Layout.h"
 #include "platform/Classes.h"
 #include "platform/ControlLook.h"
 #include "platform/Controls.h"
@@ -133,6 +134,10 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // Decoded pictures by id; the transparent variant has its key colour cleared.
   const QImage& Picture(const TPicture& picture, bool transparent);
   void UpdateCursor(QPoint point);
+  // The widget's own hit tests: its labels take clicks as it laid them out.
+  class LaidOutHeights;
+  const TControl* HitAt(QPoint point);
+  TLabel* ClickableAt(QPoint point);
 
   // One control as the last frame drew it: where (form pixels, within its
   // parents' clips) and a copy of everything its drawing reads, as bytes in
@@ -195,11 +200,7 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // The lines of a label's caption, laid out for its font and width; kept
   // until one of those changes.
   struct LabelLayout {
-    std::string caption;
-    std::string fontName;
-    std::int32_t fontHeight = 0;
-    bool bold = false, wrap = false, autoSize = false;
-    std::int32_t width = 0;
+    frontend::LabelLayoutKey key;
     std::vector<QString> lines;
     QFont font;      // narrowed where the stand-in face runs wider
     int height = 0;  // of the rectangle the label draws in

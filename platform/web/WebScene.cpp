@@ -1,11 +1,13 @@
 #include "platform/web/WebScene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <type_traits>
 
+#include "frontend/Bitmap.h"
 #include "platform/Graphics.h"
 #include "platform/StateWriter.h"
 #include "platform/web/Bridge.h"
@@ -29,10 +31,6 @@ WebRect WebRect::United(const WebRect& other) const {
 
 namespace {
 
-std::uint32_t Read32(const unsigned char* at) {
-  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
-}
-
 std::int32_t Rgb(TColor color) { return ColorToRGB(color) & 0xFFFFFF; }
 
 // The platform's 3-D colours for bevels and frames.
@@ -55,42 +53,23 @@ std::string Css(bool bold, int pixels, const char* family) {
 }  // namespace
 
 WebFont ResolveWebFont(const TFont& font) {
-  const int height = font.Height > 0 ? font.Height : (font.Height < 0 ? -font.Height : 11);
   WebFont result;
-  double descentRatio = 0.21;
-  if (SameTextAscii(font.Name, "MS Sans Serif")) {
-    if (!font.Bold && height == 11) {
-      // The bitmap strike: 11 px characters in a 13 px cell.
-      result.css = Css(false, 13, "Vesk MS Sans Serif");
-      result.ascent = 11;
-      result.descent = 2;
-      result.scalable = false;
-      return result;
-    }
-    result.css = Css(font.Bold, height, "Vesk Sans");
-    descentRatio = 0.22;
-    struct Cell {
-      int height, ascent, descent;
-    };
-    static const Cell cells[] = {{11, 11, 2}, {13, 13, 3}, {16, 16, 4}, {19, 19, 5}, {24, 24, 5}, {32, 30, 7}};
-    for (const Cell& cell : cells) {
-      if (cell.height != height) continue;
-      result.ascent = cell.ascent;
-      result.descent = cell.descent;
-    }
-  } else if (SameTextAscii(font.Name, "Tahoma")) {
-    result.css = Css(font.Bold, height, "Vesk Tahoma");
-    descentRatio = 0.207;
-  } else if (SameTextAscii(font.Name, "Impact")) {
-    // Impact is a heavy condensed face; its stand-in needs the weight.
-    result.css = Css(true, height, "Vesk Sans Narrow");
-    descentRatio = 0.211;
-  } else {
-    result.css = Css(font.Bold, height, "Vesk Sans");
-  }
-  if (result.ascent == 0) {
-    result.ascent = height;
-    result.descent = static_cast<int>(std::lround(height * descentRatio));
+  static_cast<frontend::FaceChoice&>(result) = frontend::ChooseFace(font, true);
+  switch (result.face) {
+    case frontend::Face::SansStrike:
+      result.css = Css(false, result.pixels, "Vesk MS Sans Serif");
+      break;
+    case frontend::Face::Tahoma:
+      result.css = Css(result.bold, result.pixels, "Vesk Tahoma");
+      break;
+    case frontend::Face::Impact:
+      // Impact is a heavy condensed face; its stand-in needs the weight.
+      result.css = Css(true, result.pixels, "Vesk Sans Narrow");
+      break;
+    case frontend::Face::Sans:
+    case frontend::Face::Named:
+      result.css = Css(result.bold, result.pixels, "Vesk Sans");
+      break;
   }
   return result;
 }
@@ -109,74 +88,17 @@ int Advance(const WebFont& font, const std::string& text) {
   return static_cast<int>(std::lround(page::MeasureText(font.css, text)));
 }
 
-// A caption as the platform shows it: "&&" is an ampersand, a single "&"
-// only marks the accelerator and is not drawn.
-std::string DisplayText(const std::string& caption) {
-  std::string out;
-  out.reserve(caption.size());
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&') {
-      if (i + 1 < caption.size() && caption[i + 1] == '&') {
-        out += '&';
-        ++i;
-      }
-      continue;
-    }
-    out += caption[i];
-  }
-  return out;
-}
+// Text runs as the canvas draws them in one face.
+class CanvasMeasure final : public frontend::ITextMeasure {
+ public:
+  explicit CanvasMeasure(const WebFont& font) : font_(font) {}
+  int Advance(const std::string& text) const override { return vesk::Advance(font_, text); }
 
-std::vector<std::string> Split(const std::string& text, char separator, bool skipEmpty) {
-  std::vector<std::string> parts;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t end = text.find(separator, at);
-    std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!skipEmpty || !part.empty()) parts.push_back(std::move(part));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return parts;
-}
+ private:
+  const WebFont& font_;
+};
 
-// Breaks the text into lines: at line breaks always, and with `wrap` also
-// between words so that each line fits `width` (a single word that does not
-// fit keeps a line of its own).
-std::vector<std::string> LayoutLines(std::string text, const WebFont& font, int width, bool wrap) {
-  for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) {
-    if (at + 1 < text.size() && text[at + 1] == '\n')
-      text.erase(at, 1);
-    else
-      text[at] = '\n';
-  }
-  std::vector<std::string> lines;
-  for (const std::string& paragraph : Split(text, '\n', false)) {
-    if (!wrap) {
-      lines.push_back(paragraph);
-      continue;
-    }
-    std::string line;
-    for (const std::string& word : Split(paragraph, ' ', true)) {
-      const std::string candidate = line.empty() ? word : line + ' ' + word;
-      if (line.empty() || Advance(font, candidate) <= width) {
-        line = candidate;
-      } else {
-        lines.push_back(line);
-        line = word;
-      }
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Child coordinates start inside a single border.
-int BorderWidth(const TWinControl& control) {
-  if (const auto* panel = dynamic_cast<const TPanel*>(&control))
-    return panel->BorderStyle() == TBorderStyle::bsSingle ? 1 : 0;
-  return 0;
-}
+using frontend::BorderWidth;
 
 bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear; }
 
@@ -184,67 +106,41 @@ bool IsHatch(TBrushStyle style) { return style != TBrushStyle::bsSolid && style 
 
 // ---- Pictures ------------------------------------------------------------------
 
-bool DecodeBitmap(const TPicture& picture, std::vector<std::uint8_t>& rgba, int& width, int& height) {
+// Pixels are kept as words whose bytes in memory are red, green, blue and
+// alpha, as the canvas takes them.
+static_assert(std::endian::native == std::endian::little);
+
+bool DecodeBitmap(const TPicture& picture, std::vector<std::uint32_t>& rgba, int& width, int& height) {
   const unsigned char* data = picture.Bytes();
-  const std::size_t size = picture.Size;
-  if (!data || size < 54 || data[0] != 'B' || data[1] != 'M') return false;
-  const std::uint32_t pixels = Read32(data + 10);
-  const std::uint32_t header = Read32(data + 14);
-  const auto w = static_cast<std::int32_t>(Read32(data + 18));
-  const auto h = static_cast<std::int32_t>(Read32(data + 22));
-  const int bits = data[28] | data[29] << 8;
-  const std::uint32_t compression = Read32(data + 30);
-  if (header != 40 || compression != 0 || w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
-  if (bits != 4 && bits != 8 && bits != 24) return false;
-  std::uint32_t colours = 0;
-  if (bits <= 8) {
-    colours = Read32(data + 46);
-    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
-    if (54 + std::size_t(colours) * 4 > size) return false;
-  }
-  const std::size_t stride = ((std::size_t(w) * std::size_t(bits) + 31) / 32) * 4;
-  if (pixels > size || (size - pixels) / stride < std::size_t(h)) return false;
-  rgba.assign(std::size_t(w) * std::size_t(h) * 4, 0);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* row = data + pixels + std::size_t(h - 1 - y) * stride;
-    std::uint8_t* out = rgba.data() + std::size_t(y) * std::size_t(w) * 4;
-    for (int x = 0; x < w; ++x, out += 4) {
-      if (bits == 24) {
-        out[0] = row[x * 3 + 2];
-        out[1] = row[x * 3 + 1];
-        out[2] = row[x * 3];
-      } else {
-        const unsigned index = bits == 8 ? row[x] : (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
-        if (index >= colours) return false;  // a colour the palette does not have
-        const unsigned char* entry = data + 54 + index * 4;
-        out[0] = entry[2];
-        out[1] = entry[1];
-        out[2] = entry[0];
-      }
-      out[3] = 255;
-    }
-  }
-  width = w;
-  height = h;
+  frontend::BitmapShape shape;
+  if (frontend::ReadBitmapShape(data, picture.Size, shape) != frontend::BitmapKind::Plain) return false;
+  if (shape.width > 4096 || shape.height > 4096) return false;
+  const std::size_t w = std::size_t(shape.width);
+  rgba.assign(w * std::size_t(shape.height), 0);
+  const bool read = frontend::DecodeBitmapRows<std::uint32_t>(
+      data, shape, [&rgba, w](int y) { return rgba.data() + std::size_t(y) * w; },
+      [](std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16 | 0xFF000000u; });
+  if (!read) return false;
+  width = shape.width;
+  height = shape.height;
   return true;
 }
 
 int WebScene::PictureId(const TPicture& picture, bool transparent) {
   const auto key = std::make_pair(picture.Id, transparent);
   if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint32_t> rgba;
   int width = 0, height = 0;
   int id = -1;
   if (DecodeBitmap(picture, rgba, width, height)) {
     if (transparent) {
       // The bottom-left pixel's colour shows what lies below.
-      const std::size_t keyAt = std::size_t(height - 1) * std::size_t(width) * 4;
-      const std::uint8_t r = rgba[keyAt], g = rgba[keyAt + 1], b = rgba[keyAt + 2];
-      for (std::size_t at = 0; at < rgba.size(); at += 4)
-        if (rgba[at] == r && rgba[at + 1] == g && rgba[at + 2] == b) rgba[at + 3] = 0;
+      const std::uint32_t colour = rgba[std::size_t(height - 1) * std::size_t(width)] & 0xFFFFFFu;
+      for (std::uint32_t& pixel : rgba)
+        if ((pixel & 0xFFFFFFu) == colour) pixel = colour;
     }
     id = nextPicture_++;
-    page::DefineImage(id, rgba.data(), width, height);
+    page::DefineImage(id, reinterpret_cast<const std::uint8_t*>(rgba.data()), width, height);
   }
   pictures_.emplace(key, id);
   return id;
@@ -254,32 +150,15 @@ int WebScene::PictureId(const TPicture& picture, bool transparent) {
 
 const WebScene::LabelLayout& WebScene::Layout(const TLabel& label) {
   LabelLayout& layout = layouts_[&label];
-  const TFont& font = label.Font();
-  const WebFont& resolved = CachedFont(font);
-  const bool same = !layout.lines.empty() && layout.caption == label.Caption() && layout.fontName == font.Name &&
-                    layout.fontHeight == font.Height && layout.bold == font.Bold && layout.wrap == label.WordWrap() &&
-                    layout.autoSize == label.AutoSize() && layout.width == label.Width();
-  if (!same) {
-    layout.caption = label.Caption();
-    layout.fontName = font.Name;
-    layout.fontHeight = font.Height;
-    layout.bold = font.Bold;
-    layout.wrap = label.WordWrap();
-    layout.autoSize = label.AutoSize();
-    layout.width = label.Width();
-    layout.lines = LayoutLines(DisplayText(label.Caption()), resolved, label.Width(), label.WordWrap());
-    layout.scaleX = 1.0;
-    if (!label.WordWrap() && label.AutoSize() && resolved.scalable) {
-      // The caption was laid out to fit its label; a stand-in face that runs
-      // a little wider is narrowed to fit rather than cut off.
-      int widest = 0;
-      for (const std::string& line : layout.lines) widest = std::max(widest, Advance(resolved, line));
-      if (widest > label.Width() && widest > 0) layout.scaleX = std::max(50, 100 * label.Width() / widest) / 100.0;
-    }
+  const WebFont& resolved = CachedFont(label.Font());
+  if (layout.lines.empty() || !layout.key.Matches(label)) {
+    layout.key.Take(label);
+    const CanvasMeasure measure(resolved);
+    layout.lines =
+        frontend::LayoutLines(frontend::DisplayText(label.Caption()), measure, label.Width(), label.WordWrap());
+    layout.scaleX = resolved.scalable ? frontend::FittingStretch(label, layout.lines, measure) / 100.0 : 1.0;
   }
-  layout.height = label.WordWrap() && label.AutoSize()
-                      ? std::max(label.Height(), static_cast<int>(layout.lines.size()) * resolved.LineHeight())
-                      : label.Height();
+  layout.height = frontend::LabelHeight(label, layout.lines.size(), resolved.LineHeight());
   return layout;
 }
 
@@ -483,7 +362,7 @@ class WebPainter {
         const WebRect textClip = inside.Intersected(clip);
         const std::string& text = bar.PanelText(i);
         if (!textClip.Empty() && !text.empty()) {
-          const int baseline = inside.y + (inside.h - resolved.LineHeight()) / 2 + resolved.ascent;
+          const int baseline = frontend::CentredBaseline(inside.y, inside.h, resolved);
           page::DrawText(resolved.css, inside.x, baseline, text, Rgb(font.Color), 1.0, ToClip(textClip));
         }
       }
@@ -515,7 +394,7 @@ class WebPainter {
     int top = rect.y;
     for (const std::string& item : list.Items()) {
       if (top >= rect.y + rect.h) break;
-      const int baseline = top + (rowHeight - font.LineHeight()) / 2 + font.ascent;
+      const int baseline = frontend::CentredBaseline(top, rowHeight, font);
       if (!item.empty())
         page::DrawText(font.css, rect.x + 2, baseline, item, Rgb(list.Font().Color), 1.0, ToClip(textClip));
       top += rowHeight;
@@ -788,47 +667,26 @@ std::vector<WebScene::LabelText> WebScene::RoundFigures() {
 
 namespace {
 
-// The rectangle a control takes clicks in: a label's as the window lays it out.
-const TControl* HitChildren(WebScene& scene, const TWinControl& parent, int x, int y);
+// A label takes clicks in the rectangle the scene laid it out in.
+class LaidOutHeights final : public frontend::ILabelHeights {
+ public:
+  explicit LaidOutHeights(WebScene& scene) : scene_(scene) {}
+  int HeightOf(const TLabel& label) override { return scene_.Layout(label).height; }
+
+ private:
+  WebScene& scene_;
+};
 
 }  // namespace
 
 const TControl* WebScene::ControlAt(int x, int y) {
-  const TForm& form = *form_;
-  if (x < 0 || y < 0 || x >= form.ClientWidth() || y >= form.ClientHeight()) return nullptr;
-  const TControl* hit = HitChildren(*this, form, x, y);
-  return hit ? hit : &form;
+  LaidOutHeights heights(*this);
+  return frontend::ControlAt(*form_, x, y, heights);
 }
 
 TLabel* WebScene::ClickableLabelAt(int x, int y) {
-  const auto* label = dynamic_cast<const TLabel*>(ControlAt(x, y));
-  if (!label || !label->OnClick) return nullptr;
-  // The hit test reads the scene; the click itself goes to the model's label.
-  return const_cast<TLabel*>(label);
+  LaidOutHeights heights(*this);
+  return frontend::ClickableLabelAt(*form_, x, y, heights);
 }
-
-namespace {
-
-const TControl* HitChildren(WebScene& scene, const TWinControl& parent, int x, int y) {
-  const auto controls = parent.ControlList();
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    const TControl& control = **it;
-    if (!control.Visible() || control.Destroyed()) continue;
-    if (!control.IsWindowed() && !control.Enabled) continue;
-    int height = control.Height();
-    if (const auto* label = dynamic_cast<const TLabel*>(&control)) height = scene.Layout(*label).height;
-    if (x < control.Left() || y < control.Top() || x >= control.Left() + control.Width() || y >= control.Top() + height)
-      continue;
-    if (const auto* panel = dynamic_cast<const TPanel*>(&control)) {
-      const int border = BorderWidth(*panel);
-      if (const TControl* inner = HitChildren(scene, *panel, x - control.Left() - border, y - control.Top() - border))
-        return inner;
-    }
-    return &control;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 }  // namespace vesk

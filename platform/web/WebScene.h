@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/Layout.h"
 #include "platform/Classes.h"
 #include "platform/ControlLook.h"
 #include "platform/Controls.h"
@@ -31,12 +32,8 @@ struct WebRect {
 };
 
 // A face as the page draws it: a CSS font, and the line it lays out on.
-struct WebFont {
+struct WebFont : frontend::FaceChoice {
   std::string css;
-  int ascent = 0;   // baseline below the top of a line
-  int descent = 0;  // line pitch = ascent + descent
-  bool scalable = true;
-  int LineHeight() const { return ascent + descent; }
 };
 
 // The face that stands in for a font of the description, as the window
@@ -81,10 +78,7 @@ class WebScene {
   // The lines of a label's caption, laid out for its font and width; kept
   // until one of those changes.
   struct LabelLayout {
-    std::string caption, fontName;
-    std::int32_t fontHeight = 0;
-    bool bold = false, wrap = false, autoSize = false;
-    std::int32_t width = 0;
+    frontend::LabelLayoutKey key;
     std::vector<std::string> lines;
     double scaleX = 1.0;  // narrows a stand-in face that runs wider than the label
     int height = 0;       // of the rectangle the label draws in
@@ -131,8 +125,9 @@ class WebScene {
   std::vector<char> matched_;
 };
 
-// The picture's pixels as RGBA rows, or nothing when its bytes are no bitmap
+// The picture's pixels as rows, or nothing when its bytes are no bitmap
 // the game's pictures are (uncompressed, 4, 8 or 24 bits a pixel).
-bool DecodeBitmap(const TPicture& picture, std::vector<std::uint8_t>& rgba, int& width, int& height);
+// Each pixel a word whose bytes in memory are red, green, blue and alpha.
+bool DecodeBitmap(const TPicture& picture, std::vector<std::uint32_t>& rgba, int& width, int& height);
 
 }  // namespace vesk
