@@ -363,7 +363,10 @@ var Module = (function () {
     canvas = element;
     ctx = canvas.getContext("2d", { alpha: false });
     ctx.imageSmoothingEnabled = false;
-    fitCanvas();
+    // Reading the viewport lays the page out; while the page is still being
+    // parsed that layout would be thrown away and made again for the first
+    // frame, so the canvas is fitted in the first animation frame instead.
+    requestAnimationFrame(fitCanvas);
     followScale();
     attachPad();
     window.addEventListener("resize", fitCanvas);
@@ -394,7 +397,16 @@ var Module = (function () {
       if (document.visibilityState === "hidden") setActive(false);
       else if (document.hasFocus()) setActive(true);
     });
-    canvas.focus();
+  }
+
+  // The canvas takes the focus once the game's first frame is on the screen:
+  // focusing brings the page's style up to date, which before then is done
+  // again for that frame. Until then the keys reach the game from the page's
+  // body all the same; a box opened meanwhile keeps the focus it took.
+  function focusOnceShown() {
+    requestAnimationFrame(() => setTimeout(() => {
+      if (boxes.length === 0 && keysToGame()) canvas.focus();
+    }));
   }
 
   // ---- Waiting with the browser's promise integration (JSPI) -------------------------
@@ -440,7 +452,10 @@ var Module = (function () {
       option(name) { return Object.prototype.hasOwnProperty.call(options, name) ? options[name] : null; },
       print(line) { if (hooks.print) hooks.print(line); },
       refuse(line) { if (hooks.refuse) hooks.refuse(line); },
-      started() { if (hooks.started) hooks.started(); },
+      started() {
+        focusOnceShown();
+        if (hooks.started) hooks.started();
+      },
       finished(code) { if (hooks.finished) hooks.finished(code); },
 
       fillRect(x, y, w, h, rgb) {

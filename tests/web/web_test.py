@@ -482,6 +482,8 @@ def recorded(page):
 def play_case(page, args, session):
     seed = 13
     page.open("?seed=%d&record=1" % seed)
+    # The canvas takes the focus once the game is on the screen.
+    wait_for("the canvas to take the focus", lambda: page.js("return document.activeElement.id") == "scene")
     labels = {line.split(" ")[0]: [int(v) for v in line.split(" ")[1:]]
               for line in page.js("return window.veskPage.labelTexts()").splitlines()}
     start = page.objects("Vesk")["Vesk"]
