@@ -6,22 +6,11 @@
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
 #include "levels/Resources.h"
-#include "platform/headless/Headless.h"
 #include "script/ObjectLines.h"
 
 namespace vesk {
 
-std::set<std::string> EmbeddedDescriptionNames() {
-  HeadlessPlatform platform;
-  platform.SetSeed(0);
-  platform.Install();
-  std::optional<LoadError> error;
-  Form1Ptr form = TForm1::Create(Resources::Embedded(), error);
-  if (!form) return {};
-  std::set<std::string> names{form->Name()};
-  for (int i = 0; i < form->ComponentCount(); ++i) names.insert(form->Components(i)->Name());
-  return names;
-}
+std::set<std::string> EmbeddedDescriptionNames() { return ObjectNames(Resources::Embedded().Records()); }
 
 ReplayCheck CheckReplay(ScriptSource& in, const std::string& name, const std::set<std::string>& names,
                         const std::string& digest, bool anyVersion, const std::string& anyway,
@@ -47,7 +36,14 @@ ReplayCheck CheckReplay(ScriptSource& in, const std::string& name, const std::se
 }
 
 ReplayDriver::ReplayDriver(ReplayReader reader, std::string name, double speed, TForm1& form, IReplayHost& host)
-    : reader_(std::move(reader)), name_(std::move(name)), form_(&form), host_(host), pace_(speed) {}
+    : reader_(std::move(reader)), name_(std::move(name)), form_(&form), host_(host), pace_(speed) {
+  answers_.Fetch = [this] {
+    const std::optional<ReplayCommand> c = NextCommand();
+    return c && Queue(*c);
+  };
+  answers_.Stay = [this](std::int64_t milliseconds) { RunClock(milliseconds); };
+  answers_.Stopped = [this] { return Stopped(); };
+}
 
 int ReplayDriver::Run() {
   start_ = host_.RealNow();
@@ -60,7 +56,7 @@ int ReplayDriver::Run() {
     } catch (const Stop&) {
       break;
     } catch (const std::exception& error) {
-      host_.Print(std::string("error: ") + HeadlessPlatform::OneLine(error.what()));
+      host_.Print(ErrorLine(error.what()));
     }
     if (host_.Closing()) {
       host_.Print("closed");
@@ -71,47 +67,40 @@ int ReplayDriver::Run() {
 }
 
 void ReplayDriver::Message(const std::string& text) {
-  host_.Print("message: " + HeadlessPlatform::OneLine(text));
+  host_.Print(MessageLine(text));
   const std::int64_t shown = host_.RealNow();
-  StayOpen();
+  answers_.StayOpen();
   ShowFor(shown);
 }
 
 std::optional<std::string> ReplayDriver::Input(const std::string& caption, const std::string& prompt,
                                                const std::string& value) {
-  const std::string line = "input: " + HeadlessPlatform::OneLine(caption) + " | " + HeadlessPlatform::OneLine(prompt) +
-                           " | " + HeadlessPlatform::OneLine(value);
+  const std::string line = InputLine(caption, prompt, value);
   const std::int64_t shown = host_.RealNow();
-  const std::optional<Answer> answer = AnswerAfterWait(line, true);
+  const std::optional<Answer> answer = Take(true, line);
   if (!answer) return std::nullopt;
-  if (answer->kind == Kind::Cancel) {
-    host_.Print(line + " -> cancel");
-    host_.ShowAnswer(value, false);
-    ShowFor(shown);
-    return std::nullopt;
-  }
-  host_.Print(line + " -> ok " + HeadlessPlatform::OneLine(answer->text));
-  host_.ShowAnswer(answer->text, true);
+  host_.Print(BoxAnswers::Answered(line, *answer));
+  const bool ok = answer->kind == Kind::Ok;
+  host_.ShowAnswer(ok ? answer->text : value, ok);
   ShowFor(shown);
+  if (!ok) return std::nullopt;
   return answer->text;
 }
 
 bool ReplayDriver::Confirm(const std::string& question) {
-  const std::string line = "confirm: " + HeadlessPlatform::OneLine(question);
+  const std::string line = ConfirmLine(question);
   const std::int64_t shown = host_.RealNow();
-  const std::optional<Answer> answer = AnswerAfterWait(line, false);
+  const std::optional<Answer> answer = Take(false, line);
   const bool yes = answer && answer->kind == Kind::Yes;
   if (answer) {
-    host_.Print(line + (yes ? " -> yes" : " -> no"));
+    host_.Print(BoxAnswers::Answered(line, *answer));
     host_.ShowAnswer(std::string(), yes);
   }
   ShowFor(shown);
   return yes;
 }
 
-void ReplayDriver::Exception(const std::string& message) {
-  host_.Print(std::string("error: ") + HeadlessPlatform::OneLine(message));
-}
+void ReplayDriver::Exception(const std::string& message) { host_.Print(ErrorLine(message)); }
 
 void ReplayDriver::Refuse(int code, const std::string& reason) {
   host_.Refuse(name_ + ": line " + std::to_string(line_) + ": " + reason);
@@ -153,19 +142,19 @@ TComponent* ReplayDriver::Named(const std::string& name) {
 
 bool ReplayDriver::Queue(const ReplayCommand& c) {
   if (c.command == "reply") {
-    answers_.push_back({Kind::Ok, c.rest});
+    answers_.Queue({Kind::Ok, c.rest});
   } else if (c.command == "reply-secret") {
     auto* spikes = dynamic_cast<TVeskSpikes*>(Named(c.words[0]));
     if (!spikes) Refuse(2, c.words[0] + " is no spikes object");
-    answers_.push_back({Kind::Ok, std::to_string(spikes->Correct())});
+    answers_.Queue({Kind::Ok, std::to_string(spikes->Correct())});
   } else if (c.command == "cancel") {
-    answers_.push_back({Kind::Cancel, ""});
+    answers_.Queue({Kind::Cancel, ""});
   } else if (c.command == "yes") {
-    answers_.push_back({Kind::Yes, ""});
+    answers_.Queue({Kind::Yes, ""});
   } else if (c.command == "no") {
-    answers_.push_back({Kind::No, ""});
+    answers_.Queue({Kind::No, ""});
   } else if (c.command == "boxwait") {
-    answers_.push_back({Kind::Wait, "", c.milliseconds});
+    answers_.Queue({Kind::Wait, "", c.milliseconds});
   } else {
     return false;
   }
@@ -188,48 +177,11 @@ std::optional<ReplayCommand> ReplayDriver::NextCommand() {
   return command;
 }
 
-// The oldest queued answer; with none queued, the script is read on for one.
-std::optional<ReplayDriver::Answer> ReplayDriver::NextAnswer() {
-  if (Stopped()) return std::nullopt;
-  if (answers_.empty()) {
-    if (const std::optional<ReplayCommand> c = NextCommand()) Queue(*c);
-  }
-  if (answers_.empty()) return std::nullopt;
-  Answer answer = answers_.front();
-  answers_.pop_front();
-  return answer;
-}
-
-void ReplayDriver::StayOpen() {
-  if (answers_.empty() || answers_.front().kind != Kind::Wait) return;
-  const std::int64_t milliseconds = answers_.front().milliseconds;
-  answers_.pop_front();
-  RunClock(milliseconds);
-}
-
-std::optional<ReplayDriver::Answer> ReplayDriver::AnswerAfterWait(const std::string& box, bool input) {
-  std::optional<Answer> answer = NextAnswer();
-  if (answer && answer->kind == Kind::Wait) {
-    answers_.push_front(*answer);
-    StayOpen();
-    if (Stopped()) return std::nullopt;
-    answer = NextAnswer();
-  }
-  if (!answer) {
-    NoAnswer("no answer for the box \"" + box + "\"");
-    return std::nullopt;
-  }
-  const bool fits = input ? answer->kind == Kind::Ok || answer->kind == Kind::Cancel
-                          : answer->kind == Kind::Yes || answer->kind == Kind::No;
-  if (!fits) {
-    const char* kind = answer->kind == Kind::Wait                              ? "second boxwait"
-                       : answer->kind == Kind::Yes || answer->kind == Kind::No ? "yes or no"
-                                                                               : "reply or cancel";
-    NoAnswer(std::string("a ") + kind + " cannot answer the " + (input ? "input" : "confirmation") + " box \"" + box +
-             "\"");
-    return std::nullopt;
-  }
-  return answer;
+// The box's answer; none when it closes unanswered (refused, or the play stopped).
+std::optional<ReplayDriver::Answer> ReplayDriver::Take(bool input, const std::string& line) {
+  BoxAnswers::Taken taken = answers_.Take(input, line);
+  if (taken.refusal) NoAnswer(*taken.refusal);
+  return std::move(taken.answer);
 }
 
 // The box closes unanswered (Cancel, No) and the replay ends there.

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -23,6 +22,7 @@
 #include <variant>
 
 #include "platform/Scheduler.h"
+#include "script/BoxAnswers.h"
 #include "script/ReplayPace.h"
 #include "script/ReplayScript.h"
 
@@ -32,8 +32,7 @@ class TComponent;
 class TForm1;
 
 // The names a script may use: the form's and its components', of the
-// description this program carries, read by the game's own loader on a
-// headless platform of its own (call before a front end installs its own).
+// description this program carries, read from its compiled records.
 std::set<std::string> EmbeddedDescriptionNames();
 
 // What reading a script through found: the seed to play with, or the
@@ -114,6 +113,8 @@ class ReplayDriver {
       : ReplayDriver(ReplayReader(script), std::move(name), speed, form, host) {}
   ReplayDriver(std::istream& script, std::string name, double speed, TForm1& form, IReplayHost& host)
       : ReplayDriver(ReplayReader(script), std::move(name), speed, form, host) {}
+  ReplayDriver(const ReplayDriver&) = delete;  // its box answers call back into it
+  ReplayDriver& operator=(const ReplayDriver&) = delete;
 
   // Plays the script; returns 0 at its end, 2 when a line is refused on
   // the way, 3 when a box finds no answer (the refusal went to the host).
@@ -128,12 +129,8 @@ class ReplayDriver {
   void Exception(const std::string& message);
 
  private:
-  enum class Kind { Ok, Cancel, Yes, No, Wait };
-  struct Answer {
-    Kind kind;
-    std::string text;
-    std::int64_t milliseconds = 0;
-  };
+  using Kind = BoxAnswers::Kind;
+  using Answer = BoxAnswers::Answer;
   struct Stop {};
 
   ReplayDriver(ReplayReader reader, std::string name, double speed, TForm1& form, IReplayHost& host);
@@ -146,9 +143,7 @@ class ReplayDriver {
   TComponent* Named(const std::string& name);
   bool Queue(const ReplayCommand& c);
   std::optional<ReplayCommand> NextCommand();
-  std::optional<Answer> NextAnswer();
-  void StayOpen();
-  std::optional<Answer> AnswerAfterWait(const std::string& box, bool input);
+  std::optional<Answer> Take(bool input, const std::string& line);
   void NoAnswer(const std::string& reason);
   void Execute(const ReplayCommand& c);
 
@@ -157,7 +152,7 @@ class ReplayDriver {
   TForm1* form_;
   IReplayHost& host_;
   int line_ = 0;
-  std::deque<Answer> answers_;
+  BoxAnswers answers_;
   std::int64_t start_ = 0;  // the host's real clock when the replay began
   ReplayPace pace_;
   bool stopped_ = false;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "script/ScriptText.h"
-#include "tools/sim/Simulator.h"
+#include "script/Simulator.h"
 
 namespace vesk {
 namespace {

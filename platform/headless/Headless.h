@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -15,6 +14,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
+#include "script/BoxAnswers.h"
 
 namespace vesk {
 
@@ -28,16 +28,10 @@ class NoAnswerError : public std::runtime_error {
 
 class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock, public ITimerHost, public IWindowHost {
  public:
-  // Wait is no answer: the next box that opens while it is the oldest
-  // queued entry stays open for `milliseconds` of virtual time, the timers
-  // running meanwhile, then takes its answer (a message box just closes).
-  // One a box.
-  enum class AnswerKind { Ok, Cancel, Yes, No, Wait };
-  struct Answer {
-    AnswerKind kind = AnswerKind::Ok;
-    std::string text;
-    std::int64_t milliseconds = 0;
-  };
+  // The script's answers to the boxes, by the rules every host of a script
+  // shares (script/BoxAnswers.h).
+  using AnswerKind = BoxAnswers::Kind;
+  using Answer = BoxAnswers::Answer;
 
   HeadlessPlatform();
   ~HeadlessPlatform() override;
@@ -49,8 +43,8 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   void Install();
 
   // Boxes.
-  void QueueAnswer(Answer answer) { answers_.push_back(std::move(answer)); }
-  std::size_t PendingAnswers() const { return answers_.size(); }
+  void QueueAnswer(Answer answer) { answers_.Queue(std::move(answer)); }
+  std::size_t PendingAnswers() const { return answers_.Pending(); }
   // Asked when a box opens with no answer queued; returns false when there is none to be had.
   std::function<bool()> FetchAnswer;
   // Where the boxes are printed ("message: ...", "input: ...").
@@ -82,7 +76,9 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   void Detach();
   // Moves the virtual clock on, firing every timer that comes due on the way.
   void Advance(std::int64_t milliseconds);
+  void AdvanceTo(Scheduler::Time target) { scheduler_.AdvanceTo(target); }
   std::int64_t Now() const { return scheduler_.Now(); }
+  const Scheduler& Timers() const { return scheduler_; }
   void TimerChanged(TTimer& timer) override;
   void TimerDestroyed(TTimer& timer) override;
 
@@ -92,13 +88,11 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   bool CloseRequested() const { return closeRequested_; }
 
   // Escapes a text for one line: line breaks as \n, backslashes as \\.
-  static std::string OneLine(const std::string& text);
+  static std::string OneLine(const std::string& text) { return vesk::OneLine(text); }
 
  private:
-  std::optional<Answer> NextAnswer();
-  // Keeps an opening box open while a Wait is the oldest entry.
-  void StayOpen();
-  std::optional<Answer> NextAnswerAfterWait();
+  // The answer a box takes; the play ends where none fits.
+  Answer Take(bool input, const std::string& line);
   void Say(const std::string& line) const;
   void Activate(bool active) const;
 
@@ -123,7 +117,7 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
     std::vector<int> keys_;
   };
 
-  std::deque<Answer> answers_;
+  BoxAnswers answers_;
   KeySet held_;
   KeySet tapped_;
   std::optional<std::int64_t> seed_;

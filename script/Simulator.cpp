@@ -1,4 +1,4 @@
-#include "tools/sim/Simulator.h"
+#include "script/Simulator.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Random.h"
+#include "script/BoxAnswers.h"
 #include "script/ObjectLines.h"
 #include "script/ScriptReader.h"
 #include "script/ScriptText.h"
@@ -128,7 +129,7 @@ int Simulator::RunScript() {
         throw;
       } catch (const std::exception& e) {
         // An exception that reaches the message loop: shown, and the game goes on.
-        Print(std::string("error: ") + HeadlessPlatform::OneLine(e.what()));
+        Print(ErrorLine(e.what()));
       }
       DeletionScope::ReleasePending();
       if (!closed_ && platform_.CloseRequested()) {
