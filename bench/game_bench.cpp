@@ -14,7 +14,7 @@
 #include "levels/CompiledRecords.h"
 #include "platform/Properties.h"
 #include "platform/headless/Headless.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace {
 

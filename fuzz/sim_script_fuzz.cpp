@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));

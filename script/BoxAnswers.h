@@ -12,9 +12,16 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace vesk {
+
+// A box opened and found no fitting answer: the play ends there.
+class NoAnswerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Escapes a text for one line: line breaks as \n, backslashes as \\.
 std::string OneLine(const std::string& text);

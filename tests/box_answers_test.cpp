@@ -15,7 +15,7 @@
 #include "platform/headless/Headless.h"
 #include "script/BoxAnswers.h"
 #include "script/ReplayDriver.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {

@@ -32,7 +32,7 @@
 #include "platform/qt/SceneWidget.h"
 #include "script/ObjectLines.h"
 #include "script/Recorder.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {

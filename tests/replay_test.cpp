@@ -27,7 +27,7 @@
 #include "script/ScriptFile.h"
 #include "script/ScriptReader.h"
 #include "script/ScriptSource.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {

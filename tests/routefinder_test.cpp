@@ -10,7 +10,7 @@
 
 #include "tools/routefinder/GameSession.h"
 #include "script/ObjectLines.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {

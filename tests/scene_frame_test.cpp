@@ -34,7 +34,7 @@
 #include "platform/Services.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {

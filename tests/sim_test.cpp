@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "script/ScriptText.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {

@@ -38,7 +38,7 @@
 #include "platform/qt/WindowScale.h"
 #include "script/ObjectLines.h"
 #include "script/Recorder.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/Graphics.h"
 #include "platform/web/Bridge.h"
 #include "platform/web/WebScene.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace vesk {
 namespace {

@@ -32,7 +32,7 @@
 #include "tools/routefinder/Hands.h"
 #include "tools/routefinder/RouteFinder.h"
 #include "tools/routefinder/WindowHands.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 int main(int argc, char** argv) {
   // cin on its own buffer: a read error of standard input then shows as one.

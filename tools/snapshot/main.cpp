@@ -16,7 +16,7 @@
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
 #include "script/ScriptText.h"
-#include "script/Simulator.h"
+#include "tools/sim/Simulator.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-// vesk-sim: runs the whole game without a display, driven by a script.
+// The script interpreter: runs the whole game, driven by a script, over a
+// host that gives it a clock, keys and the boxes' answers (vesk-sim's is
+// the headless backend).
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -10,12 +11,12 @@
 #include <vector>
 
 #include "game/Unit1.h"
-#include "platform/headless/Headless.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptReader.h"
 
 namespace vesk {
 
-class Simulator {
+class ScriptInterpreter {
  public:
   // Exit codes of vesk-sim.
   static constexpr int Ok = 0;
@@ -29,9 +30,11 @@ class Simulator {
   // before the run ends by any path.
   enum class Output { EachCommand, AtEnd };
 
-  Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed,
-            Output output = Output::EachCommand);
-  ~Simulator();
+  ScriptInterpreter(IScriptHost& host, std::istream& script, std::ostream& out, std::ostream& err,
+                    std::optional<std::int64_t> seed, Output output = Output::EachCommand);
+  ~ScriptInterpreter();
+  ScriptInterpreter(const ScriptInterpreter&) = delete;  // the host calls back into it
+  ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
   // Runs the script to its end; returns the exit code.
   int Run();
   // The window as the script left it (null when it did not load).
@@ -72,7 +75,7 @@ class Simulator {
   std::string answerLine_;
   Words answerWords_;
   bool firstLinePending_ = false;  // read for its seed, not yet carried out
-  HeadlessPlatform platform_;
+  IScriptHost& host_;
   Form1Ptr form_;
   // Every name the description had: the names, and views of them sorted
   // (views move cheaply; a tree of strings was a sixth of an empty script).
@@ -81,13 +84,5 @@ class Simulator {
   int lineNumber_ = 0;
   bool closed_ = false;
 };
-
-// Opens the script at `path`; returns why it cannot be read (a directory, a
-// missing or unreadable file), or an empty text when `file` is open.
-std::string OpenScript(const std::string& path, std::ifstream& file);
-
-// The whole of vesk-sim: `args` as on its command line (without the program's
-// name), the script from its file or else from `in`; returns the exit code.
-int RunSim(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace vesk

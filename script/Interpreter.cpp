@@ -1,9 +1,6 @@
-#include "script/Simulator.h"
+#include "script/Interpreter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <string_view>
@@ -26,42 +23,41 @@ bool ParseInt(std::string_view text, std::int64_t& value) {
 
 }  // namespace
 
-Simulator::Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed,
-                     Output output)
-    : reader_(script), out_(out), err_(err), output_(output), seedGiven_(seed.has_value()) {
-  platform_.SetSeed(seed);
-  platform_.Print = [this](const std::string& text) { Print(text); };
-  platform_.FetchAnswer = [this] { return FetchAnswer(); };
-  platform_.Install();
+ScriptInterpreter::ScriptInterpreter(IScriptHost& host, std::istream& script, std::ostream& out, std::ostream& err,
+                                     std::optional<std::int64_t> seed, Output output)
+    : reader_(script), out_(out), err_(err), output_(output), seedGiven_(seed.has_value()), host_(host) {
+  host_.SetSeed(seed);
+  host_.Connect([this](const std::string& text) { Print(text); }, [this] { return FetchAnswer(); });
+  host_.Install();
 }
 
-Simulator::~Simulator() {
-  platform_.Detach();
+ScriptInterpreter::~ScriptInterpreter() {
+  host_.Detach();
   form_.reset();
   Deliver();
 }
 
-void Simulator::Print(const std::string& text) {
+void ScriptInterpreter::Print(const std::string& text) {
   printed_ += text;
   printed_ += '\n';
   // Written a block at a time, so that a long script's lines are not all held.
   if (output_ == Output::AtEnd && printed_.size() >= 64 * 1024) Deliver();
 }
 
-void Simulator::Deliver() {
+void ScriptInterpreter::Deliver() {
   if (printed_.empty()) return;
   out_.write(printed_.data(), static_cast<std::streamsize>(printed_.size()));
   out_.flush();
   printed_.clear();
 }
 
-[[noreturn]] void Simulator::Malform(const std::string& reason) {
+[[noreturn]] void ScriptInterpreter::Malform(const std::string& reason) {
   Deliver();
   err_ << "vesk-sim: line " << lineNumber_ << ": " << reason << "\n";
   throw Stop{Malformed};
 }
 
-bool Simulator::ReadLine(std::string& line, Words& words) {
+bool ScriptInterpreter::ReadLine(std::string& line, Words& words) {
   for (;;) {
     if (firstLinePending_) {
       firstLinePending_ = false;
@@ -80,13 +76,13 @@ bool Simulator::ReadLine(std::string& line, Words& words) {
   }
 }
 
-int Simulator::Run() {
+int ScriptInterpreter::Run() {
   const int code = RunScript();
   Deliver();
   return code;
 }
 
-int Simulator::RunScript() {
+int ScriptInterpreter::RunScript() {
   // A recording names its seed on its first line; a --seed given wins.
   if (!seedGiven_) {
     try {
@@ -94,7 +90,7 @@ int Simulator::RunScript() {
       lineNumber_ = reader_.LineNumber();
       if (status == ScriptReader::Status::Line) {
         firstLinePending_ = true;
-        if (const std::optional<std::int64_t> seed = SeedOfLine(ScriptWords(line_))) platform_.SetSeed(*seed);
+        if (const std::optional<std::int64_t> seed = SeedOfLine(ScriptWords(line_))) host_.SetSeed(*seed);
       } else if (status != ScriptReader::Status::End) {
         Malform(ScriptReader::Reason(status));
       }
@@ -114,7 +110,7 @@ int Simulator::RunScript() {
   describedNames_.push_back(form_->Name());
   described_.assign(describedNames_.begin(), describedNames_.end());
   std::sort(described_.begin(), described_.end());
-  platform_.Attach(*form_);
+  host_.Attach(*form_);
 
   try {
     while (ReadLine(line_, words_)) {
@@ -132,7 +128,7 @@ int Simulator::RunScript() {
         Print(ErrorLine(e.what()));
       }
       DeletionScope::ReleasePending();
-      if (!closed_ && platform_.CloseRequested()) {
+      if (!closed_ && host_.CloseRequested()) {
         closed_ = true;
         Print("closed");
       }
@@ -143,42 +139,42 @@ int Simulator::RunScript() {
   return Ok;
 }
 
-bool Simulator::QueueAnswerCommand(const std::string& line, const Words& words) {
+bool ScriptInterpreter::QueueAnswerCommand(const std::string& line, const Words& words) {
   // A view compares lengths first: most commands differ from most names in that.
   const std::string_view command = words[0];
-  using Kind = HeadlessPlatform::AnswerKind;
+  using Kind = BoxAnswers::Kind;
   if (command == "reply") {
-    platform_.QueueAnswer({Kind::Ok, TextAfterCommand(line)});
+    host_.QueueAnswer({Kind::Ok, TextAfterCommand(line)});
   } else if (command == "reply-secret") {
     if (words.size() != 2) Malform("reply-secret takes one spikes name");
     auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], false));
     if (!spikes) Malform(Shown(words[1]) + " is no spikes object");
-    platform_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
+    host_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
   } else if (command == "boxwait") {
     std::int64_t ms = 0;
     if (words.size() != 2 || !ParseInt(words[1], ms) || ms < 0 || ms > kLongestWait)
       Malform("boxwait takes milliseconds, at most " + std::to_string(kLongestWait));
-    platform_.QueueAnswer({Kind::Wait, "", ms});
+    host_.QueueAnswer({Kind::Wait, "", ms});
   } else if (command == "cancel" && words.size() == 1) {
-    platform_.QueueAnswer({Kind::Cancel, ""});
+    host_.QueueAnswer({Kind::Cancel, ""});
   } else if (command == "yes" && words.size() == 1) {
-    platform_.QueueAnswer({Kind::Yes, ""});
+    host_.QueueAnswer({Kind::Yes, ""});
   } else if (command == "no" && words.size() == 1) {
-    platform_.QueueAnswer({Kind::No, ""});
+    host_.QueueAnswer({Kind::No, ""});
   } else {
     return false;
   }
   return true;
 }
 
-bool Simulator::FetchAnswer() {
+bool ScriptInterpreter::FetchAnswer() {
   // A box is open and nothing is queued: read on for its answer. The
   // command that opened the box keeps its own line and words.
   if (!ReadLine(answerLine_, answerWords_)) return false;
   return QueueAnswerCommand(answerLine_, answerWords_);
 }
 
-TComponent* Simulator::Named(std::string_view name, bool mayBeGone) {
+TComponent* ScriptInterpreter::Named(std::string_view name, bool mayBeGone) {
   if (!std::binary_search(described_.begin(), described_.end(), std::string_view(name)))
     Malform("no object named " + Shown(name) + " in the description");
   TComponent* component = name == form_->Name() ? form_.get() : form_->FindComponent(std::string(name));
@@ -186,13 +182,13 @@ TComponent* Simulator::Named(std::string_view name, bool mayBeGone) {
   return component;
 }
 
-int Simulator::KeyCode(std::string_view word) {
+int ScriptInterpreter::KeyCode(std::string_view word) {
   const std::optional<int> code = KeyCodeOf(word);
   if (!code) Malform("unknown key " + Shown(word));
   return *code;
 }
 
-void Simulator::StepHero(TVesk* hero, std::string_view direction) {
+void ScriptInterpreter::StepHero(TVesk* hero, std::string_view direction) {
   struct Step {
     std::string_view name;
     void (TVeskPerson::*step)();
@@ -206,7 +202,7 @@ void Simulator::StepHero(TVesk* hero, std::string_view direction) {
   if (hero) (hero->*it->step)();
 }
 
-void Simulator::Execute(const std::string& line, const Words& words) {
+void ScriptInterpreter::Execute(const std::string& line, const Words& words) {
   const std::string_view command = words[0];
   const std::size_t args = words.size() - 1;
   DeletionScope scope;
@@ -220,7 +216,7 @@ void Simulator::Execute(const std::string& line, const Words& words) {
   } else if (command == "hold" || command == "tap" || command == "release") {
     if (args == 0) Malform(std::string(words[0]) + " takes keys");
     if (command == "release" && args == 1 && words[1] == "all") {
-      platform_.ReleaseAll();
+      host_.ReleaseAll();
       return;
     }
     // Every key is known before any is changed; read twice rather than kept.
@@ -228,17 +224,17 @@ void Simulator::Execute(const std::string& line, const Words& words) {
     for (std::size_t i = 1; i < words.size(); ++i) {
       const int key = KeyCode(words[i]);
       if (command == "hold")
-        platform_.Hold(key);
+        host_.Hold(key);
       else if (command == "tap")
-        platform_.Tap(key);
+        host_.Tap(key);
       else
-        platform_.Release(key);
+        host_.Release(key);
     }
   } else if (command == "wait") {
     std::int64_t ms = 0;
     if (args != 1 || !ParseInt(words[1], ms) || ms < 0 || ms > kLongestWait)
       Malform("wait takes milliseconds from 0 to " + std::to_string(kLongestWait));
-    platform_.Advance(ms);
+    host_.Advance(ms);
   } else if (command == "step" || command == "step2") {
     if (args != 1) Malform(std::string(words[0]) + " takes a direction");
     StepHero(command == "step" ? form_->Vesk.get() : form_->Vesk2.get(), words[1]);
@@ -298,7 +294,7 @@ void Simulator::Execute(const std::string& line, const Words& words) {
   }
 }
 
-void Simulator::Set(std::string_view target, std::string_view value) {
+void ScriptInterpreter::Set(std::string_view target, std::string_view value) {
   const auto dot = target.find('.');
   if (dot == std::string::npos || dot == 0) Malform("set takes NAME.PROP");
   const std::string name(target.substr(0, dot));
@@ -366,57 +362,6 @@ void Simulator::Set(std::string_view target, std::string_view value) {
   } else {
     Malform("unknown property " + Shown(property) + " of " + Shown(name));
   }
-}
-
-std::string OpenScript(const std::string& path, std::ifstream& file) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error) return error.message();
-  // A pipe reads like a file (vesk-sim <(...)); a directory would read as an empty script.
-  if (fs::is_directory(status)) return "is a directory";
-  if (!fs::is_regular_file(status) && !fs::is_fifo(status) && !fs::is_character_file(status))
-    return "is not a regular file";
-  errno = 0;
-  file.open(path, std::ios::in | std::ios::binary);
-  if (!file) return errno ? std::strerror(errno) : "cannot be opened";
-  return "";
-}
-
-int RunSim(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-  std::optional<std::int64_t> seed;
-  std::string scriptPath;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--seed" && i + 1 < args.size()) {
-      std::int64_t value = 0;
-      if (!ParseInt(args[++i], value)) {
-        err << "vesk-sim: --seed takes an integer\n";
-        return Simulator::Malformed;
-      }
-      seed = value;
-    } else if (scriptPath.empty() && !arg.empty() && arg.rfind("--", 0) != 0) {
-      scriptPath = arg;
-    } else {
-      err << "usage: vesk-sim [--seed N] [SCRIPT]\n";
-      return Simulator::Malformed;
-    }
-  }
-  std::ifstream file;
-  if (!scriptPath.empty()) {
-    const std::string problem = OpenScript(scriptPath, file);
-    if (!problem.empty()) {
-      err << "vesk-sim: cannot read " << scriptPath << ": " << problem << "\n";
-      return Simulator::Malformed;
-    }
-  }
-  // A script from a regular file drives nobody waiting on its lines; from
-  // standard input, a pipe or a device each command's lines go out at once.
-  std::error_code ignored;
-  const bool regular = !scriptPath.empty() && std::filesystem::is_regular_file(scriptPath, ignored);
-  Simulator simulator(scriptPath.empty() ? in : file, out, err, seed,
-                      regular ? Simulator::Output::AtEnd : Simulator::Output::EachCommand);
-  return simulator.Run();
 }
 
 }  // namespace vesk
