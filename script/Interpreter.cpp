@@ -25,19 +25,36 @@ bool ParseInt(std::string_view text, std::int64_t& value) {
 
 ScriptInterpreter::ScriptInterpreter(IScriptHost& host, std::istream& script, std::ostream& out, std::ostream& err,
                                      std::optional<std::int64_t> seed, Output output)
-    : reader_(script), out_(out), err_(err), output_(output), seedGiven_(seed.has_value()), host_(host) {
+    : reader_(script), out_(&out), err_(&err), output_(output), seedGiven_(seed.has_value()), host_(host) {
   host_.SetSeed(seed);
   host_.Connect([this](const std::string& text) { Print(text); }, [this] { return FetchAnswer(); });
   host_.Install();
 }
 
+ScriptInterpreter::ScriptInterpreter(IScriptHost& host, ScriptReader script, TForm1& game, OnScreen shown)
+    : reader_(std::move(script)),
+      out_(nullptr),
+      err_(nullptr),
+      output_(Output::EachCommand),
+      seedGiven_(true),
+      host_(host),
+      game_(&game),
+      shown_(std::move(shown)) {
+  host_.Connect([this](const std::string& text) { Print(text); }, [this] { return FetchAnswer(); });
+}
+
 ScriptInterpreter::~ScriptInterpreter() {
+  if (shown_) return;
   host_.Detach();
   form_.reset();
   Deliver();
 }
 
 void ScriptInterpreter::Print(const std::string& text) {
+  if (shown_) {
+    shown_->print(text);
+    return;
+  }
   printed_ += text;
   printed_ += '\n';
   // Written a block at a time, so that a long script's lines are not all held.
@@ -46,14 +63,18 @@ void ScriptInterpreter::Print(const std::string& text) {
 
 void ScriptInterpreter::Deliver() {
   if (printed_.empty()) return;
-  out_.write(printed_.data(), static_cast<std::streamsize>(printed_.size()));
-  out_.flush();
+  out_->write(printed_.data(), static_cast<std::streamsize>(printed_.size()));
+  out_->flush();
   printed_.clear();
 }
 
 [[noreturn]] void ScriptInterpreter::Malform(const std::string& reason) {
+  if (shown_) {
+    shown_->refuse("line " + std::to_string(lineNumber_) + ": " + reason);
+    throw Stop{Malformed};
+  }
   Deliver();
-  err_ << "vesk-sim: line " << lineNumber_ << ": " << reason << "\n";
+  *err_ << "vesk-sim: line " << lineNumber_ << ": " << reason << "\n";
   throw Stop{Malformed};
 }
 
@@ -72,11 +93,15 @@ bool ScriptInterpreter::ReadLine(std::string& line, Words& words) {
       SplitWords(std::string_view(line), words);
     }
     // Blank lines and comments are skipped.
-    if (!words.empty() && words[0][0] != '#') return true;
+    if (!words.empty() && words[0][0] != '#') {
+      commandLine_ = lineNumber_;
+      return true;
+    }
   }
 }
 
 int ScriptInterpreter::Run() {
+  if (shown_) return PlayShown();
   const int code = RunScript();
   Deliver();
   return code;
@@ -102,14 +127,11 @@ int ScriptInterpreter::RunScript() {
   form_ = TForm1::Create(Resources::Embedded(), error);
   if (!form_) {
     Deliver();
-    err_ << "vesk-sim: the level description does not load: " << error->ToString() << "\n";
+    *err_ << "vesk-sim: the level description does not load: " << error->ToString() << "\n";
     return 1;
   }
-  describedNames_.reserve(static_cast<std::size_t>(form_->ComponentCount()) + 1);  // the views stay put
-  for (int i = 0; i < form_->ComponentCount(); ++i) describedNames_.push_back(form_->Components(i)->Name());
-  describedNames_.push_back(form_->Name());
-  described_.assign(describedNames_.begin(), describedNames_.end());
-  std::sort(described_.begin(), described_.end());
+  game_ = form_.get();
+  Describe();
   host_.Attach(*form_);
 
   try {
@@ -119,7 +141,7 @@ int ScriptInterpreter::RunScript() {
         Execute(line_, words_);
       } catch (const NoAnswerError& e) {
         Deliver();
-        err_ << "vesk-sim: line " << lineNumber_ << ": " << e.what() << "\n";
+        *err_ << "vesk-sim: line " << lineNumber_ << ": " << e.what() << "\n";
         return NoAnswer;
       } catch (const Stop&) {
         throw;
@@ -139,6 +161,38 @@ int ScriptInterpreter::RunScript() {
   return Ok;
 }
 
+void ScriptInterpreter::Describe() {
+  describedNames_.reserve(static_cast<std::size_t>(game_->ComponentCount()) + 1);  // the views stay put
+  for (int i = 0; i < game_->ComponentCount(); ++i) describedNames_.push_back(game_->Components(i)->Name());
+  describedNames_.push_back(game_->Name());
+  described_.assign(describedNames_.begin(), describedNames_.end());
+  std::sort(described_.begin(), described_.end());
+}
+
+// The front end enters the game for each command (and releases what its
+// handlers deleted); the play ends where the game closes.
+int ScriptInterpreter::PlayShown() {
+  Describe();
+  try {
+    while (!host_.Stopped() && ReadLine(line_, words_)) {
+      try {
+        Execute(line_, words_);
+      } catch (const Stop&) {
+        throw;
+      } catch (const std::exception& e) {
+        Print(ErrorLine(e.what()));
+      }
+      if (host_.CloseRequested()) {
+        Print("closed");
+        break;
+      }
+    }
+  } catch (const Stop& stop) {
+    return stop.code;
+  }
+  return Ok;
+}
+
 bool ScriptInterpreter::QueueAnswerCommand(const std::string& line, const Words& words) {
   // A view compares lengths first: most commands differ from most names in that.
   const std::string_view command = words[0];
@@ -147,7 +201,7 @@ bool ScriptInterpreter::QueueAnswerCommand(const std::string& line, const Words&
     host_.QueueAnswer({Kind::Ok, TextAfterCommand(line)});
   } else if (command == "reply-secret") {
     if (words.size() != 2) Malform("reply-secret takes one spikes name");
-    auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], false));
+    auto* spikes = dynamic_cast<TVeskSpikes*>(Named(words[1], shown_.has_value()));
     if (!spikes) Malform(Shown(words[1]) + " is no spikes object");
     host_.QueueAnswer({Kind::Ok, std::to_string(spikes->Correct())});
   } else if (command == "boxwait") {
@@ -177,7 +231,7 @@ bool ScriptInterpreter::FetchAnswer() {
 TComponent* ScriptInterpreter::Named(std::string_view name, bool mayBeGone) {
   if (!std::binary_search(described_.begin(), described_.end(), std::string_view(name)))
     Malform("no object named " + Shown(name) + " in the description");
-  TComponent* component = name == form_->Name() ? form_.get() : form_->FindComponent(std::string(name));
+  TComponent* component = name == game_->Name() ? game_ : game_->FindComponent(std::string(name));
   if (!component && !mayBeGone) Malform(Shown(name) + " is gone");
   return component;
 }
@@ -205,14 +259,19 @@ void ScriptInterpreter::StepHero(TVesk* hero, std::string_view direction) {
 void ScriptInterpreter::Execute(const std::string& line, const Words& words) {
   const std::string_view command = words[0];
   const std::size_t args = words.size() - 1;
-  DeletionScope scope;
+  // A front end releases what the handlers deleted as each of its entries ends.
+  std::optional<DeletionScope> scope;
+  if (!shown_) scope.emplace();
 
   if (QueueAnswerCommand(line, words)) return;
 
   if (command == "key") {
     if (args != 1) Malform("key takes one key");
-    auto key = static_cast<std::uint16_t>(KeyCode(words[1]));
-    form_->OnKeyDown(form_.get(), key, 0);
+    const auto code = static_cast<std::uint16_t>(KeyCode(words[1]));
+    host_.Enter([this, code] {
+      std::uint16_t key = code;
+      game_->OnKeyDown(game_, key, 0);
+    });
   } else if (command == "hold" || command == "tap" || command == "release") {
     if (args == 0) Malform(std::string(words[0]) + " takes keys");
     if (command == "release" && args == 1 && words[1] == "all") {
@@ -237,23 +296,28 @@ void ScriptInterpreter::Execute(const std::string& line, const Words& words) {
     host_.Advance(ms);
   } else if (command == "step" || command == "step2") {
     if (args != 1) Malform(std::string(words[0]) + " takes a direction");
-    StepHero(command == "step" ? form_->Vesk.get() : form_->Vesk2.get(), words[1]);
+    StepHero(command == "step" ? game_->Vesk.get() : game_->Vesk2.get(), words[1]);
   } else if (command == "click") {
     if (args != 1) Malform("click takes a name");
     TComponent* component = Named(words[1], true);
     if (!component) return;
     auto* control = dynamic_cast<TControl*>(component);
     if (!control) Malform(Shown(words[1]) + " cannot be clicked");
-    control->OnClick(control);
+    Ref<TControl> target(control);
+    host_.Enter([target] {
+      if (TControl* clicked = target.get()) clicked->OnClick(clicked);
+    });
   } else if (command == "deactivate" || command == "activate") {
     if (args != 0) Malform(std::string(words[0]) + " takes nothing");
-    TComponent* events = form_->FindComponent("ApplicationEvents1");
-    if (auto* application = dynamic_cast<TApplicationEvents*>(events)) {
-      if (command == "activate")
-        application->OnActivate(application);
-      else
-        application->OnDeactivate(application);
-    }
+    const bool active = command == "activate";
+    host_.Enter([this, active] {
+      if (auto* events = dynamic_cast<TApplicationEvents*>(game_->FindComponent("ApplicationEvents1"))) {
+        if (active)
+          events->OnActivate(events);
+        else
+          events->OnDeactivate(events);
+      }
+    });
   } else if (command == "fire") {
     if (args != 1) Malform("fire takes a trigger name");
     TComponent* component = Named(words[1], true);
@@ -269,9 +333,9 @@ void ScriptInterpreter::Execute(const std::string& line, const Words& words) {
     if (args != 2 || !ParseInt(words[1], x) || !ParseInt(words[2], y) || x < INT32_MIN || x > INT32_MAX ||
         y < INT32_MIN || y > INT32_MAX)
       Malform("place takes X and Y");
-    if (form_->Vesk) {
-      form_->Vesk->SetLeft(static_cast<std::int32_t>(x));
-      form_->Vesk->SetTop(static_cast<std::int32_t>(y));
+    if (game_->Vesk) {
+      game_->Vesk->SetLeft(static_cast<std::int32_t>(x));
+      game_->Vesk->SetTop(static_cast<std::int32_t>(y));
     }
   } else if (command == "print") {
     if (args == 0) Malform("print takes names");
@@ -283,10 +347,10 @@ void ScriptInterpreter::Execute(const std::string& line, const Words& words) {
     for (const std::string& text : lines) Print(text);
   } else if (command == "status") {
     if (args != 0) Malform("status takes nothing");
-    for (const std::string& text : StatusLines(*form_)) Print(text);
+    for (const std::string& text : StatusLines(*game_)) Print(text);
   } else if (command == "dump") {
     if (args != 0) Malform("dump takes nothing");
-    for (const std::string& text : DumpLines(*form_)) Print(text);
+    for (const std::string& text : DumpLines(*game_)) Print(text);
   } else if (command == "echo") {
     Print(TextAfterCommand(line));
   } else {

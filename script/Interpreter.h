@@ -1,9 +1,11 @@
 // The script interpreter: runs the whole game, driven by a script, over a
-// host that gives it a clock, keys and the boxes' answers (vesk-sim's is
-// the headless backend).
+// host that gives it a clock, keys and the boxes' answers: vesk-sim's is
+// the headless backend; the window's and the page's replays are hosts of it
+// too (ReplayDriver), so that a line means the same and does the same in all.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -32,13 +34,24 @@ class ScriptInterpreter {
 
   ScriptInterpreter(IScriptHost& host, std::istream& script, std::ostream& out, std::ostream& err,
                     std::optional<std::int64_t> seed, Output output = Output::EachCommand);
+  // On a front end that shows the game: plays `script` on the game it made,
+  // each printed line to `print` at once and each refusal ("line N:
+  // REASON") to `refuse`; the play stops when the game closes. The script
+  // was checked whole before (names, commands no player can give).
+  struct OnScreen {
+    std::function<void(const std::string&)> print;
+    std::function<void(const std::string&)> refuse;
+  };
+  ScriptInterpreter(IScriptHost& host, ScriptReader script, TForm1& game, OnScreen shown);
   ~ScriptInterpreter();
   ScriptInterpreter(const ScriptInterpreter&) = delete;  // the host calls back into it
   ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
   // Runs the script to its end; returns the exit code.
   int Run();
   // The window as the script left it (null when it did not load).
-  const TForm1* Form() const { return form_.get(); }
+  const TForm1* Form() const { return game_; }
+  // The line of the command read last, blanks and comments not counted.
+  int CommandLine() const { return commandLine_; }
 
  private:
   struct Stop {
@@ -56,6 +69,8 @@ class ScriptInterpreter {
   // Writes what was printed and not yet written, and flushes `out`.
   void Deliver();
   int RunScript();
+  int PlayShown();
+  void Describe();
 
   TComponent* Named(std::string_view name, bool mayBeGone);
   int KeyCode(std::string_view word);
@@ -63,8 +78,8 @@ class ScriptInterpreter {
   void StepHero(TVesk* hero, std::string_view direction);
 
   ScriptReader reader_;
-  std::ostream& out_;
-  std::ostream& err_;
+  std::ostream* out_;
+  std::ostream* err_;
   Output output_;
   std::string printed_;  // printed, not yet written to out_
   bool seedGiven_;
@@ -76,12 +91,15 @@ class ScriptInterpreter {
   Words answerWords_;
   bool firstLinePending_ = false;  // read for its seed, not yet carried out
   IScriptHost& host_;
-  Form1Ptr form_;
+  Form1Ptr form_;  // the game, when the interpreter made it
+  TForm1* game_ = nullptr;
+  std::optional<OnScreen> shown_;
   // Every name the description had: the names, and views of them sorted
   // (views move cheaply; a tree of strings was a sixth of an empty script).
   std::vector<std::string> describedNames_;
   std::vector<std::string_view> described_;
   int lineNumber_ = 0;
+  int commandLine_ = 0;
   bool closed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "game/Unit1.h"
 #include "kit/VeskSpikes.h"
 #include "levels/Resources.h"
+#include "script/Interpreter.h"
 #include "script/ObjectLines.h"
 
 namespace vesk {
@@ -35,35 +36,26 @@ ReplayCheck CheckReplay(ScriptSource& in, const std::string& name, const std::se
   return ReplayCheck{seed ? seed : reader.Seed(), std::nullopt};
 }
 
-ReplayDriver::ReplayDriver(ReplayReader reader, std::string name, double speed, TForm1& form, IReplayHost& host)
-    : reader_(std::move(reader)), name_(std::move(name)), form_(&form), host_(host), pace_(speed) {
-  answers_.Fetch = [this] {
-    const std::optional<ReplayCommand> c = NextCommand();
-    return c && Queue(*c);
-  };
+ReplayDriver::ReplayDriver(ScriptReader reader, std::string name, double speed, TForm1& form, IReplayHost& host)
+    : name_(std::move(name)), host_(host), pace_(speed) {
+  answers_.Fetch = [this] { return fetch_ && fetch_(); };
   answers_.Stay = [this](std::int64_t milliseconds) { RunClock(milliseconds); };
   answers_.Stopped = [this] { return Stopped(); };
+  IScriptHost& played = *this;
+  interpreter_ = std::make_unique<ScriptInterpreter>(
+      played, std::move(reader), form,
+      ScriptInterpreter::OnScreen{
+          [this](const std::string& line) { host_.Print(line); },
+          [this](const std::string& refusal) { Refuse(ScriptInterpreter::Malformed, refusal); }});
 }
+
+ReplayDriver::~ReplayDriver() = default;
 
 int ReplayDriver::Run() {
   start_ = host_.RealNow();
   Repace();
-  while (!Stopped()) {
-    const std::optional<ReplayCommand> command = NextCommand();
-    if (!command) break;
-    try {
-      Execute(*command);
-    } catch (const Stop&) {
-      break;
-    } catch (const std::exception& error) {
-      host_.Print(ErrorLine(error.what()));
-    }
-    if (host_.Closing()) {
-      host_.Print("closed");
-      stopped_ = true;
-    }
-  }
-  return exitCode_;
+  const int code = interpreter_->Run();
+  return exitCode_ ? exitCode_ : code;
 }
 
 void ReplayDriver::Message(const std::string& text) {
@@ -102,11 +94,11 @@ bool ReplayDriver::Confirm(const std::string& question) {
 
 void ReplayDriver::Exception(const std::string& message) { host_.Print(ErrorLine(message)); }
 
+// "NAME: line N: REASON"; the play stops there.
 void ReplayDriver::Refuse(int code, const std::string& reason) {
-  host_.Refuse(name_ + ": line " + std::to_string(line_) + ": " + reason);
+  host_.Refuse(name_ + ": " + reason);
   exitCode_ = code;
   stopped_ = true;
-  throw Stop{};
 }
 
 void ReplayDriver::RealPause(std::int64_t milliseconds) {
@@ -135,113 +127,12 @@ void ReplayDriver::RunClock(std::int64_t milliseconds) {
 
 void ReplayDriver::Repace() { pace_.Restart(host_.RealNow() - start_, host_.Timers().Now()); }
 
-TComponent* ReplayDriver::Named(const std::string& name) {
-  if (name == form_->Name()) return form_;
-  return form_->FindComponent(name);
-}
-
-bool ReplayDriver::Queue(const ReplayCommand& c) {
-  if (c.command == "reply") {
-    answers_.Queue({Kind::Ok, c.rest});
-  } else if (c.command == "reply-secret") {
-    auto* spikes = dynamic_cast<TVeskSpikes*>(Named(c.words[0]));
-    if (!spikes) Refuse(2, c.words[0] + " is no spikes object");
-    answers_.Queue({Kind::Ok, std::to_string(spikes->Correct())});
-  } else if (c.command == "cancel") {
-    answers_.Queue({Kind::Cancel, ""});
-  } else if (c.command == "yes") {
-    answers_.Queue({Kind::Yes, ""});
-  } else if (c.command == "no") {
-    answers_.Queue({Kind::No, ""});
-  } else if (c.command == "boxwait") {
-    answers_.Queue({Kind::Wait, "", c.milliseconds});
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// The next command of the script, read as it is played; none at its end,
-// or when it cannot be read on (it was checked whole before the start).
-std::optional<ReplayCommand> ReplayDriver::NextCommand() {
-  auto next = reader_.Next();
-  if (const auto* error = std::get_if<ReplayScriptError>(&next)) {
-    line_ = error->line;
-    host_.Refuse(name_ + ": line " + std::to_string(line_) + ": " + error->reason);
-    exitCode_ = 2;
-    stopped_ = true;
-    return std::nullopt;
-  }
-  std::optional<ReplayCommand> command = std::get<std::optional<ReplayCommand>>(std::move(next));
-  if (command) line_ = command->line;
-  return command;
-}
-
 // The box's answer; none when it closes unanswered (refused, or the play stopped).
 std::optional<ReplayDriver::Answer> ReplayDriver::Take(bool input, const std::string& line) {
   BoxAnswers::Taken taken = answers_.Take(input, line);
-  if (taken.refusal) NoAnswer(*taken.refusal);
+  if (taken.refusal)
+    Refuse(ScriptInterpreter::NoAnswer, "line " + std::to_string(interpreter_->CommandLine()) + ": " + *taken.refusal);
   return std::move(taken.answer);
-}
-
-// The box closes unanswered (Cancel, No) and the replay ends there.
-void ReplayDriver::NoAnswer(const std::string& reason) {
-  host_.Refuse(name_ + ": line " + std::to_string(line_) + ": " + reason);
-  exitCode_ = 3;
-  stopped_ = true;
-}
-
-void ReplayDriver::Execute(const ReplayCommand& c) {
-  if (Queue(c)) return;
-  const std::string& name = c.command;
-  if (name == "key") {
-    const auto code = static_cast<std::uint16_t>(c.keys[0]);
-    host_.Enter([this, code] {
-      std::uint16_t key = code;
-      form_->OnKeyDown(form_, key, 0);
-    });
-  } else if (name == "hold") {
-    for (int key : c.keys) host_.HoldKey(key);
-  } else if (name == "tap") {
-    for (int key : c.keys) host_.TapKey(key);
-  } else if (name == "release") {
-    if (c.keys.empty()) host_.ReleaseAllKeys();
-    for (int key : c.keys) host_.ReleaseKey(key);
-  } else if (name == "wait") {
-    RunClock(c.milliseconds);
-  } else if (name == "click") {
-    TComponent* component = Named(c.words[0]);
-    if (!component) return;
-    auto* control = dynamic_cast<TControl*>(component);
-    if (!control) Refuse(2, c.words[0] + " cannot be clicked");
-    Ref<TControl> target(control);
-    host_.Enter([target] {
-      if (TControl* clicked = target.get()) clicked->OnClick(clicked);
-    });
-  } else if (name == "deactivate" || name == "activate") {
-    const bool active = name == "activate";
-    host_.Enter([this, active] {
-      if (auto* events = dynamic_cast<TApplicationEvents*>(form_->FindComponent("ApplicationEvents1"))) {
-        if (active)
-          events->OnActivate(events);
-        else
-          events->OnDeactivate(events);
-      }
-    });
-  } else if (name == "print") {
-    std::vector<std::string> lines;
-    for (const std::string& object : c.words) {
-      TComponent* component = Named(object);
-      lines.push_back(component ? ObjectLine(*component) : object + " gone");
-    }
-    for (const std::string& text : lines) host_.Print(text);
-  } else if (name == "status") {
-    for (const std::string& text : StatusLines(*form_)) host_.Print(text);
-  } else if (name == "dump") {
-    for (const std::string& text : DumpLines(*form_)) host_.Print(text);
-  } else if (name == "echo") {
-    host_.Print(c.rest);
-  }
 }
 
 }  // namespace vesk

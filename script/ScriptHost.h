@@ -36,6 +36,10 @@ class IScriptHost {
   virtual void Advance(std::int64_t milliseconds) = 0;
   // The game asked to close.
   virtual bool CloseRequested() const = 0;
+  // Runs an entry into the game: a key, a click, an activation.
+  virtual void Enter(const std::function<void()>& entry) { entry(); }
+  // The play ended on the host's side (its window went, a box was refused).
+  virtual bool Stopped() { return false; }
 };
 
 }  // namespace vesk
