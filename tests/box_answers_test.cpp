@@ -1,6 +1,7 @@
-// The rules by which a script answers the game's boxes hold alike for every
-// host of a script: vesk-sim over the headless backend, and the replay
-// driver the window and the page play with.
+// The rules by which a script answers the game's boxes, and refuses what
+// cannot be done, hold alike for every host of the interpreter: vesk-sim
+// over the headless backend, and the replay driver the window and the page
+// play with.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -156,6 +157,32 @@ TEST(BoxAnswers, EveryHostOfAScriptAnswersAndRefusesABoxAlike) {
     EXPECT_EQ(replay.line, sim.line) << c.what;
     EXPECT_EQ(replay.refusal, sim.refusal) << c.what;
     EXPECT_EQ(replay.printed, sim.printed) << c.what;
+  }
+}
+
+// A line the game cannot carry out stops every host alike, on that line.
+TEST(BoxAnswers, ALineRefusedWhilePlayingIsRefusedAlikeByEveryHost) {
+  struct Case {
+    const char* script;
+    int code;
+    int line;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"echo one\nclick ApplicationEvents1\necho never\n", 2, 2, "ApplicationEvents1 cannot be clicked"},
+      {"# a comment\nreply-secret Vesk\nclick PasswordLabel\n", 2, 2, "Vesk is no spikes object"},
+      {"click PasswordLabel\nreply-secret PasswordLabel\n", 2, 2, "PasswordLabel is no spikes object"},
+  };
+  for (const Case& c : cases) {
+    const Played sim = BySim(c.script);
+    const Played replay = ByReplay(c.script);
+    EXPECT_EQ(sim.code, c.code) << c.script;
+    EXPECT_EQ(sim.line, c.line) << c.script;
+    EXPECT_EQ(sim.refusal, c.refusal) << c.script;
+    EXPECT_EQ(replay.code, sim.code) << c.script;
+    EXPECT_EQ(replay.line, sim.line) << c.script;
+    EXPECT_EQ(replay.refusal, sim.refusal) << c.script;
+    EXPECT_EQ(replay.printed, sim.printed) << c.script;
   }
 }
 
