@@ -15,6 +15,12 @@ std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[
 
 }  // namespace
 
+std::set<std::string> ObjectNames(std::span<const ObjectRecord> records) {
+  std::set<std::string> names;
+  for (const ObjectRecord& record : records) names.emplace(record.name);
+  return names;
+}
+
 bool ReadBitmapHeader(const unsigned char* data, std::size_t size, TPicture& picture) {
   if (size < 54 || data[0] != 'B' || data[1] != 'M') return false;
   const std::uint32_t headerSize = U32(data + 14);

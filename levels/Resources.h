@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ class Resources {
   std::span<const ObjectRecord> records_;
   std::shared_ptr<const Description> description_;  // what records_ views, when read from text
 };
+
+// The name of every object the records make, the window's among them.
+std::set<std::string> ObjectNames(std::span<const ObjectRecord> records);
 
 // Parses the headers of a bitmap file; false when it is not an uncompressed
 // device-independent bitmap of 1, 4, 8, 16, 24 or 32 bits per pixel.

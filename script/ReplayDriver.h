@@ -4,18 +4,19 @@
 //
 // The script is read through once before anything starts (CheckReplay):
 // every line, every name against the game's description and the game that
-// made it. Then the driver plays it straight through, reading as it goes:
-// a wait runs the timers' clock at the replay's pace while the front end
-// draws, and the boxes take their answers by vesk-sim's rules, queued or
-// read on when a box finds none. The front end gives the driver its clocks,
+// made it. Then the driver plays it straight through with vesk-sim's own
+// interpreter, reading as it goes: a wait runs the timers' clock at the
+// replay's pace while the front end draws, and the boxes take their answers
+// by the rules every host shares (BoxAnswers), queued or read on when a box
+// finds none. The front end gives the driver its clocks,
 // its keys and its entries into the game (IReplayHost) and hands it each
 // box the game opens.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,17 +24,19 @@
 #include <variant>
 
 #include "platform/Scheduler.h"
+#include "script/BoxAnswers.h"
 #include "script/ReplayPace.h"
 #include "script/ReplayScript.h"
+#include "script/ScriptHost.h"
 
 namespace vesk {
 
 class TComponent;
 class TForm1;
+class ScriptInterpreter;
 
 // The names a script may use: the form's and its components', of the
-// description this program carries, read by the game's own loader on a
-// headless platform of its own (call before a front end installs its own).
+// description this program carries, read from its compiled records.
 std::set<std::string> EmbeddedDescriptionNames();
 
 // What reading a script through found: the seed to play with, or the
@@ -108,12 +111,15 @@ class BackendReplayHost : public IReplayHost {
   Backend& backend_;
 };
 
-class ReplayDriver {
+class ReplayDriver final : private IScriptHost {
  public:
   ReplayDriver(ScriptSource& script, std::string name, double speed, TForm1& form, IReplayHost& host)
-      : ReplayDriver(ReplayReader(script), std::move(name), speed, form, host) {}
+      : ReplayDriver(ScriptReader(script), std::move(name), speed, form, host) {}
   ReplayDriver(std::istream& script, std::string name, double speed, TForm1& form, IReplayHost& host)
-      : ReplayDriver(ReplayReader(script), std::move(name), speed, form, host) {}
+      : ReplayDriver(ScriptReader(script), std::move(name), speed, form, host) {}
+  ~ReplayDriver() override;
+  ReplayDriver(const ReplayDriver&) = delete;  // its interpreter and box answers call back into it
+  ReplayDriver& operator=(const ReplayDriver&) = delete;
 
   // Plays the script; returns 0 at its end, 2 when a line is refused on
   // the way, 3 when a box finds no answer (the refusal went to the host).
@@ -128,36 +134,41 @@ class ReplayDriver {
   void Exception(const std::string& message);
 
  private:
-  enum class Kind { Ok, Cancel, Yes, No, Wait };
-  struct Answer {
-    Kind kind;
-    std::string text;
-    std::int64_t milliseconds = 0;
-  };
-  struct Stop {};
+  using Kind = BoxAnswers::Kind;
+  using Answer = BoxAnswers::Answer;
 
-  ReplayDriver(ReplayReader reader, std::string name, double speed, TForm1& form, IReplayHost& host);
-  bool Stopped() { return stopped_ || host_.Gone(); }
-  [[noreturn]] void Refuse(int code, const std::string& reason);
+  ReplayDriver(ScriptReader reader, std::string name, double speed, TForm1& form, IReplayHost& host);
+  void Refuse(int code, const std::string& reason);
   void RealPause(std::int64_t milliseconds);
   void ShowFor(std::int64_t shown);
   void RunClock(std::int64_t milliseconds);
   void Repace();
-  TComponent* Named(const std::string& name);
-  bool Queue(const ReplayCommand& c);
-  std::optional<ReplayCommand> NextCommand();
-  std::optional<Answer> NextAnswer();
-  void StayOpen();
-  std::optional<Answer> AnswerAfterWait(const std::string& box, bool input);
-  void NoAnswer(const std::string& reason);
-  void Execute(const ReplayCommand& c);
+  std::optional<Answer> Take(bool input, const std::string& line);
 
-  ReplayReader reader_;
+  // What the interpreter plays the game through: the front end's keys,
+  // entries and clock at the replay's pace.
+  void SetSeed(std::optional<std::int64_t>) override {}
+  void Install() override {}
+  void Attach(TForm&) override {}
+  void Detach() override {}
+  void Connect(std::function<void(const std::string&)>, std::function<bool()> fetch) override {
+    fetch_ = std::move(fetch);
+  }
+  void QueueAnswer(Answer answer) override { answers_.Queue(std::move(answer)); }
+  void Hold(int key) override { host_.HoldKey(key); }
+  void Release(int key) override { host_.ReleaseKey(key); }
+  void ReleaseAll() override { host_.ReleaseAllKeys(); }
+  void Tap(int key) override { host_.TapKey(key); }
+  void Advance(std::int64_t milliseconds) override { RunClock(milliseconds); }
+  bool CloseRequested() const override { return host_.Closing(); }
+  void Enter(const std::function<void()>& entry) override { host_.Enter(entry); }
+  bool Stopped() override { return stopped_ || host_.Gone(); }
+
   const std::string name_;
-  TForm1* form_;
   IReplayHost& host_;
-  int line_ = 0;
-  std::deque<Answer> answers_;
+  BoxAnswers answers_;
+  std::function<bool()> fetch_;  // reads the script on for a box's answer
+  std::unique_ptr<ScriptInterpreter> interpreter_;
   std::int64_t start_ = 0;  // the host's real clock when the replay began
   ReplayPace pace_;
   bool stopped_ = false;

@@ -6,45 +6,15 @@
 
 namespace vesk {
 
-namespace {
-
-// How a wrong answer is named when it cannot answer a box.
-std::string Kind(const HeadlessPlatform::Answer& answer) {
-  switch (answer.kind) {
-    case HeadlessPlatform::AnswerKind::Yes:
-    case HeadlessPlatform::AnswerKind::No:
-      return "yes or no";
-    case HeadlessPlatform::AnswerKind::Ok:
-    case HeadlessPlatform::AnswerKind::Cancel:
-      return "reply or cancel";
-    case HeadlessPlatform::AnswerKind::Wait:
-      break;
-  }
-  return "second boxwait";
-}
-
-}  // namespace
-
 HeadlessPlatform::HeadlessPlatform() {
   scheduler_.Halted = [this] { return closeRequested_; };
+  answers_.Fetch = [this] { return FetchAnswer && FetchAnswer(); };
+  answers_.Stay = [this](std::int64_t milliseconds) { scheduler_.Advance(milliseconds); };
 }
 
 HeadlessPlatform::~HeadlessPlatform() { Services().Install(nullptr, nullptr, nullptr, nullptr, nullptr); }
 
 void HeadlessPlatform::Install() { Services().Install(this, this, this, this, this); }
-
-std::string HeadlessPlatform::OneLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += "\\n";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
-  }
-  return out;
-}
 
 void HeadlessPlatform::Say(const std::string& line) const {
   if (Print) Print(line);
@@ -54,69 +24,39 @@ void HeadlessPlatform::Activate(bool active) const {
   if (Activation) Activation(active);
 }
 
-std::optional<HeadlessPlatform::Answer> HeadlessPlatform::NextAnswer() {
-  if (answers_.empty() && FetchAnswer) FetchAnswer();
-  if (answers_.empty()) return std::nullopt;
-  Answer answer = answers_.front();
-  answers_.pop_front();
-  return answer;
-}
-
-void HeadlessPlatform::StayOpen() {
-  if (answers_.empty() || answers_.front().kind != AnswerKind::Wait) return;
-  const std::int64_t milliseconds = answers_.front().milliseconds;
-  answers_.pop_front();
-  scheduler_.Advance(milliseconds);
-}
-
-std::optional<HeadlessPlatform::Answer> HeadlessPlatform::NextAnswerAfterWait() {
-  std::optional<Answer> answer = NextAnswer();
-  if (answer && answer->kind == AnswerKind::Wait) {
-    answers_.push_front(*answer);
-    StayOpen();
-    answer = NextAnswer();
-  }
-  return answer;
+HeadlessPlatform::Answer HeadlessPlatform::Take(bool input, const std::string& line) {
+  BoxAnswers::Taken taken = answers_.Take(input, line);
+  if (!taken.answer) throw NoAnswerError(taken.refusal.value_or("no answer for the box \"" + line + "\""));
+  return std::move(*taken.answer);
 }
 
 void HeadlessPlatform::ShowMessage(const std::string& text) {
   Activate(false);
-  Say("message: " + OneLine(text));
-  StayOpen();
+  Say(MessageLine(text));
+  answers_.StayOpen();
   Activate(true);
 }
 
 bool HeadlessPlatform::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  const std::string box = "input: " + OneLine(caption) + " | " + OneLine(prompt) + " | " + OneLine(value);
+  const std::string box = InputLine(caption, prompt, value);
   Activate(false);
-  std::optional<Answer> answer = NextAnswerAfterWait();
-  if (!answer) throw NoAnswerError("no answer for the box \"" + box + "\"");
-  if (answer->kind != AnswerKind::Ok && answer->kind != AnswerKind::Cancel)
-    throw NoAnswerError("a " + Kind(*answer) + " cannot answer the input box \"" + box + "\"");
-  if (answer->kind == AnswerKind::Ok) {
-    Say(box + " -> ok " + OneLine(answer->text));
-    value = answer->text;
-  } else {
-    Say(box + " -> cancel");
-  }
+  const Answer answer = Take(true, box);
+  Say(BoxAnswers::Answered(box, answer));
+  if (answer.kind == AnswerKind::Ok) value = answer.text;
   Activate(true);
-  return answer->kind == AnswerKind::Ok;
+  return answer.kind == AnswerKind::Ok;
 }
 
 bool HeadlessPlatform::Confirm(const std::string& question) {
-  const std::string box = "confirm: " + OneLine(question);
+  const std::string box = ConfirmLine(question);
   Activate(false);
-  std::optional<Answer> answer = NextAnswerAfterWait();
-  if (!answer) throw NoAnswerError("no answer for the box \"" + box + "\"");
-  if (answer->kind != AnswerKind::Yes && answer->kind != AnswerKind::No)
-    throw NoAnswerError("a " + Kind(*answer) + " cannot answer the confirmation box \"" + box + "\"");
-  const bool yes = answer->kind == AnswerKind::Yes;
-  Say(box + (yes ? " -> yes" : " -> no"));
+  const bool yes = Take(false, box).kind == AnswerKind::Yes;
+  Say(BoxAnswers::Answered(box, {yes ? AnswerKind::Yes : AnswerKind::No, ""}));
   Activate(true);
   return yes;
 }
 
-void HeadlessPlatform::ShowException(const std::string& message) { Say("error: " + OneLine(message)); }
+void HeadlessPlatform::ShowException(const std::string& message) { Say(ErrorLine(message)); }
 
 std::int16_t HeadlessPlatform::GetAsyncKeyState(int virtualKey) {
   const bool tapped = tapped_.erase(virtualKey) > 0;

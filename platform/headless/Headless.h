@@ -4,40 +4,33 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
+#include "script/BoxAnswers.h"
+#include "script/ScriptHost.h"
 
 namespace vesk {
 
 class TForm;
 
-// A box opened and found no fitting answer.
-class NoAnswerError : public std::runtime_error {
+class HeadlessPlatform final : public IDialogs,
+                               public IKeyboard,
+                               public IClock,
+                               public ITimerHost,
+                               public IWindowHost,
+                               public IScriptHost {
  public:
-  using std::runtime_error::runtime_error;
-};
-
-class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock, public ITimerHost, public IWindowHost {
- public:
-  // Wait is no answer: the next box that opens while it is the oldest
-  // queued entry stays open for `milliseconds` of virtual time, the timers
-  // running meanwhile, then takes its answer (a message box just closes).
-  // One a box.
-  enum class AnswerKind { Ok, Cancel, Yes, No, Wait };
-  struct Answer {
-    AnswerKind kind = AnswerKind::Ok;
-    std::string text;
-    std::int64_t milliseconds = 0;
-  };
+  // The script's answers to the boxes, by the rules every host of a script
+  // shares (script/BoxAnswers.h).
+  using AnswerKind = BoxAnswers::Kind;
+  using Answer = BoxAnswers::Answer;
 
   HeadlessPlatform();
   ~HeadlessPlatform() override;
@@ -46,13 +39,17 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
 
   // Installs this backend as the platform's services (and removes it again
   // when destroyed).
-  void Install();
+  void Install() override;
 
   // Boxes.
-  void QueueAnswer(Answer answer) { answers_.push_back(std::move(answer)); }
-  std::size_t PendingAnswers() const { return answers_.size(); }
+  void QueueAnswer(Answer answer) override { answers_.Queue(std::move(answer)); }
+  std::size_t PendingAnswers() const { return answers_.Pending(); }
   // Asked when a box opens with no answer queued; returns false when there is none to be had.
   std::function<bool()> FetchAnswer;
+  void Connect(std::function<void(const std::string&)> print, std::function<bool()> fetch) override {
+    Print = std::move(print);
+    FetchAnswer = std::move(fetch);
+  }
   // Where the boxes are printed ("message: ...", "input: ...").
   std::function<void(const std::string&)> Print;
   // Runs as a box opens (false) and as it closes (true): the window's activation.
@@ -64,41 +61,41 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
   void ShowException(const std::string& message) override;
 
   // Keys.
-  void Hold(int key) { held_.insert(key); }
-  void Release(int key) { held_.erase(key); }
-  void ReleaseAll() { held_.clear(); }
-  void Tap(int key) { tapped_.insert(key); }
+  void Hold(int key) override { held_.insert(key); }
+  void Release(int key) override { held_.erase(key); }
+  void ReleaseAll() override { held_.clear(); }
+  void Tap(int key) override { tapped_.insert(key); }
   std::int16_t GetAsyncKeyState(int virtualKey) override;
   std::size_t NextKeyDown(std::span<const int> keys, std::size_t from) override;
 
   // Clock and timers.
-  void SetSeed(std::optional<std::int64_t> seed) { seed_ = seed; }
+  void SetSeed(std::optional<std::int64_t> seed) override { seed_ = seed; }
   std::int64_t SeedSeconds() override;
   // Takes over the window's timers, in the order the window created them.
   void AdoptTimers(TForm& form);
   // Takes over a window just created: its timers, and its activation, which
   // every box takes away while it is open. Detach before the window goes.
-  void Attach(TForm& form);
-  void Detach();
+  void Attach(TForm& form) override;
+  void Detach() override;
   // Moves the virtual clock on, firing every timer that comes due on the way.
-  void Advance(std::int64_t milliseconds);
+  void Advance(std::int64_t milliseconds) override;
+  void AdvanceTo(Scheduler::Time target) { scheduler_.AdvanceTo(target); }
   std::int64_t Now() const { return scheduler_.Now(); }
+  const Scheduler& Timers() const { return scheduler_; }
   void TimerChanged(TTimer& timer) override;
   void TimerDestroyed(TTimer& timer) override;
 
   // Window.
   void CloseMainWindow() override { closeRequested_ = true; }
   void Invalidate() override {}  // nothing is drawn
-  bool CloseRequested() const { return closeRequested_; }
+  bool CloseRequested() const override { return closeRequested_; }
 
   // Escapes a text for one line: line breaks as \n, backslashes as \\.
-  static std::string OneLine(const std::string& text);
+  static std::string OneLine(const std::string& text) { return vesk::OneLine(text); }
 
  private:
-  std::optional<Answer> NextAnswer();
-  // Keeps an opening box open while a Wait is the oldest entry.
-  void StayOpen();
-  std::optional<Answer> NextAnswerAfterWait();
+  // The answer a box takes; the play ends where none fits.
+  Answer Take(bool input, const std::string& line);
   void Say(const std::string& line) const;
   void Activate(bool active) const;
 
@@ -123,7 +120,7 @@ class HeadlessPlatform final : public IDialogs, public IKeyboard, public IClock,
     std::vector<int> keys_;
   };
 
-  std::deque<Answer> answers_;
+  BoxAnswers answers_;
   KeySet held_;
   KeySet tapped_;
   std::optional<std::int64_t> seed_;

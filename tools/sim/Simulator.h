@@ -1,4 +1,5 @@
-// vesk-sim: runs the whole game without a display, driven by a script.
+// vesk-sim: the script interpreter over the headless backend, the whole
+// game without a display.
 #pragma once
 
 #include <cstdint>
@@ -6,80 +7,31 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "game/Unit1.h"
 #include "platform/headless/Headless.h"
-#include "script/ScriptReader.h"
+#include "script/Interpreter.h"
 
 namespace vesk {
 
 class Simulator {
  public:
-  // Exit codes of vesk-sim.
-  static constexpr int Ok = 0;
-  static constexpr int Malformed = 2;
-  static constexpr int NoAnswer = 3;
-
-  // When the printed lines reach `out`: before each line of the script is
-  // read, so that whoever writes the commands sees each one's lines at once;
-  // or, for a script read from a file, in large blocks and at the end. Either
-  // way every line is out, in order, before an error goes to `err` and
-  // before the run ends by any path.
-  enum class Output { EachCommand, AtEnd };
+  static constexpr int Ok = ScriptInterpreter::Ok;
+  static constexpr int Malformed = ScriptInterpreter::Malformed;
+  static constexpr int NoAnswer = ScriptInterpreter::NoAnswer;
+  using Output = ScriptInterpreter::Output;
 
   Simulator(std::istream& script, std::ostream& out, std::ostream& err, std::optional<std::int64_t> seed,
-            Output output = Output::EachCommand);
-  ~Simulator();
+            Output output = Output::EachCommand)
+      : interpreter_(platform_, script, out, err, seed, output) {}
   // Runs the script to its end; returns the exit code.
-  int Run();
+  int Run() { return interpreter_.Run(); }
   // The window as the script left it (null when it did not load).
-  const TForm1* Form() const { return form_.get(); }
+  const TForm1* Form() const { return interpreter_.Form(); }
 
  private:
-  struct Stop {
-    int code;
-  };
-  // A line's words, as views into the line they were split from.
-  using Words = std::vector<std::string_view>;
-  // The next command's line and its words; false at the end of the script.
-  bool ReadLine(std::string& line, Words& words);
-  void Execute(const std::string& line, const Words& words);
-  bool QueueAnswerCommand(const std::string& line, const Words& words);
-  bool FetchAnswer();
-  [[noreturn]] void Malform(const std::string& reason);
-  void Print(const std::string& text);
-  // Writes what was printed and not yet written, and flushes `out`.
-  void Deliver();
-  int RunScript();
-
-  TComponent* Named(std::string_view name, bool mayBeGone);
-  int KeyCode(std::string_view word);
-  void Set(std::string_view target, std::string_view value);
-  void StepHero(TVesk* hero, std::string_view direction);
-
-  ScriptReader reader_;
-  std::ostream& out_;
-  std::ostream& err_;
-  Output output_;
-  std::string printed_;  // printed, not yet written to out_
-  bool seedGiven_;
-  // Each line is split into words once; an answer read while a box is open
-  // has its own, so the command that opened the box keeps its words.
-  std::string line_;
-  Words words_;
-  std::string answerLine_;
-  Words answerWords_;
-  bool firstLinePending_ = false;  // read for its seed, not yet carried out
-  HeadlessPlatform platform_;
-  Form1Ptr form_;
-  // Every name the description had: the names, and views of them sorted
-  // (views move cheaply; a tree of strings was a sixth of an empty script).
-  std::vector<std::string> describedNames_;
-  std::vector<std::string_view> described_;
-  int lineNumber_ = 0;
-  bool closed_ = false;
+  HeadlessPlatform platform_;  // outlives the interpreter, which lets it go
+  ScriptInterpreter interpreter_;
 };
 
 // Opens the script at `path`; returns why it cannot be read (a directory, a
