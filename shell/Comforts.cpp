@@ -52,6 +52,20 @@ std::string ControlsHelpText() {
          "A gamepad: D-pad or left stick to move, A or Start as Enter, B as Escape.";
 }
 
+BoxKeys::Verdict BoxKeys::Key(int code, const KeyEvent& key) {
+  if (key.pressed && !key.repeat) {
+    if (ComfortOf(key.key, key.modifiers, false, false) == Comfort::Quit) return Verdict::Quit;
+    fresh_.insert(code);
+    return Verdict::Box;
+  }
+  if (fresh_.count(code)) {
+    if (!key.pressed && !key.repeat) fresh_.erase(code);
+    return Verdict::Box;
+  }
+  if (!key.pressed && !key.repeat) releasedStale_.insert(code);
+  return Verdict::Drop;
+}
+
 std::string Comforts::ScoreText() const {
   const std::string text = scoreText_ ? scoreText_() : std::string();
   return text.empty() ? "No scores yet." : text;
