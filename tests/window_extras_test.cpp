@@ -447,8 +447,12 @@ TEST_F(Window, AKeyHeldIntoABoxIsNotTheBoxsUntilPressedAgain) {
   EXPECT_EQ(form->Vesk->Left(), left);
 }
 
-// A tap into the spikes, then Escape: the box does not come again.
+// A tap into the spikes, then Escape: the box does not come again, and
+// vesk-sim plays the recording to the same place.
 TEST_F(Window, ATapIntoTheSpikesAndEscapeOpenTheirBoxOnce) {
+  std::ostringstream recording;
+  Recorder recorder(recording, backend.SeedSeconds());
+  backend.SetRecorder(&recorder);
   BeforeTheSpikes(3);
   InBox(
       [] {
@@ -459,6 +463,23 @@ TEST_F(Window, ATapIntoTheSpikesAndEscapeOpenTheirBoxOnce) {
   EXPECT_EQ(leftOpen, 0);
   EXPECT_TRUE(SpikesStanding());
   EXPECT_EQ(BoxesDuring(300), 0);
+  backend.SetRecorder(nullptr);
+  recorder.Flush();
+
+  // The hero was placed in front of the spikes straight after the click.
+  std::string text = recording.str();
+  const std::string click = "click BeginnerLabel\n";
+  const std::size_t at = text.find(click);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at + click.size(), "place 105 28\n");
+  std::istringstream script(text + "print Vesk\n");
+  std::ostringstream out, err;
+  {
+    Simulator simulator(script, out, err, backend.SeedSeconds());
+    ASSERT_EQ(simulator.Run(), Simulator::Ok) << err.str() << text;
+  }
+  backend.Install();
+  EXPECT_NE(out.str().find(ObjectLine(*form->Vesk)), std::string::npos) << out.str() << text;
 }
 
 // Ctrl+Q in a box closes it, and the window after it.
@@ -909,6 +930,25 @@ TEST_F(Pad, UpAndDownChangeTheGuessByOne) {
   EXPECT_EQ(guess, QStringLiteral("4"));
   EXPECT_FALSE(SpikesStanding());
   EXPECT_EQ(form->Vesk->GetLife(), life);
+}
+
+// The pad pulled out in the box its Right walked into: that Right has had
+// its step, and no second box comes.
+TEST_F(Pad, APadPulledOutInABoxBringsNoOtherBox) {
+  BeforeTheSpikes(3);
+  InBox(
+      [&] {
+        SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        SDL_JoystickDetachVirtual(device);
+        Read();
+        SendToBox(QEvent::KeyPress, Qt::Key_Escape, false, QStringLiteral("\x1b"));
+      },
+      [&] { Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); });
+  EXPECT_EQ(leftOpen, 0);
+  EXPECT_EQ(pad->PadCount(), 0);
+  EXPECT_TRUE(SpikesStanding());
+  EXPECT_EQ(BoxesDuring(300), 0);
 }
 
 // ---- What is kept between runs -------------------------------------------------------
