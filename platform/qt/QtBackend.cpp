@@ -236,6 +236,7 @@ void QtBackend::Detach() {
   down_.clear();
   pressed_.clear();
   paused_ = false;
+  quitAsked_ = false;
 }
 
 void QtBackend::Flush() {
