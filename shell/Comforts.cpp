@@ -45,11 +45,26 @@ std::string ControlsHelpText() {
          "F11: fullscreen (F11 or Escape leaves it)\n"
          "Ctrl+Plus / Ctrl+Minus: a larger / smaller window\n"
          "Ctrl+0: the window's own size again\n"
-         "F1: this help\n"
-         "F2: the high scores\n"
+         "F1: this help (the game waits while it is open)\n"
+         "F2: the high scores (the game waits too)\n"
          "Ctrl+Q: quit\n"
          "\n"
-         "A gamepad: D-pad or left stick to move, A or Start as Enter, B as Escape.";
+         "A gamepad: D-pad or left stick to move, A or Start as Enter, B as Escape;\n"
+         "in a box, Up and Down change its number by one.";
+}
+
+BoxKeys::Verdict BoxKeys::Key(int code, const KeyEvent& key) {
+  if (key.pressed && !key.repeat) {
+    if (ComfortOf(key.key, key.modifiers, false, false) == Comfort::Quit) return Verdict::Quit;
+    fresh_.insert(code);
+    return Verdict::Box;
+  }
+  if (fresh_.count(code)) {
+    if (!key.pressed && !key.repeat) fresh_.erase(code);
+    return Verdict::Box;
+  }
+  if (!key.pressed && !key.repeat) releasedStale_.insert(code);
+  return Verdict::Drop;
 }
 
 std::string Comforts::ScoreText() const {

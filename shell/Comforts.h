@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "shell/Keys.h"
@@ -36,6 +37,23 @@ class ComfortHost {
   virtual void ShowHelpBox(const std::string& text) = 0;
   virtual void ShowScoreBox(const std::string& text) = 0;
   virtual void Quit() = 0;
+};
+
+// The keys of an open box. A key that was down when the box opened is not
+// the box's: its repeats and its release do nothing there, until it is
+// pressed again. Ctrl+Q quits from a box too.
+class BoxKeys {
+ public:
+  enum class Verdict { Box, Drop, Quit };
+  // `code` names the key as the front end does, any key; `key` is the
+  // shell's name for it.
+  Verdict Key(int code, const KeyEvent& key);
+  // The keys that were down when the box opened and went up while it was open.
+  const std::set<int>& ReleasedStale() const { return releasedStale_; }
+
+ private:
+  std::set<int> fresh_;  // pressed since the box opened and still down
+  std::set<int> releasedStale_;
 };
 
 class Comforts {

@@ -47,4 +47,16 @@ std::vector<std::pair<Key, bool>> ArrowChanges(unsigned held, unsigned wanted) {
   return changes;
 }
 
+std::optional<std::string> SteppedNumber(std::string_view text, int by) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  value += by;
+  if (value < 0) return std::nullopt;
+  return std::to_string(value);
+}
+
 }  // namespace vesk::shell

@@ -1,9 +1,13 @@
 // What a gamepad means to the game: the D-pad and the left stick (past a
 // dead zone) hold the arrow keys, A and Start press Enter, B presses
-// Escape. The device code of each front end reads the pads and sends the
+// Escape. In a box that holds a number, Up and Down change it by one, so a
+// pad alone can give any guess. The device code of each front end reads the pads and sends the
 // keys this gives.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,5 +39,9 @@ unsigned StickDirections(unsigned stick, PadAxis axis, int value);
 // The arrow keys to press (true) and release (false), in the order of the
 // arrow keys, so that those held go from `held` to `wanted`.
 std::vector<std::pair<Key, bool>> ArrowChanges(unsigned held, unsigned wanted);
+
+// The number in a box's text after Up (+1) or Down (-1): none when the
+// text is not a whole number of at most nine digits, or would go below 0.
+std::optional<std::string> SteppedNumber(std::string_view text, int by);
 
 }  // namespace vesk::shell

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -137,6 +138,32 @@ TEST(ShellKeys, TheHelpNamesEveryComfortsKey) {
 
 // ---- The scale ---------------------------------------------------------------------
 
+// A key down when the box opened: its repeats and release are dropped, and
+// only a new press is the box's; Ctrl+Q quits from the box.
+TEST(ShellKeys, ABoxTakesOnlyTheKeysPressedSinceItOpened) {
+  constexpr int kRight = 1, kDigit = 2, kQ = 3;
+  const auto event = [](Key key, bool pressed, bool repeat, Modifiers modifiers = Modifiers::None) {
+    return KeyEvent{key, modifiers, pressed, repeat};
+  };
+  using V = BoxKeys::Verdict;
+  const struct {
+    int code;
+    KeyEvent key;
+    V verdict;
+  } steps[] = {
+      {kRight, event(Key::Right, true, true), V::Drop},   {kRight, event(Key::Right, false, true), V::Drop},
+      {kDigit, event(Key::Other, true, false), V::Box},   {kDigit, event(Key::Other, false, false), V::Box},
+      {kRight, event(Key::Right, false, false), V::Drop}, {kRight, event(Key::Right, true, false), V::Box},
+      {kRight, event(Key::Right, true, true), V::Box},    {kRight, event(Key::Right, false, false), V::Box},
+      {kRight, event(Key::Right, true, true), V::Drop},   {kQ, event(Key::Q, true, false, Modifiers::Control), V::Quit},
+      {kQ, event(Key::Q, true, false), V::Box},
+  };
+  BoxKeys keys;
+  for (std::size_t i = 0; i < std::size(steps); ++i)
+    EXPECT_EQ(keys.Key(steps[i].code, steps[i].key), steps[i].verdict) << "step " << i;
+  EXPECT_EQ(keys.ReleasedStale(), std::set<int>{kRight});
+}
+
 TEST(ShellScale, ARememberedScaleIsTakenOnlyWhileItFits) {
   const struct { int remembered, largest, scale; } cases[] = {{0, 3, 2}, {1, 3, 1}, {3, 3, 3}, {4, 3, 2}, {-1, 3, 2}};
   for (const auto& c : cases) EXPECT_EQ(RestoredScale(c.remembered, c.largest, 2), c.scale) << c.remembered;
@@ -166,6 +193,18 @@ TEST(ShellPad, ButtonsAreArrowsEnterAndEscape) {
     EXPECT_EQ(meaning.direction, c.direction) << static_cast<int>(c.button);
     EXPECT_EQ(meaning.key, c.key) << static_cast<int>(c.button);
   }
+}
+
+TEST(ShellPad, UpAndDownStepAWholeNumberByOne) {
+  const struct {
+    const char* text;
+    int by;
+    std::optional<std::string> stepped;
+  } cases[] = {
+      {"2", 1, "3"},         {"2", -1, "1"},          {"9", 1, "10"},          {"0", -1, std::nullopt},
+      {"", 1, std::nullopt}, {"2a", 1, std::nullopt}, {"-1", 1, std::nullopt}, {"1234567890", 1, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SteppedNumber(c.text, c.by), c.stepped) << c.text << " by " << c.by;
 }
 
 TEST(ShellPad, TheStickCountsPastTheDeadZoneOnItsOwnAxis) {

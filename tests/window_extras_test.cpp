@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -199,9 +200,70 @@ class Window : public ::testing::Test {
     QCoreApplication::sendEvent(window, &release);
   }
 
+  // The beginner's level with Vesk one step left of its first spikes,
+  // whose secret number is `secret`.
+  void BeforeTheSpikes(int secret) {
+    backend.LabelClicked(*form->BeginnerLabel);
+    ASSERT_TRUE(form->PnlBeginner->Visible());
+    form->VeskSpikes24->StoreCorrect(secret);
+    form->Vesk->SetLeft(105);
+    form->Vesk->SetTop(28);
+  }
+  bool SpikesStanding() const { return form->VeskSpikes24 && !form->VeskSpikes24->Destroyed(); }
+
+  // A key as the system sends it to the box that has the keyboard.
+  static void SendToBox(QEvent::Type type, int key, bool repeat = false, const QString& text = QString(),
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+    QKeyEvent event(type, key, modifiers, text, repeat);
+    QCoreApplication::sendEvent(target, &event);
+  }
+
+  // Runs `inside` once a box is open, while `open` runs; a box still open
+  // three seconds later is closed (and counted in `leftOpen`).
+  void InBox(const std::function<void()>& inside, const std::function<void()>& open) {
+    bool ran = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (ran || !QApplication::activeModalWidget()) return;
+      ran = true;
+      inside();
+    });
+    watcher.start(5);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [this] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        ++leftOpen;
+        box->close();
+      }
+    });
+    guard.start(3000);
+    open();
+    EXPECT_TRUE(ran);
+  }
+
+  // How many boxes open in the next `milliseconds`, each closed at once.
+  int BoxesDuring(int milliseconds) {
+    int boxes = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&boxes] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        ++boxes;
+        box->close();
+      }
+    });
+    watcher.start(5);
+    RunLoop(milliseconds);
+    return boxes;
+  }
+
   QtBackend backend;
   Form1Ptr form;
   SceneWidget* window = nullptr;
+  int leftOpen = 0;
 };
 
 TEST_F(Window, PauseStopsEveryClockAndTheKeysUntilItGoesOn) {
@@ -352,6 +414,142 @@ TEST_F(Window, TheWindowsOwnKeysNeverReachTheGame) {
   Press(Qt::Key_Q, Qt::ControlModifier);
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
+}
+
+// Right held into the spikes: its repeats and its release are not the
+// box's, so the preset guess is replaced by the digit typed; and the press
+// that walked in is not counted again once the box has gone.
+TEST_F(Window, AKeyHeldIntoABoxIsNotTheBoxsUntilPressedAgain) {
+  BeforeTheSpikes(3);
+  const std::int32_t life = form->Vesk->GetLife();
+  QString preset;
+  InBox(
+      [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        preset = box->textValue();
+        for (int i = 0; i < 4; ++i) {
+          SendToBox(QEvent::KeyRelease, Qt::Key_Right, true);
+          SendToBox(QEvent::KeyPress, Qt::Key_Right, true);
+        }
+        SendToBox(QEvent::KeyRelease, Qt::Key_Right);
+        SendToBox(QEvent::KeyPress, Qt::Key_3, false, QStringLiteral("3"));
+        SendToBox(QEvent::KeyRelease, Qt::Key_3, false, QStringLiteral("3"));
+        SendToBox(QEvent::KeyPress, Qt::Key_Return, false, QStringLiteral("\r"));
+      },
+      [&] { Press(Qt::Key_Right); });
+  EXPECT_EQ(leftOpen, 0);
+  EXPECT_EQ(preset, QStringLiteral("2"));
+  EXPECT_FALSE(SpikesStanding());
+  EXPECT_EQ(form->Vesk->GetLife(), life);
+  const std::int32_t left = form->Vesk->Left();
+  EXPECT_EQ(BoxesDuring(300), 0);
+  EXPECT_EQ(form->Vesk->Left(), left);
+}
+
+// A tap into the spikes, then Escape: the box does not come again, and
+// vesk-sim plays the recording to the same place.
+TEST_F(Window, ATapIntoTheSpikesAndEscapeOpenTheirBoxOnce) {
+  std::ostringstream recording;
+  Recorder recorder(recording, backend.SeedSeconds());
+  backend.SetRecorder(&recorder);
+  BeforeTheSpikes(3);
+  InBox(
+      [] {
+        SendToBox(QEvent::KeyRelease, Qt::Key_Right);
+        SendToBox(QEvent::KeyPress, Qt::Key_Escape, false, QStringLiteral("\x1b"));
+      },
+      [&] { Press(Qt::Key_Right); });
+  EXPECT_EQ(leftOpen, 0);
+  EXPECT_TRUE(SpikesStanding());
+  EXPECT_EQ(BoxesDuring(300), 0);
+  backend.SetRecorder(nullptr);
+  recorder.Flush();
+
+  // The hero was placed in front of the spikes straight after the click.
+  std::string text = recording.str();
+  const std::string click = "click BeginnerLabel\n";
+  const std::size_t at = text.find(click);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at + click.size(), "place 105 28\n");
+  std::istringstream script(text + "print Vesk\n");
+  std::ostringstream out, err;
+  {
+    Simulator simulator(script, out, err, backend.SeedSeconds());
+    ASSERT_EQ(simulator.Run(), Simulator::Ok) << err.str() << text;
+  }
+  backend.Install();
+  EXPECT_NE(out.str().find(ObjectLine(*form->Vesk)), std::string::npos) << out.str() << text;
+}
+
+// Ctrl+Q in a box closes it, and the window after it.
+TEST_F(Window, CtrlQInABoxClosesTheWindow) {
+  BeforeTheSpikes(3);
+  window->show();
+  InBox([] { SendToBox(QEvent::KeyPress, Qt::Key_Q, false, QStringLiteral("q"), Qt::ControlModifier); },
+        [&] { Press(Qt::Key_Right); });
+  EXPECT_EQ(leftOpen, 0);
+  EXPECT_TRUE(SpikesStanding());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+}
+
+// The help and the score table stop the game while they are open, and it
+// goes on when they close; a pause of the player's own stays.
+TEST_F(Window, HelpAndScoresPauseTheGameWhileOpen) {
+  ToLevel3();
+  for (const int key : {Qt::Key_F1, Qt::Key_F2}) {
+    for (const bool pausedBefore : {false, true}) {
+      backend.SetPaused(pausedBefore);
+      const int ghost = form->Ghost->Left();
+      bool pausedInside = false;
+      int ghostInside = -1;
+      InBox(
+          [&] {
+            pausedInside = backend.Paused();
+            QWidget* box = QApplication::activeModalWidget();
+            QTimer::singleShot(1300, box, [&, box] {
+              ghostInside = form->Ghost->Left();
+              box->close();
+            });
+          },
+          [&] { Press(key); });
+      EXPECT_EQ(leftOpen, 0);
+      EXPECT_TRUE(pausedInside) << key;
+      EXPECT_EQ(ghostInside, ghost) << key;
+      EXPECT_EQ(backend.Paused(), pausedBefore) << key;
+    }
+  }
+  backend.SetPaused(false);
+  const int ghost = form->Ghost->Left();
+  RunLoop(1300);
+  EXPECT_NE(form->Ghost->Left(), ghost);
+}
+
+// A password chosen in the completion list with Enter: that Enter also
+// answers the box.
+TEST_F(Window, EnterOnACompletionAnswersThePasswordBox) {
+  backend.SetCompletions([](const std::string&) { return QStringList{QStringLiteral("DancingUnderSky")}; });
+  InBox(
+      [] {
+        for (const QString& letter : {QStringLiteral("D"), QStringLiteral("a")}) {
+          SendToBox(QEvent::KeyPress, Qt::Key_A, false, letter);
+          SendToBox(QEvent::KeyRelease, Qt::Key_A, false, letter);
+        }
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr);
+        for (const int key : {Qt::Key_Down, Qt::Key_Return}) {
+          QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+          QCoreApplication::sendEvent(list, &press);
+        }
+        // The congratulation.
+        QTimer::singleShot(0, [] {
+          if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) message->accept();
+        });
+      },
+      [&] { backend.LabelClicked(*form->PasswordLabel); });
+  EXPECT_EQ(leftOpen, 0);
+  EXPECT_TRUE(form->PnlLev3->Visible());
 }
 
 TEST_F(Window, ThePasswordBoxOffersThePasswordsToldAndStaysAsItWas) {
@@ -708,6 +906,49 @@ TEST_F(Pad, TheSpikesBoxThatThePadsStepOpensIsAnsweredByThePad) {
   EXPECT_EQ(form->Vesk->GetLife(), life);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(backend.GetAsyncKeyState(VK_RIGHT) & 0x8000);
+}
+
+// The pad's Up and Down step the guess in the spikes box; A takes it.
+TEST_F(Pad, UpAndDownChangeTheGuessByOne) {
+  BeforeTheSpikes(4);
+  const std::int32_t life = form->Vesk->GetLife();
+  QString guess;
+  InBox(
+      [&] {
+        for (const auto button : {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_UP,
+                                  SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN}) {
+          Button(button, true);
+          Button(button, false);
+        }
+        if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) guess = box->textValue();
+        Button(SDL_CONTROLLER_BUTTON_A, true);
+      },
+      [&] { Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); });
+  Button(SDL_CONTROLLER_BUTTON_A, false);
+  Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  EXPECT_EQ(leftOpen, 0);
+  EXPECT_EQ(guess, QStringLiteral("4"));
+  EXPECT_FALSE(SpikesStanding());
+  EXPECT_EQ(form->Vesk->GetLife(), life);
+}
+
+// The pad pulled out in the box its Right walked into: that Right has had
+// its step, and no second box comes.
+TEST_F(Pad, APadPulledOutInABoxBringsNoOtherBox) {
+  BeforeTheSpikes(3);
+  InBox(
+      [&] {
+        SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        SDL_JoystickDetachVirtual(device);
+        Read();
+        SendToBox(QEvent::KeyPress, Qt::Key_Escape, false, QStringLiteral("\x1b"));
+      },
+      [&] { Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); });
+  EXPECT_EQ(leftOpen, 0);
+  EXPECT_EQ(pad->PadCount(), 0);
+  EXPECT_TRUE(SpikesStanding());
+  EXPECT_EQ(BoxesDuring(300), 0);
 }
 
 // ---- What is kept between runs -------------------------------------------------------

@@ -1,8 +1,11 @@
 #include "platform/qt/QtBackend.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -15,6 +18,8 @@
 #include "platform/qt/SceneWidget.h"
 #include "platform/qt/Startup.h"
 #include "platform/qt/WindowControls.h"
+#include "shell/Comforts.h"
+#include "shell/PadMap.h"
 
 namespace vesk {
 namespace {
@@ -22,6 +27,107 @@ namespace {
 const QString kTitle = QStringLiteral("VeskGame");
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+shell::KeyEvent BoxKeyEvent(const QKeyEvent& key) {
+  shell::Key name = shell::Key::Other;
+  switch (key.key()) {
+    case Qt::Key_Q:
+      name = shell::Key::Q;
+      break;
+    case Qt::Key_Up:
+      name = shell::Key::Up;
+      break;
+    case Qt::Key_Down:
+      name = shell::Key::Down;
+      break;
+    default:
+      break;
+  }
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  return {name,
+          modifiers == Qt::NoModifier        ? shell::Modifiers::None
+          : modifiers == Qt::ControlModifier ? shell::Modifiers::Control
+                                             : shell::Modifiers::Other,
+          key.type() == QEvent::KeyPress, key.isAutoRepeat()};
+}
+
+// The keys of a player's box, from every widget while it is open (its
+// edit, its buttons, a completion list): see shell::BoxKeys. Up and Down
+// step a number in an edit.
+class BoxKeyWatch final : public QObject {
+ public:
+  explicit BoxKeyWatch(std::function<void()> quit) : quit_(std::move(quit)) { qApp->installEventFilter(this); }
+  ~BoxKeyWatch() override { qApp->removeEventFilter(this); }
+
+  // The game's codes of the keys down when the box opened that went up in it.
+  std::set<std::uint16_t> ReleasedStale() const {
+    std::set<std::uint16_t> codes;
+    for (const int key : keys_.ReleasedStale()) {
+      const QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+      if (const std::uint16_t code = SceneWidget::VirtualKeyOf(release)) codes.insert(code);
+    }
+    return codes;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    if (!watched->isWidgetType()) return false;
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const shell::KeyEvent named = BoxKeyEvent(key);
+    switch (keys_.Key(key.key(), named)) {
+      case shell::BoxKeys::Verdict::Drop:
+        return true;
+      case shell::BoxKeys::Verdict::Quit:
+        if (quit_) quit_();
+        return true;
+      case shell::BoxKeys::Verdict::Box:
+        break;
+    }
+    if (named.pressed && named.modifiers == shell::Modifiers::None &&
+        (named.key == shell::Key::Up || named.key == shell::Key::Down)) {
+      if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !edit->isReadOnly()) {
+        if (const auto stepped =
+                shell::SteppedNumber(edit->text().toStdString(), named.key == shell::Key::Up ? 1 : -1)) {
+          edit->setText(QString::fromStdString(*stepped));
+          edit->selectAll();
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> quit_;
+  shell::BoxKeys keys_;
+};
+
+// Enter on a completion list takes the completion and accepts the box at
+// once, as Enter in the edit does.
+class AcceptOnEnter final : public QObject {
+ public:
+  AcceptOnEnter(QCompleter& completer, QLineEdit& edit, QDialog& box)
+      : QObject(&box), completer_(completer), edit_(edit), box_(box) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent&>(*event).key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    QAbstractItemView* list = completer_.popup();
+    if (const QModelIndex chosen = list->currentIndex(); chosen.isValid())
+      edit_.setText(chosen.data(completer_.completionRole()).toString());
+    list->hide();
+    box_.accept();
+    return true;
+  }
+
+ private:
+  QCompleter& completer_;
+  QLineEdit& edit_;
+  QDialog& box_;
+};
 
 }  // namespace
 
@@ -31,7 +137,14 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 // meanwhile are left out. The ghosts' clocks run on while it is open.
 class QtBackend::Box {
  public:
-  explicit Box(QtBackend& backend) : backend_(backend) {
+  // `box`: the player's box (none for a script's), closed by Ctrl+Q as the
+  // window is.
+  Box(QtBackend& backend, QWidget* box) : backend_(backend) {
+    if (box && !backend_.Scripted())
+      keys_.emplace([this, box = QPointer<QWidget>(box)] {
+        if (box) box->close();
+        backend_.QuitFromBox();
+      });
     backend_.BoxOpens(backend_.Scripted());
     backend_.ArmClock();
   }
@@ -42,12 +155,20 @@ class QtBackend::Box {
   void Close(IRecordingSink::Answer answer, const std::string& text = std::string()) {
     if (closed_) return;
     closed_ = true;
+    if (keys_) {
+      // A key tapped into the box has had its step: its press is not
+      // counted again once the box has gone.
+      for (const std::uint16_t code : keys_->ReleasedStale()) backend_.pressed_.erase(code);
+      keys_.reset();
+    }
     backend_.BoxCloses(backend_.Scripted(), backend_.Elapsed(), answer, text);
     backend_.ArmClock();
+    backend_.QuitIfAsked();
   }
 
  private:
   QtBackend& backend_;
+  std::optional<BoxKeyWatch> keys_;
   bool closed_ = false;
 };
 
@@ -115,6 +236,7 @@ void QtBackend::Detach() {
   down_.clear();
   pressed_.clear();
   paused_ = false;
+  quitAsked_ = false;
 }
 
 void QtBackend::Flush() {
@@ -152,8 +274,21 @@ int QtBackend::ScriptFrameMilliseconds() const {
 void QtBackend::MarkWindowStale() { window_->MarkStale(); }
 
 void QtBackend::EntryDone() {
-  EntryEnds();
+  if (EntryEnds()) QuitIfAsked();
   Flush();
+}
+
+void QtBackend::QuitIfAsked() {
+  if (!quitAsked_ || entries_ > 0 || boxes_ > 0) return;
+  quitAsked_ = false;
+  if (!window_) return;
+  QPointer<QWidget> window(window_.get());
+  QMetaObject::invokeMethod(
+      window_.get(),
+      [window] {
+        if (window) window->close();
+      },
+      Qt::QueuedConnection);
 }
 
 // ---- Boxes ---------------------------------------------------------------------
@@ -167,7 +302,7 @@ void QtBackend::ShowMessage(const std::string& text) {
                          ? ScriptMessageBox(scriptMessage_, QMessageBox::NoIcon, kTitle, QMessageBox::Ok)
                          : own.emplace(QMessageBox::NoIcon, kTitle, QString(), QMessageBox::Ok, window_.get());
   box.setText(ToQString(text));
-  Box open(*this);
+  Box open(*this, &box);
   if (messageObserver_) messageObserver_(text);
   if (script_) {
     box.setWindowModality(Qt::NonModal);  // the window can still be closed
@@ -196,9 +331,10 @@ bool QtBackend::InputQuery(const std::string& caption, const std::string& prompt
       auto* completer = new QCompleter(words, &box);
       completer->setCaseSensitivity(Qt::CaseInsensitive);
       edit->setCompleter(completer);
+      completer->popup()->installEventFilter(new AcceptOnEnter(*completer, *edit, box));
     }
   }
-  Box open(*this);
+  Box open(*this, &box);
   std::optional<std::string> answer;
   if (script_) {
     box.setWindowModality(Qt::NonModal);  // the window can still be closed
@@ -226,7 +362,7 @@ bool QtBackend::Confirm(const std::string& question) {
                                         : own.emplace(QMessageBox::Question, title, QString(), buttons, window_.get());
   box.setText(ToQString(question));
   box.setDefaultButton(QMessageBox::Yes);
-  Box open(*this);
+  Box open(*this, &box);
   bool yes = false;
   if (script_) {
     box.setWindowModality(Qt::NonModal);  // the window can still be closed

@@ -184,6 +184,10 @@ class QtBackend final : public IDialogs,
   QMessageBox& ScriptMessageBox(QPointer<QMessageBox>& kept, int icon, const QString& title, int buttons);
   void MarkWindowStale();
   void EntryDone();
+  // Ctrl+Q in a player's box: the window closes, as by its close button,
+  // once the game's handler that asked the box has returned.
+  void QuitFromBox() { quitAsked_ = true; }
+  void QuitIfAsked();
 
   std::unique_ptr<SceneWidget> window_;
   std::unique_ptr<WindowControls> controls_;
@@ -197,6 +201,7 @@ class QtBackend final : public IDialogs,
   std::optional<std::int64_t> seed_;
   bool dirty_ = true;
   bool paused_ = false;
+  bool quitAsked_ = false;
   std::int64_t pausedAt_ = 0;  // the timers' clock while paused
   IScriptedPlay* script_ = nullptr;
   MessageObserver messageObserver_;

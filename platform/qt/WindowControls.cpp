@@ -59,6 +59,24 @@ shell::KeyEvent ShellKeyEvent(const QKeyEvent& key) {
           key.type() == QEvent::KeyPress, key.isAutoRepeat()};
 }
 
+// The window's own boxes stop the game as P does while they are read; a
+// pause the player made stays.
+class PauseWhileOpen {
+ public:
+  explicit PauseWhileOpen(QtBackend& backend) : backend_(backend), own_(!backend.Paused()) {
+    if (own_) backend_.SetPaused(true);
+  }
+  ~PauseWhileOpen() {
+    if (own_) backend_.SetPaused(false);
+  }
+  PauseWhileOpen(const PauseWhileOpen&) = delete;
+  PauseWhileOpen& operator=(const PauseWhileOpen&) = delete;
+
+ private:
+  QtBackend& backend_;
+  bool own_;
+};
+
 }  // namespace
 
 WindowControls::WindowControls(SceneWidget& window, QtBackend& backend) : window_(window), backend_(backend) {
@@ -159,12 +177,14 @@ int WindowControls::Scale() const { return window_.Scale().Scale(); }
 void WindowControls::Quit() { window_.close(); }
 
 void WindowControls::ShowHelpBox(const std::string& text) {
+  const PauseWhileOpen pause(backend_);
   QMessageBox box(QMessageBox::Information, kTitle, QString::fromStdString(text), QMessageBox::Ok, &window_);
   box.setWindowTitle(QStringLiteral("VeskGame: controls"));
   box.exec();
 }
 
 void WindowControls::ShowScoreBox(const std::string& text) {
+  const PauseWhileOpen pause(backend_);
   QMessageBox box(QMessageBox::Information, QStringLiteral("VeskGame: high scores"), QString::fromStdString(text),
                   QMessageBox::Ok, &window_);
   // The table's columns line up in a fixed-pitch face.
