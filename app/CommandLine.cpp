@@ -64,6 +64,9 @@ CommandLine::CommandLine()
   parser_.addOption(QCommandLineOption(
       QStringLiteral("any-version"),
       QStringLiteral("Replay a recording even when another version of the game, with another description, made it.")));
+  parser_.addOption(QCommandLineOption(
+      QStringLiteral("continue"),
+      QStringLiteral("Go on with the game left last time (kept when the window is closed during play).")));
   for (const QtOption& option : kQtOptions) {
     QCommandLineOption qtOption(QString::fromLatin1(option.name), QString(),
                                 option.takesValue ? QStringLiteral("value") : QString());

@@ -15,6 +15,7 @@
 #include "app/KeptFile.h"
 #include "app/LaunchHooks.h"
 #include "app/Replay.h"
+#include "app/SavedGame.h"
 #include "app/Scores.h"
 #include "app/Settings.h"
 #include "game/Unit1.h"
@@ -60,6 +61,24 @@ QStringList QtStrings(const std::vector<std::string>& strings) {
   return list;
 }
 
+// A game left during play is kept; one that ended is nothing to go on
+// with, so a continued one's save goes. A game on the start panel, or a
+// replay, leaves the save as it was.
+void KeepOrDropTheGame(const std::optional<QString>& path, const std::optional<std::string>& played, bool onStartPanel,
+                       bool ended, bool continued) {
+  if (!path) return;
+  std::string why;
+  if (ended) {
+    if (continued && !vesk::DropSavedGame(*path, why)) std::cerr << "veskgame: " << why << "\n";
+    return;
+  }
+  if (!played || onStartPanel) return;
+  if (vesk::KeepSavedGame(*path, *played, why)) return;
+  const std::string message = "The game could not be kept: " + why + ".";
+  std::cerr << "veskgame: " << message << "\n";
+  QMessageBox::warning(nullptr, kTitle, QString::fromStdString(message));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -71,6 +90,7 @@ int main(int argc, char* argv[]) {
   }
   const std::optional<QString> settingsPath = vesk::Settings::DefaultPath();
   const std::optional<QString> scoresPath = vesk::ScoreTable::DefaultPath();
+  const std::optional<QString> savedPath = vesk::SavedGamePath();
   if (commandLine.Parser().isSet(QStringLiteral("passwords"))) {
     vesk::SayWhatIsNotKept(std::cerr, settingsPath.has_value(), true);
     vesk::Settings settings(std::cerr, settingsPath);
@@ -86,7 +106,7 @@ int main(int argc, char* argv[]) {
   // --seed, --record, --replay and --speed: read, and their files opened
   // and checked, before anything is shown.
   vesk::ReplayOptions replay;
-  if (const std::optional<int> exit = vesk::ReadReplayOptions(commandLine.Parser(), replay)) return *exit;
+  if (const std::optional<int> exit = vesk::ReadReplayOptions(commandLine.Parser(), savedPath, replay)) return *exit;
   if (!vesk::CheckReplayScript(replay)) return 2;
 
   // Whole scale factors only, so the scene's pixels stay square blocks.
@@ -141,7 +161,8 @@ int main(int argc, char* argv[]) {
     vesk::QtBackend& backend;
     ~Unhook() { backend.SetCompletions(nullptr); }
   } unhook{backend};
-  form->Events = &keeper;
+  vesk::GameEndWatch gameEnd(keeper);
+  form->Events = &gameEnd;
   vesk::WindowControls& controls = *backend.Controls();
   controls.Restore(settings.Placement());
   controls.SetScoreText([&scores] { return QString::fromStdString(scores.Text()); });
@@ -150,6 +171,8 @@ int main(int argc, char* argv[]) {
   window.AfterFirstPaint([&gamepad] { gamepad.emplace(); });
   if (!hooks->WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
+  const bool continuing = replay.continuing;
+  std::optional<std::string> played;
   {
     vesk::ReplaySession session(std::move(replay), backend, *form);
     // The icon goes to the main window alone, before it is mapped: a box is
@@ -162,7 +185,9 @@ int main(int argc, char* argv[]) {
     session.Start();
     app.exec();
     exitCode = session.ExitCode();
+    played = session.PlayedGame();
   }
+  KeepOrDropTheGame(savedPath, played, keeper.Level() == "Start", gameEnd.Ended(), continuing);
   settings.SetPlacement(controls.Placement());
   settings.Save();
   form->Events = nullptr;
