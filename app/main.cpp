@@ -1,8 +1,13 @@
 // The entry point: the application object, the main window, the loop.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMessageBox>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -79,6 +84,33 @@ void KeepOrDropTheGame(const std::optional<QString>& path, const std::optional<s
   QMessageBox::warning(nullptr, kTitle, QString::fromStdString(message));
 }
 
+// Asks before a game under way is left; the game's clocks stand meanwhile.
+bool LeaveForANewGame(QWidget& window, vesk::QtBackend& backend) {
+  const bool pause = !backend.Scripted() && !backend.Paused();
+  if (pause) backend.SetPaused(true);
+  const QMessageBox::StandardButton answer =
+      QMessageBox::question(&window, kTitle, QStringLiteral("Leave this game and start a new one?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  if (pause) backend.SetPaused(false);
+  return answer == QMessageBox::Yes;
+}
+
+// The program starts again as a player starts it, with another seed than
+// this game's. Returns only when it cannot.
+void StartAfresh(const std::vector<std::string>& launch, std::int64_t seed) {
+  std::int64_t next = static_cast<std::int64_t>(std::time(nullptr));
+  if (next == seed) ++next;
+  std::vector<std::string> arguments = vesk::FreshStartArguments(launch);
+  arguments.push_back("--seed");
+  arguments.push_back(std::to_string(next));
+  std::vector<char*> pointers;
+  for (std::string& each : arguments) pointers.push_back(each.data());
+  pointers.push_back(nullptr);
+  std::fflush(nullptr);
+  execv("/proc/self/exe", pointers.data());
+  std::fprintf(stderr, "veskgame: cannot start a new game: %s\n", std::strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -117,6 +149,7 @@ int main(int argc, char* argv[]) {
   }
   vesk::Gamepad::PrepareEnvironment();
   std::optional<vesk::DisplayStartGuard> starting(std::in_place, "veskgame");
+  const std::vector<std::string> launch(argv, argv + argc);  // before Qt takes its options out
   GameApplication app(argc, argv);
   starting.reset();
   hooks->ApplicationCreated();
@@ -166,12 +199,21 @@ int main(int argc, char* argv[]) {
   vesk::WindowControls& controls = *backend.Controls();
   controls.Restore(settings.Placement());
   controls.SetScoreText([&scores] { return QString::fromStdString(scores.Text()); });
+  // A new game leaves this one: nothing of it is kept, and the program starts again.
+  bool newGame = false;
+  controls.SetNewGame([&] {
+    const bool underWay = backend.Scripted() || keeper.Level() != "Start";
+    if (underWay && !LeaveForANewGame(window, backend)) return;
+    newGame = true;
+    window.close();
+  });
   // Looking for gamepads can wait until the first frame is shown.
   std::optional<vesk::Gamepad> gamepad;
   window.AfterFirstPaint([&gamepad] { gamepad.emplace(); });
   if (!hooks->WindowBuilt(backend, *form, window)) return 2;
   int exitCode = 0;
   const bool continuing = replay.continuing;
+  const std::string recordPath = replay.recordPath;
   std::optional<std::string> played;
   {
     vesk::ReplaySession session(std::move(replay), backend, *form);
@@ -187,7 +229,7 @@ int main(int argc, char* argv[]) {
     exitCode = session.ExitCode();
     played = session.PlayedGame();
   }
-  KeepOrDropTheGame(savedPath, played, keeper.Level() == "Start", gameEnd.Ended(), continuing);
+  if (!newGame) KeepOrDropTheGame(savedPath, played, keeper.Level() == "Start", gameEnd.Ended(), continuing);
   settings.SetPlacement(controls.Placement());
   settings.Save();
   form->Events = nullptr;
@@ -195,5 +237,10 @@ int main(int argc, char* argv[]) {
   // The window goes first, then the game's objects, then the backend.
   backend.Detach();
   form.reset();
+  if (newGame) {
+    if (!recordPath.empty())
+      std::cerr << "veskgame: the recording into " << recordPath << " ends here: a new game begins\n";
+    StartAfresh(launch, backend.SeedSeconds());
+  }
   return exitCode;
 }

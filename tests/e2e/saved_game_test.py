@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""A game left during play, kept, and continued in a fresh start.
+"""A game left during play, kept, and continued in a fresh start; a new
+game in place of the one under way.
 
-    saved_game_test.py --veskgame BIN --sim BIN --snapshot BIN --levels DIR
+    saved_game_test.py {saved,new} --veskgame BIN --sim BIN --snapshot BIN --levels DIR
 
+saved:
 A game recorded with --record reaches level 3 (the password box answered,
 the ghost on the move) and is left with Ctrl+Q: the kept game is the
 recording itself. `--continue --record` hands it back where it was left:
@@ -11,6 +13,11 @@ vesk-snapshot draws of it while the player plays on, and closing the
 window keeps the whole; its replay prints vesk-sim's status of it and
 keeps nothing. A game left on the start panel keeps nothing, and a kept
 game of another description is refused with one line.
+
+new: Ctrl+N on the start panel starts the program afresh at once, with
+another seed: the recording in progress ends there, said in one line, and
+replays in vesk-sim. During play it asks first: No plays on, Yes starts
+afresh again, and neither keeps a game.
 """
 
 import argparse
@@ -128,8 +135,76 @@ def refused(tools, session, whole):
         raise Failure("the refused game's file was changed")
 
 
+def arguments_of(process):
+    """The process's command line, as it was last started."""
+    try:
+        with open("/proc/%d/cmdline" % process.pid, "rb") as source:
+            return source.read().decode().split("\0")[:-1]
+    except OSError:
+        return None
+
+
+def started_afresh(session, tools, process, before):
+    """Waits for the process to start again with other arguments and show
+    its window; gives the seed it was started with."""
+
+    def restarted():
+        if process.poll() is not None:
+            raise Failure("the game exited with %d instead of starting afresh" % process.returncode)
+        now = arguments_of(process)
+        return now if now and now != before else None
+
+    arguments = wait_for("the game to start afresh", restarted)
+    if "--record" in arguments or "--seed" not in arguments:
+        raise Failure("a new game started with %r" % arguments)
+    return session.wait_window(exact(tools.caption()), process), arguments
+
+
+def new_game(tools, session):
+    start = tools.objects(SEED, "", LAYOUT)
+    player = start_game(tools, session, SEED, "renewed")
+    game = game_of(session, "renewed")
+    player.say("asks for a new game on the start panel")
+    launched = arguments_of(game)
+    session.key("ctrl+n")
+    window, first = started_afresh(session, tools, game, launched)
+    if first[first.index("--seed") + 1] == str(SEED):
+        raise Failure("the new game has the old game's seed")
+    said = [line for line in session.errors("renewed").splitlines() if line.startswith("veskgame:")]
+    if said != ["veskgame: the recording into %s ends here: a new game begins" % player.recording]:
+        raise Failure("starting afresh said %r" % said)
+    ended_recording = player.recorded()
+    tools.status(SEED, ended_recording)
+
+    player = Player(session, window, player.recording)
+    player.take_focus_back()
+    player.click(client_point(start, "PasswordLabel", "PnlStart"))
+    player.wait_box(PASSWORD_TITLE)
+    player.answer("DancingUnderSky")
+    player.wait_box(MESSAGE_TITLE)
+    player.close_box("Return")
+    player.say("asks for a new game during play, and says No")
+    session.key("ctrl+n")
+    player.wait_box(MESSAGE_TITLE)
+    player.close_box("Return")
+    if arguments_of(game) != first or window not in session.windows_named(exact(tools.caption())):
+        raise Failure("No left the game")
+    player.say("asks again, and says Yes")
+    session.key("ctrl+n")
+    player.wait_box(MESSAGE_TITLE)
+    session.key("alt+y")
+    _, third = started_afresh(session, tools, game, first)
+    if third[third.index("--seed") + 1] == first[first.index("--seed") + 1]:
+        raise Failure("the third game has the second game's seed")
+    if player.recorded() != ended_recording:
+        raise Failure("the ended recording went on")
+    if os.path.exists(saved_path(session)):
+        raise Failure("a game left for a new one was kept")
+
+
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["saved", "new"])
     parser.add_argument("--veskgame", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -139,6 +214,9 @@ def main():
 
     def body():
         with Session() as session:
+            if args.case == "new":
+                new_game(tools, session)
+                return
             start = tools.objects(SEED, "", LAYOUT)
             left_on_start_panel(tools, session)
             kept = left_in_level3(tools, session, start)
