@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "app/KeptFile.h"
+#include "app/SavedGame.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneWidget.h"
 #include "script/Provenance.h"
@@ -63,7 +64,7 @@ std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, const std
       if (parser.isSet(QString::fromLatin1(other)))
         return Fail(std::string("--continue and --") + other + " do not go together", 2);
     if (!savedGame) return Fail("no folder to keep a game in: neither XDG_DATA_HOME nor HOME is an absolute path", 2);
-    KeptRead saved = ReadKept(*savedGame);
+    KeptRead saved = ReadKept(*savedGame, kMostSavedBytes);
     if (saved.kind == KeptRead::Kind::Missing) return Fail("there is no saved game in " + savedGame->toStdString(), 2);
     if (saved.kind != KeptRead::Kind::Read) return Fail(saved.why, 2);
     options.continuing = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 #include "game/GameEvents.h"
 
 namespace vesk {
+
+// A kept game grows with the time played (about 1.5 MB an hour of busy
+// play), so it may be larger than the other kept files.
+constexpr std::size_t kMostSavedBytes = std::size_t{64} << 20;
 
 // The player's own, by the XDG rules; nothing when there is no folder for it.
 std::optional<QString> SavedGamePath();
