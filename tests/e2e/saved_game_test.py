@@ -11,8 +11,9 @@ recording itself. `--continue --record` hands it back where it was left:
 its recording starts with the kept game, the window draws what
 vesk-snapshot draws of it while the player plays on, and closing the
 window keeps the whole; its replay prints vesk-sim's status of it and
-keeps nothing. A game left on the start panel keeps nothing, and a kept
-game of another description is refused with one line.
+keeps nothing. A game left on the start panel keeps nothing, a kept
+game of another description is refused with one line, and a game that
+cannot be kept says so once.
 
 new: Ctrl+N on the start panel starts the program afresh at once, with
 another seed: the recording in progress ends there, said in one line, and
@@ -22,6 +23,7 @@ afresh again, and neither keeps a game.
 
 import argparse
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -70,13 +72,17 @@ def left_on_start_panel(tools, session):
         raise Failure("a game left on the start panel was kept")
 
 
-def left_in_level3(tools, session, start):
-    player = start_game(tools, session, SEED, "first")
+def to_level3(player, start):
     player.click(client_point(start, "PasswordLabel", "PnlStart"))
     player.wait_box(PASSWORD_TITLE)
     player.answer("DancingUnderSky")
     player.wait_box(MESSAGE_TITLE)
     player.close_box("Return")
+
+
+def left_in_level3(tools, session, start):
+    player = start_game(tools, session, SEED, "first")
+    to_level3(player, start)
     watch = SceneWatch(session, player.window)
     wait_for("the ghost to move", watch.moved)
     player.hold_until_recorded("Down", r"^hold Down$")
@@ -178,11 +184,7 @@ def new_game(tools, session):
 
     player = Player(session, window, player.recording)
     player.take_focus_back()
-    player.click(client_point(start, "PasswordLabel", "PnlStart"))
-    player.wait_box(PASSWORD_TITLE)
-    player.answer("DancingUnderSky")
-    player.wait_box(MESSAGE_TITLE)
-    player.close_box("Return")
+    to_level3(player, start)
     player.say("asks for a new game during play, and says No")
     session.key("ctrl+n")
     player.wait_box(MESSAGE_TITLE)
@@ -200,6 +202,41 @@ def new_game(tools, session):
         raise Failure("the ended recording went on")
     if os.path.exists(saved_path(session)):
         raise Failure("a game left for a new one was kept")
+
+
+def not_kept(tools, session, start):
+    """A folder where the game is kept: the player is told once, in a box
+    and on stderr, and the folder stays."""
+    session.stop_all()
+    os.remove(saved_path(session))
+    os.mkdir(saved_path(session))
+    # The password told before would be offered as the player types.
+    shutil.rmtree(os.path.join(session.folder, "config"))
+    player = start_game(tools, session, SEED, "unkept")
+    to_level3(player, start)
+    player.hold_until_recorded("Down", r"^hold Down$")
+    player.say("quits with Ctrl+Q")
+    session.key("ctrl+q")
+    game = game_of(session, "unkept")
+
+    def told():
+        boxes = [w for w in session.windows_named(exact(MESSAGE_TITLE)) if w != player.window]
+        return boxes[0] if boxes else None
+
+    try:
+        box = wait_for("the box that says the game was not kept", told)
+    except Failure:
+        state = "ran on" if game.poll() is None else "exited with %d" % game.returncode
+        raise Failure("no box told it; the game %s and said %r" % (state, session.errors("unkept")))
+    session.focus(box)
+    session.key("Return")
+    if ended(game, "the game to end once told") != 0:
+        raise Failure("the game that could not be kept exited with %d" % game.returncode)
+    said = [line for line in session.errors("unkept").splitlines() if line.startswith("veskgame:")]
+    if len(said) != 1 or "could not be kept" not in said[0]:
+        raise Failure("a game that could not be kept said %r" % said)
+    if not os.path.isdir(saved_path(session)):
+        raise Failure("the folder in the kept game's place was changed")
 
 
 def main():
@@ -222,6 +259,7 @@ def main():
             kept = left_in_level3(tools, session, start)
             whole = continued(tools, session, start, kept)
             refused(tools, session, whole)
+            not_kept(tools, session, start)
 
     run_test(body)
 
