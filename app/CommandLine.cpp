@@ -64,6 +64,9 @@ CommandLine::CommandLine()
   parser_.addOption(QCommandLineOption(
       QStringLiteral("any-version"),
       QStringLiteral("Replay a recording even when another version of the game, with another description, made it.")));
+  parser_.addOption(QCommandLineOption(
+      QStringLiteral("continue"),
+      QStringLiteral("Go on with the game left last time (kept when the window is closed during play).")));
   for (const QtOption& option : kQtOptions) {
     QCommandLineOption qtOption(QString::fromLatin1(option.name), QString(),
                                 option.takesValue ? QStringLiteral("value") : QString());
@@ -94,6 +97,28 @@ std::optional<int> CommandLine::Parse(const QStringList& arguments, std::ostream
   const QStringList positional = parser_.positionalArguments();
   if (!positional.isEmpty()) return usageError(QStringLiteral("unexpected argument '%1'.").arg(positional.first()));
   return std::nullopt;
+}
+
+std::vector<std::string> FreshStartArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (i == 0 || argument.size() < 2 || argument[0] != '-' || argument == "--") {
+      kept.push_back(argument);
+      continue;
+    }
+    // Long options take one dash or two, and their value after '=' or as the next argument.
+    const std::string option = argument.substr(argument[1] == '-' ? 2 : 1);
+    const std::size_t equals = option.find('=');
+    const std::string name = option.substr(0, equals);
+    if (name == "seed" || name == "record" || name == "replay" || name == "speed") {
+      if (equals == std::string::npos) ++i;
+      continue;
+    }
+    if (name == "any-version" || name == "continue") continue;
+    kept.push_back(argument);
+  }
+  return kept;
 }
 
 QStringList ArgumentList(int argc, char* argv[]) {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -33,5 +35,11 @@ class CommandLine {
 
 // The arguments as the operating system gave them.
 QStringList ArgumentList(int argc, char* argv[]);
+
+// The arguments of a fresh start after `arguments` (the program's name
+// first): the options that make or steer one game (--seed, --record,
+// --replay, --speed, --any-version, --continue) left out, with their
+// values; every other one kept as it was.
+std::vector<std::string> FreshStartArguments(const std::vector<std::string>& arguments);
 
 }  // namespace vesk

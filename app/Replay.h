@@ -1,7 +1,9 @@
 // Recording a game and replaying a script in the window: the options
-// --seed N, --record FILE and --replay FILE [--speed X].
+// --seed N, --record FILE, --replay FILE [--speed X] and --continue. A game
+// played is also recorded in memory, so that it can be kept when it is left.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@ namespace vesk {
 
 class QtBackend;
 class Recorder;
+class ScriptSink;
 class TForm1;
 
 struct ReplayOptions {
@@ -26,13 +29,18 @@ struct ReplayOptions {
   bool anyVersion = false;                 // replay a recording of another description
   std::shared_ptr<RecordFile> recordFile;  // opened on recordPath, locked
   std::shared_ptr<ScriptFile> replayFile;  // replayPath, opened and read through once by CheckReplayScript
+  // --continue: replayPath is the saved game, replayed at once, then played on.
+  bool continuing = false;
+  std::string savedText;  // the saved game as it was read
 };
 
-// Reads --seed, --record, --replay, --speed and --any-version from the
-// parsed command line and opens the file to record into. Returns the exit
+// Reads --seed, --record, --replay, --speed, --continue and --any-version
+// from the parsed command line and opens the file to record into.
+// `savedGame` is where --continue finds the game. Returns the exit
 // code when the program must end at once: an error has then been printed
 // on one line on stderr. Needs no display.
-std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, ReplayOptions& options);
+std::optional<int> ReadReplayOptions(const QCommandLineParser& parser, const std::optional<QString>& savedGame,
+                                     ReplayOptions& options);
 
 // Opens the script to replay and reads it through once, in the memory of
 // one line: every line, every name against the game's description, and the
@@ -56,9 +64,16 @@ class ReplaySession {
   // gives the exit code the game ends with (1: the recording failed; 2: the
   // script turned out malformed; 3: the replay found a box it had no answer for).
   int ExitCode();
+  // Once the loop is over: the whole game the player played, as a script
+  // that replays it (a continued game's save first); nothing when the game
+  // was a replay, or a continued one not handed back to the player.
+  std::optional<std::string> PlayedGame();
 
  private:
   class Player;
+  class Both;
+  // Gives the backend the recorders that are running.
+  void Listen();
   ReplayOptions options_;
   QtBackend& backend_;
   TForm1& form_;
@@ -67,6 +82,10 @@ class ReplaySession {
   std::unique_ptr<std::ostream> recordStream_;
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<Player> player_;
+  std::string played_;  // the memory's recording
+  std::unique_ptr<ScriptSink> playedSink_;
+  std::unique_ptr<Recorder> memory_;
+  std::unique_ptr<Both> both_;
   int exitCode_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "levels/CompiledRecords.h"
 #include "platform/Properties.h"
 #include "platform/headless/Headless.h"
+#include "script/Recorder.h"
+#include "script/ScriptSource.h"
 #include "tools/sim/Simulator.h"
 
 namespace {
@@ -382,5 +385,27 @@ void ScriptedSession(benchmark::State& state) {
   }
 }
 BENCHMARK(ScriptedSession)->Unit(benchmark::kMillisecond);
+
+// What the window's recording in memory (kept when the game is left) adds
+// to a tick of the game clock: the key state, the wait, the lines kept.
+// Arg 0: a key held all along; 1: a key pressed or let go on every tick.
+void RecordTickInMemory(benchmark::State& state) {
+  std::string text;
+  TextSink sink(text);
+  Recorder recorder(sink, 1, "# veskgame 0.9 description 0123456789abcdef");
+  const std::set<int> held{39}, none;
+  const bool changing = state.range(0) != 0;
+  Recorder::Time now = 0;
+  for (auto _ : state) {
+    now += 10;
+    const bool down = !changing || (now / 10) % 2 == 0;
+    recorder.TimerFires(now, down ? held : none, none);
+    if (down) recorder.KeyPolled(39);
+    recorder.Flush();
+    // An hour's game is about 1.5 MB: the kept text stays about that size.
+    if (text.size() > (std::size_t{1} << 21)) text.clear();
+  }
+}
+BENCHMARK(RecordTickInMemory)->Arg(0)->Arg(1);
 
 }  // namespace

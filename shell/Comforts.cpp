@@ -10,6 +10,8 @@ Comfort ComfortOf(Key key, Modifiers modifiers, bool paused, bool fullScreen) {
   switch (key) {
     case Key::Q:
       return control ? Comfort::Quit : Comfort::None;
+    case Key::N:
+      return control ? Comfort::NewGame : Comfort::None;
     case Key::Plus:
     case Key::Equal:
       return control ? Comfort::ZoomIn : Comfort::None;
@@ -47,6 +49,7 @@ std::string ControlsHelpText() {
          "Ctrl+0: the window's own size again\n"
          "F1: this help (the game waits while it is open)\n"
          "F2: the high scores (the game waits too)\n"
+         "Ctrl+N: a new game\n"
          "Ctrl+Q: quit\n"
          "\n"
          "A gamepad: D-pad or left stick to move, A or Start as Enter, B as Escape;\n"
@@ -83,6 +86,9 @@ void Comforts::Perform(Comfort comfort) {
   switch (comfort) {
     case Comfort::Quit:
       host_.Quit();
+      break;
+    case Comfort::NewGame:
+      host_.NewGame();
       break;
     case Comfort::ZoomIn:
       if (const int scale = ZoomedIn(host_.Scale(), host_.LargestScale()); scale != host_.Scale())

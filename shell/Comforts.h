@@ -1,7 +1,7 @@
 // The comforts around the game, which the game itself never sees: scale
 // (Ctrl+Plus, Ctrl+Minus, Ctrl+0), fullscreen (F11, Escape to leave), pause
-// (P, Pause; Space also goes on), help (F1), the score table (F2) and quit
-// (Ctrl+Q). What each key does is decided here; the front end only does it.
+// (P, Pause; Space also goes on), help (F1), the score table (F2), a new
+// game (Ctrl+N) and quit (Ctrl+Q). What each key does is decided here; the front end only does it.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,20 @@
 
 namespace vesk::shell {
 
-enum class Comfort { None, Quit, ZoomIn, ZoomOut, ZoomReset, FullScreen, LeaveFullScreen, Pause, Resume, Help, Scores };
+enum class Comfort {
+  None,
+  Quit,
+  NewGame,
+  ZoomIn,
+  ZoomOut,
+  ZoomReset,
+  FullScreen,
+  LeaveFullScreen,
+  Pause,
+  Resume,
+  Help,
+  Scores
+};
 
 // What a key pressed with `modifiers` asks for, in the state the game is in.
 Comfort ComfortOf(Key key, Modifiers modifiers, bool paused, bool fullScreen);
@@ -37,6 +50,9 @@ class ComfortHost {
   virtual void ShowHelpBox(const std::string& text) = 0;
   virtual void ShowScoreBox(const std::string& text) = 0;
   virtual void Quit() = 0;
+  // Leaves this game for a fresh one on the start panel; the front end asks
+  // first when a game is under way.
+  virtual void NewGame() = 0;
 };
 
 // The keys of an open box. A key that was down when the box opened is not

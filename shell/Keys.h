@@ -7,6 +7,7 @@ namespace vesk::shell {
 enum class Key {
   Other,
   Q,
+  N,
   Plus,
   Equal,
   Minus,

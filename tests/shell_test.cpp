@@ -31,19 +31,33 @@ TEST(ShellKeys, EachComfortHasItsKeyAndNoOther) {
     bool paused, fullScreen;
     Comfort comfort;
   } cases[] = {
-      {Key::Q, C, false, false, Comfort::Quit},         {Key::Q, N, false, false, Comfort::None},
-      {Key::Plus, C, false, false, Comfort::ZoomIn},    {Key::Equal, C, false, false, Comfort::ZoomIn},
-      {Key::Plus, N, false, false, Comfort::None},      {Key::Minus, C, false, false, Comfort::ZoomOut},
-      {Key::Zero, C, false, false, Comfort::ZoomReset}, {Key::Zero, O, false, false, Comfort::None},
-      {Key::F11, N, false, false, Comfort::FullScreen}, {Key::F11, N, false, true, Comfort::FullScreen},
-      {Key::F11, C, false, false, Comfort::None},       {Key::Escape, N, false, true, Comfort::LeaveFullScreen},
+      {Key::Q, C, false, false, Comfort::Quit},
+      {Key::Q, N, false, false, Comfort::None},
+      {Key::N, C, false, false, Comfort::NewGame},
+      {Key::N, N, false, false, Comfort::None},
+      {Key::N, O, true, false, Comfort::None},
+      {Key::Plus, C, false, false, Comfort::ZoomIn},
+      {Key::Equal, C, false, false, Comfort::ZoomIn},
+      {Key::Plus, N, false, false, Comfort::None},
+      {Key::Minus, C, false, false, Comfort::ZoomOut},
+      {Key::Zero, C, false, false, Comfort::ZoomReset},
+      {Key::Zero, O, false, false, Comfort::None},
+      {Key::F11, N, false, false, Comfort::FullScreen},
+      {Key::F11, N, false, true, Comfort::FullScreen},
+      {Key::F11, C, false, false, Comfort::None},
+      {Key::Escape, N, false, true, Comfort::LeaveFullScreen},
       {Key::Escape, N, false, false, Comfort::None},  // the game's own Escape
-      {Key::P, N, false, false, Comfort::Pause},        {Key::Pause, N, true, false, Comfort::Pause},
-      {Key::P, C, false, false, Comfort::None},         {Key::Space, N, true, false, Comfort::Resume},
+      {Key::P, N, false, false, Comfort::Pause},
+      {Key::Pause, N, true, false, Comfort::Pause},
+      {Key::P, C, false, false, Comfort::None},
+      {Key::Space, N, true, false, Comfort::Resume},
       {Key::Space, N, false, false, Comfort::None},  // the game's own Space
-      {Key::F1, N, false, false, Comfort::Help},        {Key::F2, N, false, false, Comfort::Scores},
-      {Key::F2, O, false, false, Comfort::None},        {Key::Left, N, false, false, Comfort::None},
-      {Key::Enter, N, true, false, Comfort::None},      {Key::Other, C, false, false, Comfort::None},
+      {Key::F1, N, false, false, Comfort::Help},
+      {Key::F2, N, false, false, Comfort::Scores},
+      {Key::F2, O, false, false, Comfort::None},
+      {Key::Left, N, false, false, Comfort::None},
+      {Key::Enter, N, true, false, Comfort::None},
+      {Key::Other, C, false, false, Comfort::None},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ComfortOf(c.key, c.modifiers, c.paused, c.fullScreen), c.comfort)
@@ -73,6 +87,7 @@ class RecordingHost final : public ComfortHost {
   void ShowHelpBox(const std::string& text) override { done.push_back("help: " + text.substr(0, text.find('\n'))); }
   void ShowScoreBox(const std::string& text) override { done.push_back("scores: " + text); }
   void Quit() override { done.push_back("quit"); }
+  void NewGame() override { done.push_back("new game"); }
 
   bool paused = false;
   bool fullScreen = false;
@@ -123,16 +138,18 @@ TEST(ShellKeys, TheBoxesFullscreenAndQuitAreAskedOfTheFrontEnd) {
   comforts.Key(Down(Key::Escape));  // not fullscreen: the game's
   comforts.Key(Down(Key::F11));
   comforts.Key(Down(Key::Escape));
+  comforts.Key(Down(Key::N, Modifiers::Control));
+  comforts.Key(Repeat(Key::N, Modifiers::Control));
   comforts.Key(Down(Key::Q, Modifiers::Control));
   EXPECT_EQ(host.done, (std::vector<std::string>{"scores: No scores yet.", "scores:  1  100  Level 1  2026-12-21\n",
                                                  "help: Arrow keys: move Vesk (a held key keeps walking)", "fullscreen",
-                                                 "window", "quit"}));
+                                                 "window", "new game", "quit"}));
 }
 
 TEST(ShellKeys, TheHelpNamesEveryComfortsKey) {
   const std::string help = ControlsHelpText();
-  for (const char* key :
-       {"P or Pause", "Space", "F11", "Escape", "Ctrl+Plus", "Ctrl+Minus", "Ctrl+0", "F1", "F2", "Ctrl+Q", "gamepad"})
+  for (const char* key : {"P or Pause", "Space", "F11", "Escape", "Ctrl+Plus", "Ctrl+Minus", "Ctrl+0", "F1", "F2",
+                          "Ctrl+N", "Ctrl+Q", "gamepad"})
     EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 

@@ -23,6 +23,8 @@ shell::Key ShellKeyOf(int key) {
   switch (key) {
     case Qt::Key_Q:
       return shell::Key::Q;
+    case Qt::Key_N:
+      return shell::Key::N;
     case Qt::Key_Plus:
       return shell::Key::Plus;
     case Qt::Key_Equal:
@@ -175,6 +177,10 @@ bool WindowControls::FullScreen() const { return window_.Scale().Filling(); }
 int WindowControls::Scale() const { return window_.Scale().Scale(); }
 
 void WindowControls::Quit() { window_.close(); }
+
+void WindowControls::NewGame() {
+  if (newGame_) newGame_();
+}
 
 void WindowControls::ShowHelpBox(const std::string& text) {
   const PauseWhileOpen pause(backend_);

@@ -41,6 +41,8 @@ class WindowControls final : public QObject, private shell::ComfortHost {
 
   // The score table's text for F2, asked each time.
   void SetScoreText(std::function<QString()> text);
+  // What Ctrl+N does: the program's own.
+  void SetNewGame(std::function<void()> action) { newGame_ = std::move(action); }
 
   // The actions behind the keys.
   void ZoomIn();
@@ -72,10 +74,12 @@ class WindowControls final : public QObject, private shell::ComfortHost {
   void ShowHelpBox(const std::string& text) override;
   void ShowScoreBox(const std::string& text) override;
   void Quit() override;
+  void NewGame() override;
 
   SceneWidget& window_;
   QtBackend& backend_;
   shell::Comforts comforts_{*this};
+  std::function<void()> newGame_;
   QPoint normalPosition_;  // of the frame, before fullscreen
   bool havePosition_ = false;
   bool shown_ = false;

@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # The game's command line, run with no display at all: each case is
 # arguments | exit status | standard output | standard error ("" = nothing),
 # outputs as regular expressions over the whole text.
-set(help_out "^Usage: veskgame \\[options\\]\n.*  -h, --help +Show this help and exit\\.\n  -v, --version +Show the version and exit\\.\n  --seed <N> +.*  --record <FILE> +.*  --replay <FILE> +.*  --speed <X> +Replay at X times real time \\(default 1\\)\\.\n  --passwords +List the passwords the game has told you, and exit\\.\n  --scores +Print the high scores, and exit\\.\n  --any-version +Replay a recording even when .*\n$")
+set(help_out "^Usage: veskgame \\[options\\]\n.*  -h, --help +Show this help and exit\\.\n  -v, --version +Show the version and exit\\.\n  --seed <N> +.*  --record <FILE> +.*  --replay <FILE> +.*  --speed <X> +Replay at X times real time \\(default 1\\)\\.\n  --passwords +List the passwords the game has told you, and exit\\.\n  --scores +Print the high scores, and exit\\.\n  --any-version +Replay a recording even when .*\n  --continue +Go on with the game left last time .*\n$")
 set(cases
     "--version|0|^VeskGame 0\\.9\n$|"
     "-v|0|^VeskGame 0\\.9\n$|"
@@ -24,6 +24,10 @@ set(cases
     "--replay,/dev/null|2||^veskgame: cannot read /dev/null: is a character device, not a file\n$"
     "--replay,/|2||^veskgame: cannot read /: is a folder, not a file\n$"
     "--replay,none.vsim|2||^veskgame: cannot read none\\.vsim: no such file\n$"
+    # A game kept is continued alone; none kept is said so.
+    "--continue,--seed,5|2||^veskgame: --continue and --seed do not go together\n$"
+    "--continue,--replay,none.vsim|2||^veskgame: --continue and --replay do not go together\n$"
+    "--continue|2||^veskgame: there is no saved game in .*/no-data/veskgame/save\\.vsim\n$"
     # A player who has played nothing yet (the folders below do not exist).
     "--passwords|0||"
     "--scores|0|^No scores yet\\.\n$|")
