@@ -25,7 +25,6 @@
 #include "frontend/Bitmap.h"
 #include "platform/ControlLook.h"
 #include "platform/Graphics.h"
-#include "platform/StateWriter.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneAccessible.h"
 

@@ -7,9 +7,9 @@
 // neighbour, so pixel art stays crisp on high-DPI screens. The image is kept
 // from paint to paint and drawn again only where the scene changed; that
 // region, in scene pixels, is all the window is asked to paint and all that
-// is handed to the window system. The controls tell the widget which of
-// them changed (ISceneObserver), so a refresh describes again only those,
-// and a changed region is painted from what each parent's scene index finds
+// is handed to the window system. The kept frame (frontend::KeptFrame)
+// follows the controls' change notices, so a refresh describes again only
+// those that changed, and a changed region is painted from what each parent's scene index finds
 // near it: a step costs the same on a level of any size. The widget reads
 // the model and never changes it.
 #pragma once

@@ -44,6 +44,9 @@ class WebScene {
   // Draws what changed: what Refresh found, after a walk of its own unless
   // Refresh ran since the last paint. Returns the area drawn again.
   WebRect Paint();
+  // How often a look has described the whole scene: a change its control
+  // tells alone is followed from that control.
+  std::uint64_t WholeDescriptions() const { return kept_.WholeDescriptions(); }
   // Forgets the last frame: the next paint draws everything.
   void Invalidate() {
     kept_.Forget();
