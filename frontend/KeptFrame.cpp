@@ -9,13 +9,6 @@
 
 namespace vesk::frontend {
 
-Rect Rect::Intersected(const Rect& other) const {
-  const int left = std::max(x, other.x), top = std::max(y, other.y);
-  const int right = std::min(x + w, other.x + other.w), bottom = std::min(y + h, other.y + other.h);
-  if (right <= left || bottom <= top) return {};
-  return {left, top, right - left, bottom - top};
-}
-
 Rect Rect::United(const Rect& other) const {
   if (Empty()) return other;
   if (other.Empty()) return *this;
@@ -52,12 +45,6 @@ KeptFrame::KeptFrame(ILabelHeights& heights) : heights_(heights) { ObserveScene(
 
 KeptFrame::~KeptFrame() { StopObservingScene(*this); }
 
-Rect KeptFrame::PaintRect(const TControl& control) {
-  if (LookOf(control) == ControlLook::Label)
-    return {control.Left(), control.Top(), control.Width(), heights_.HeightOf(static_cast<const TLabel&>(control))};
-  return {control.Left(), control.Top(), control.Width(), control.Height()};
-}
-
 // Where a control drawn in `rect` draws its children, and on what colour.
 KeptFrame::Holder KeptFrame::HolderOf(const TControl& control, ControlLook look, const Rect& rect) {
   if (look == ControlLook::Panel) {
@@ -70,8 +57,8 @@ KeptFrame::Holder KeptFrame::HolderOf(const TControl& control, ControlLook look,
 }
 
 // What one control's drawing reads, after its rectangle `rect` (form pixels).
-void KeptFrame::DescribeControl(std::string& out, const TControl& control, ControlLook look, const Rect& rect,
-                                TColor parentColor, const TFont& parentFont) {
+inline void KeptFrame::DescribeControl(std::string& out, const TControl& control, ControlLook look, const Rect& rect,
+                                       TColor parentColor, const TFont& parentFont) {
   StateWriter state(out);
   state << rect;
   switch (look) {
@@ -158,10 +145,10 @@ void KeptFrame::DescribeChildren(Scene& scene, const TWinControl& parent, int x,
     const std::size_t index = scene.entries.size() - 1;
     DescribeControl(scene.state, control, look, rect, parentColor, parentFont);
     scene.entries[index].length = scene.state.size() - scene.entries[index].offset;
+    if (look != ControlLook::Panel && look != ControlLook::Windowed) continue;
     const Holder holder = HolderOf(control, look, rect);
-    if (holder.parent)
-      DescribeChildren(scene, *holder.parent, holder.inside.x, holder.inside.y, visible.Intersected(holder.inside),
-                       holder.color, parentFont);
+    DescribeChildren(scene, *holder.parent, holder.inside.x, holder.inside.y, visible.Intersected(holder.inside),
+                     holder.color, parentFont);
   }
 }
 

@@ -7,6 +7,7 @@
 // reads the model and never changes it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +25,13 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool Empty() const { return w <= 0 || h <= 0; }
   bool operator==(const Rect&) const = default;
-  Rect Intersected(const Rect& other) const;
+  // Inline, for the walks over every control.
+  Rect Intersected(const Rect& other) const {
+    const int left = std::max(x, other.x), top = std::max(y, other.y);
+    const int right = std::min(x + w, other.x + other.w), bottom = std::min(y + h, other.y + other.h);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+  }
   bool Intersects(const Rect& other) const { return !Intersected(other).Empty(); }
   Rect United(const Rect& other) const;
   Rect Translated(int dx, int dy) const { return {x + dx, y + dy, w, h}; }
@@ -86,7 +93,11 @@ class KeptFrame final : private ISceneObserver {
   // in form pixels; false when it is not drawn.
   bool VisibleRect(const TForm& form, const TControl& control, Rect& visible);
   // The rectangle a control draws in, in its parent's client coordinates.
-  Rect PaintRect(const TControl& control);
+  Rect PaintRect(const TControl& control) {
+    if (LookOf(control) == ControlLook::Label)
+      return {control.Left(), control.Top(), control.Width(), heights_.HeightOf(static_cast<const TLabel&>(control))};
+    return {control.Left(), control.Top(), control.Width(), control.Height()};
+  }
 
  private:
   struct Scene {
