@@ -1,5 +1,6 @@
 // The layout and hit rules every front end shares, against a measure of
-// five pixels a byte: lines, faces, label heights and what a point hits.
+// five pixels a byte: lines, faces, label heights, what a point hits and
+// where a kept frame changed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "BitmapBytes.h"
 #include "frontend/Bitmap.h"
+#include "frontend/KeptFrame.h"
 #include "frontend/Layout.h"
 #include "platform/Controls.h"
 
@@ -296,6 +298,171 @@ TEST_F(Scene, APointHitsTheTopMostControlThatTakesIt) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     EXPECT_EQ(ControlAt(*form_, c.x, c.y, heights), c.hit);
     EXPECT_EQ(ClickableLabelAt(*form_, c.x, c.y, heights), c.clickable ? c.hit : nullptr);
+  }
+}
+
+// ---- The kept frame ---------------------------------------------------------------
+
+class AsBounds final : public ILabelHeights {
+ public:
+  int HeightOf(const TLabel& label) override { return label.Height(); }
+};
+
+// The scene's pixels some rectangles cover.
+std::vector<char> Covered(const TForm& form, const std::vector<Rect>& rects) {
+  const int width = form.ClientWidth(), height = form.ClientHeight();
+  std::vector<char> pixels(static_cast<std::size_t>(width * height), 0);
+  for (const Rect& rect : rects) {
+    const Rect in = rect.Intersected({0, 0, width, height});
+    for (int y = in.y; y < in.y + in.h; ++y)
+      for (int x = in.x; x < in.x + in.w; ++x) pixels[static_cast<std::size_t>(y * width + x)] = 1;
+  }
+  return pixels;
+}
+
+std::string StateOf(const KeptFrame& frame, const KeptFrame::Entry& entry) {
+  return frame.State().substr(entry.offset, entry.length);
+}
+
+struct Described {
+  std::vector<KeptFrame::Entry> entries;
+  std::vector<std::string> states;
+};
+
+Described Copy(const KeptFrame& frame) {
+  Described copy{frame.Entries(), {}};
+  for (const KeptFrame::Entry& entry : frame.Entries()) copy.states.push_back(StateOf(frame, entry));
+  return copy;
+}
+
+// Where a whole new description differs from the old one: each control that
+// draws otherwise where it was and is, and each that came or went.
+std::vector<Rect> Differences(const Described& before, const KeptFrame& now) {
+  std::vector<Rect> differ;
+  std::map<const TControl*, std::size_t> old;
+  for (std::size_t i = 0; i < before.entries.size(); ++i) old[before.entries[i].control] = i;
+  std::size_t last = 0;
+  for (const KeptFrame::Entry& entry : now.Entries()) {
+    const auto it = old.find(entry.control);
+    if (it == old.end()) {
+      differ.push_back(entry.rect);
+      continue;
+    }
+    const KeptFrame::Entry& was = before.entries[it->second];
+    EXPECT_GE(it->second, last) << "no case changes the drawing order";
+    last = it->second;
+    if (!(was.rect == entry.rect) || before.states[it->second] != StateOf(now, entry)) {
+      differ.push_back(was.rect);
+      differ.push_back(entry.rect);
+    }
+    old.erase(it);
+  }
+  for (const auto& [control, index] : old) differ.push_back(before.entries[index].rect);
+  return differ;
+}
+
+class KeptFrameScene : public Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    form_->SetColor(clWhite);
+    panel = Add<TPanel>(form_, 10, 10, 60, 50);
+    panel->SetBorderStyle(TBorderStyle::bsSingle);
+    panel->SetBevelOuter(TBevelCut::bvNone);
+    inner = Add<TShape>(panel, 5, 5, 20, 10);
+    outer = Add<TShape>(form_, 70, 40, 20, 20);
+    label = Label(form_, 0, 62, 50, 13);
+    label->SetCaption("hi");
+  }
+  template <class T>
+  T* Add(TWinControl* parent, int left, int top, int width, int height) {
+    auto* control = new T(form_);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+  }
+
+ public:
+  TForm* Form() { return form_; }
+  TPanel* panel = nullptr;
+  TShape* inner = nullptr;
+  TShape* outer = nullptr;
+  TLabel* label = nullptr;
+};
+
+TEST_F(KeptFrameScene, ChangedRectanglesCoverExactlyWhatAWholeNewDescriptionDiffersIn) {
+  struct Case {
+    const char* what;
+    std::function<void(KeptFrameScene&)> change;
+    bool alone;  // followed from the controls told, with no whole description
+  };
+  const Case cases[] = {
+      {"nothing", [](KeptFrameScene&) {}, true},
+      {"a colour", [](KeptFrameScene& s) { s.inner->SetBrushColor(clRed); }, true},
+      {"a move inside the panel", [](KeptFrameScene& s) { s.inner->SetLeft(30); }, true},
+      {"a move partly out of the panel", [](KeptFrameScene& s) { s.inner->SetLeft(50); }, true},
+      {"a move wholly out of the panel", [](KeptFrameScene& s) { s.inner->SetLeft(80); }, true},
+      {"a caption", [](KeptFrameScene& s) { s.label->SetCaption("there"); }, true},
+      {"two controls",
+       [](KeptFrameScene& s) {
+         s.outer->SetTop(0);
+         s.inner->SetPenColor(clBlue);
+       },
+       true},
+      {"a holder's colour", [](KeptFrameScene& s) { s.panel->SetColor(clBlack); }, false},
+      {"a holder's move", [](KeptFrameScene& s) { s.panel->SetLeft(20); }, false},
+      {"a control hidden", [](KeptFrameScene& s) { s.outer->SetVisible(false); }, false},
+      {"the form's colour", [](KeptFrameScene& s) { s.Form()->SetColor(clBlack); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    AsBounds heights;
+    KeptFrame kept(heights);
+    std::vector<Rect> changed;
+    EXPECT_FALSE(kept.Update(*form_, false, changed));
+    EXPECT_TRUE(changed.empty()) << "a frame described whole is drawn whole";
+    const Described before = Copy(kept);
+    const std::uint64_t whole = kept.WholeDescriptions();
+    c.change(*this);
+    EXPECT_EQ(kept.Update(*form_, false, changed), c.alone);
+    EXPECT_EQ(kept.WholeDescriptions(), whole + (c.alone ? 0 : 1));
+
+    KeptFrame fresh(heights);
+    std::vector<Rect> none;
+    fresh.Update(*form_, true, none);
+    EXPECT_TRUE(Covered(*form_, changed) == Covered(*form_, Differences(before, fresh)));
+    EXPECT_EQ(c.what == std::string("nothing"), changed.empty());
+    // What it kept is what a whole description finds now.
+    ASSERT_EQ(kept.Entries().size(), fresh.Entries().size());
+    for (std::size_t i = 0; i < fresh.Entries().size(); ++i) {
+      const KeptFrame::Entry &a = kept.Entries()[i], &b = fresh.Entries()[i];
+      EXPECT_EQ(a.control, b.control) << i;
+      EXPECT_EQ(a.rect, b.rect) << i;
+      EXPECT_EQ(a.full, b.full) << i;
+      EXPECT_EQ(a.parentColor, b.parentColor) << i;
+      EXPECT_EQ(StateOf(kept, a), StateOf(fresh, b)) << i;
+    }
+  }
+}
+
+TEST(MergeOverlaps, JoinsOverlappingRectanglesUntilNoneOverlap) {
+  struct Case {
+    std::vector<Rect> rects, merged;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{{0, 0, 10, 10}, {20, 0, 5, 5}}, {{0, 0, 10, 10}, {20, 0, 5, 5}}},
+      {{{0, 0, 10, 10}, {10, 0, 5, 5}}, {{0, 0, 10, 10}, {10, 0, 5, 5}}},  // touching is no overlap
+      {{{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
+      // The union of the first two reaches the third.
+      {{{0, 0, 4, 4}, {3, 3, 4, 4}, {6, 0, 2, 2}}, {{0, 0, 8, 7}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rect> rects = c.rects;
+    MergeOverlaps(rects);
+    EXPECT_EQ(rects, c.merged) << c.rects.size();
   }
 }
 

@@ -25,7 +25,6 @@
 #include "frontend/Bitmap.h"
 #include "platform/ControlLook.h"
 #include "platform/Graphics.h"
-#include "platform/StateWriter.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/SceneAccessible.h"
 
@@ -373,7 +372,8 @@ class ScenePainter {
       if (!scene->Near(bounds, ids)) return false;
       for (const SceneIndex::Id id : ids) found.emplace_back(scene->At(id).order, scene->At(id).control);
     }
-    const auto labels = std::equal_range(widget_.labels_.begin(), widget_.labels_.end(), &parent, LabelsOf());
+    const auto& described = widget_.kept_.Labels();
+    const auto labels = std::equal_range(described.begin(), described.end(), &parent, LabelsOf());
     for (auto it = labels.first; it != labels.second; ++it) found.emplace_back(it->order, it->label);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -382,7 +382,7 @@ class ScenePainter {
   }
 
   struct LabelsOf {
-    using Label = SceneWidget::DescribedLabel;
+    using Label = frontend::KeptFrame::Label;
     bool operator()(const Label& a, const TWinControl* b) const { return std::less<>()(a.parent, b); }
     bool operator()(const TWinControl* a, const Label& b) const { return std::less<>()(a, b.parent); }
   };
@@ -691,7 +691,6 @@ class ScenePainter {
 
 SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
     : form_(&form), input_(input), scale_(QSize(form.ClientWidth(), form.ClientHeight())) {
-  ObserveScene(*this);
   InstallSceneAccessibility();
   setWindowTitle(QString::fromStdString(form.Caption));
   setFixedSize(form.ClientWidth(), form.ClientHeight());
@@ -704,10 +703,7 @@ SceneWidget::SceneWidget(TForm& form, ISceneInput& input)
   setPalette(background);
 }
 
-SceneWidget::~SceneWidget() {
-  StopObservingScene(*this);
-  accessibility_.reset();
-}
+SceneWidget::~SceneWidget() { accessibility_.reset(); }
 
 SceneAccessibility& SceneWidget::Accessibility() {
   if (!accessibility_) accessibility_ = std::make_unique<SceneAccessibility>(*this);
@@ -779,26 +775,16 @@ void SceneWidget::PaintScene(QPainter& painter) {
 
 namespace {
 
-// One value of 16 bytes, so that a rectangle costs one check and one copy.
-struct RectState {
-  int x, y, width, height;
-};
-
-inline StateWriter& operator<<(StateWriter& out, const QRect& rect) {
-  return out << RectState{rect.x(), rect.y(), rect.width(), rect.height()};
-}
-
-enum class Drawn : char { Form, Shape, Image, Label, StatusBar, ListBox, Panel, Windowed };
-
 // The rectangles a frame changed in, gathered into a region. A region made
 // of many rectangles costs more to build and to test against than painting
 // a little more: past a handful, their bounding rectangle stands for them.
 class ChangedRects {
  public:
-  void Add(const QRect& rect) {
-    if (rect.isEmpty()) return;
-    bounds_ |= rect;
-    if (++count_ <= Few) region_ += rect;
+  void Add(const frontend::Rect& rect) {
+    if (rect.Empty()) return;
+    const QRect added(rect.x, rect.y, rect.w, rect.h);
+    bounds_ |= added;
+    if (++count_ <= Few) region_ += added;
   }
   QRegion Region() const { return count_ <= Few ? region_ : QRegion(bounds_); }
 
@@ -811,291 +797,9 @@ class ChangedRects {
 
 }  // namespace
 
-// Where a control drawn in `rect` draws its children, and on what colour.
-SceneWidget::Holder SceneWidget::HolderOf(const TControl& control, ControlLook look, const QRect& rect) {
-  if (look == ControlLook::Panel) {
-    const auto& panel = static_cast<const TPanel&>(control);
-    const int border = panel.BorderStyle() == TBorderStyle::bsSingle ? 1 : 0;
-    return {&panel, rect.adjusted(border, border, -border, -border), panel.Color()};
-  }
-  if (look == ControlLook::Windowed) return {static_cast<const TWinControl*>(&control), rect, clBtnFace};
-  return {};
-}
-
-// What one control's drawing reads, after its rectangle `rect` (form
-// pixels); `holder` says where its children are drawn, if it has any.
-inline void SceneWidget::DescribeControl(std::string& out, const TControl& control, ControlLook look, const QRect& rect,
-                                         TColor parentColor, const TFont& parentFont, Holder& holder) {
-  StateWriter state(out);
-  state << rect;
-  switch (look) {
-    case ControlLook::Shape: {
-      const auto& shape = static_cast<const TShape&>(control);
-      state << Drawn::Shape << shape.Shape() << shape.Pen().Color << shape.Pen().Style << shape.Pen().Width
-            << shape.Brush().Color << shape.Brush().Style;
-      break;
-    }
-    case ControlLook::Image: {
-      const auto& image = static_cast<const TImage&>(control);
-      const TPicture* picture = image.Picture();
-      state << Drawn::Image << picture << (picture ? picture->Data : nullptr) << image.Transparent() << image.Stretch()
-            << image.Center();
-      break;
-    }
-    case ControlLook::Label: {
-      const auto& label = static_cast<const TLabel&>(control);
-      state << Drawn::Label << label.Caption() << label.Font() << label.Transparent() << label.WordWrap()
-            << label.AutoSize() << ColorToRGB(parentColor);
-      break;
-    }
-    case ControlLook::StatusBar: {
-      const auto& bar = static_cast<const TStatusBar&>(control);
-      state << Drawn::StatusBar << bar.Color() << parentFont << bar.PanelCount();
-      for (int p = 0; p < bar.PanelCount(); ++p) state << bar.PanelWidth(p) << bar.PanelText(p);
-      break;
-    }
-    case ControlLook::ListBox: {
-      const auto& list = static_cast<const TListBox&>(control);
-      state << Drawn::ListBox << list.Color() << list.ItemHeight() << list.Font() << list.BorderStyle()
-            << list.BevelKind() << list.BevelOuter() << list.Items().size();
-      for (const std::string& item : list.Items()) state << item;
-      break;
-    }
-    case ControlLook::Panel: {
-      const auto& panel = static_cast<const TPanel&>(control);
-      state << Drawn::Panel << panel.Color() << panel.BorderStyle() << panel.BevelOuter();
-      holder = HolderOf(control, look, rect);
-      break;
-    }
-    case ControlLook::Windowed:
-      state << Drawn::Windowed;
-      holder = HolderOf(control, look, rect);
-      break;
-    case ControlLook::Form:  // never a child's look
-    case ControlLook::Nothing:
-      break;
-  }
-}
-
-// Walks the controls in the order ScenePainter draws them, with the same
-// tests for what is drawn, and writes down what each drawing reads.
-void SceneWidget::Describe(DrawnScene& scene) {
-  const TForm& form = *form_.get();
-  const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
-  labels_.clear();
-  // Room for as many controls as the last description held, or as the form
-  // has components when there was none: a big scene's lists grown step by
-  // step were copied again and again, into pages faulted in anew each time.
-  const std::size_t expected = std::max(drawn_.controls.size(), static_cast<std::size_t>(form.ComponentCount()) + 1);
-  scene.controls.reserve(expected);
-  scene.state.reserve(std::max(drawn_.state.size(), expected * BytesPerControl));
-  scene.controls.push_back({&form, client, scene.state.size(), 0});
-  StateWriter(scene.state) << Drawn::Form << client << form.Color();
-  scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
-  DescribeChildren(scene, form, QPoint(0, 0), client, form.Color(), form.Font());
-  std::sort(labels_.begin(), labels_.end(), [](const DescribedLabel& a, const DescribedLabel& b) {
-    return std::less<>()(a.parent, b.parent) || (a.parent == b.parent && a.order < b.order);
-  });
-}
-
-// `origin` is the parent's client origin in form pixels, `clip` what the
-// parents leave visible of it.
-void SceneWidget::DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
-                                   TColor parentColor, const TFont& parentFont) {
-  for (const TControl* child : parent.ControlList()) {
-    const TControl& control = *child;
-    if (!control.Visible() || control.Destroyed()) continue;
-    const QRect rect = ScenePainter::PaintRect(*this, control).translated(origin);
-    if (rect.isEmpty()) continue;
-    const QRect visible = Meet(rect, clip);
-    const ControlLook look = LookOf(control);
-    if (look == ControlLook::Label) labels_.push_back({&parent, parent.Scene()->At(control.SceneId()).order, &control});
-    scene.controls.push_back({&control, visible, scene.state.size(), 0, &parent, control.SceneId()});
-    const std::size_t index = scene.controls.size() - 1;
-    Holder holder;
-    DescribeControl(scene.state, control, look, rect, parentColor, parentFont, holder);
-    scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
-    if (holder.parent)
-      DescribeChildren(scene, *holder.parent, holder.inside.topLeft(), visible & holder.inside, holder.color,
-                       parentFont);
-  }
-}
-
-// Where the children of `parent` are drawn, as DescribeChildren finds it
-// walking down: false when they are not drawn at all.
-bool SceneWidget::PlaceChildrenOf(const TWinControl& parent, Placement& out) {
-  const TForm& form = *form_.get();
-  if (&parent == &form) {
-    out = {QPoint(0, 0), QRect(0, 0, form.ClientWidth(), form.ClientHeight()), form.Color()};
-    return true;
-  }
-  Placement outer;
-  QRect rect;
-  if (!Place(parent, outer, rect)) return false;
-  const ControlLook look = LookOf(parent);
-  if (look != ControlLook::Panel && look != ControlLook::Windowed) return false;
-  const Holder holder = HolderOf(parent, look, rect);
-  out = {holder.inside.topLeft(), rect & outer.clip & holder.inside, holder.color};
-  return true;
-}
-
-// Where a control is drawn, as DescribeChildren finds it: its rectangle in
-// form pixels and the placement of its parent's children; false when it is
-// not drawn.
-bool SceneWidget::Place(const TControl& control, Placement& at, QRect& rect) {
-  const TWinControl* parent = control.Parent();
-  if (!parent || !control.Visible() || control.Destroyed()) return false;
-  if (!PlaceChildrenOf(*parent, at)) return false;
-  rect = ScenePainter::PaintRect(*this, control).translated(at.origin);
-  return !rect.isEmpty();
-}
-
-// One control described alone, as DescribeChildren would describe it now;
-// false when it is not drawn.
-bool SceneWidget::DescribeAlone(const TControl& control, std::string& out, QRect& visible) {
-  Placement at;
-  QRect rect;
-  if (!Place(control, at, rect)) return false;
-  visible = rect & at.clip;
-  Holder holder;
-  DescribeControl(out, control, LookOf(control), rect, at.color, form_->Font(), holder);
-  return true;
-}
-
-void SceneWidget::ControlChanged(const TControl& control) {
-  if (restructured_) return;  // everything is described again anyway
-  if (!told_.empty() && told_.back().control == &control) return;
-  if (told_.size() >= MaxTold) {
-    // So many changes cost as much to follow as to describe the scene.
-    SceneChanged();
-    return;
-  }
-  told_.push_back({&control, control.Life()});
-}
-
-void SceneWidget::SceneChanged() {
-  restructured_ = true;
-  told_.clear();
-}
-
-// The last description's entry of a living control, null when it has none.
-SceneWidget::DrawnControl* SceneWidget::DrawnEntry(const TControl& control) {
-  if (!indexed_) {
-    entriesOf_.clear();
-    EntriesOf* entries = nullptr;
-    for (std::size_t i = 0; i < drawn_.controls.size(); ++i) {
-      const DrawnControl& drawn = drawn_.controls[i];
-      if (!drawn.parent) continue;
-      if (!entries || entries->parent != drawn.parent) {
-        const auto it = std::find_if(entriesOf_.begin(), entriesOf_.end(),
-                                     [&](const EntriesOf& of) { return of.parent == drawn.parent; });
-        entries = it != entriesOf_.end() ? &*it : &entriesOf_.emplace_back(EntriesOf{drawn.parent, {}});
-      }
-      if (entries->byId.size() <= drawn.id) entries->byId.resize(std::size_t{drawn.id} + 1, 0);
-      entries->byId[drawn.id] = static_cast<std::uint32_t>(i + 1);
-    }
-    indexed_ = true;
-  }
-  const SceneIndex::Id id = control.SceneId();
-  for (const EntriesOf& entries : entriesOf_) {
-    if (entries.parent != control.Parent()) continue;
-    if (id >= entries.byId.size() || entries.byId[id] == 0) return nullptr;
-    DrawnControl& drawn = drawn_.controls[entries.byId[id] - 1];
-    return drawn.control == &control ? &drawn : nullptr;
-  }
-  return nullptr;
-}
-
-// Brings the last description up to date from the controls told as changed
-// alone, and adds where each one was and is when its description changed.
-// False when one of them came into the drawing or went out of it: where it
-// lies in the order takes the whole description.
-bool SceneWidget::FollowTold(std::vector<QRect>& changed) {
-  for (const Told& told : told_) {
-    // A control is destroyed only after leaving its parent, which is told
-    // as a change of the whole scene; this is no more than a guard.
-    if (!told.life.Alive()) return false;
-    DrawnControl* old = DrawnEntry(*told.control);
-    scratch_.clear();
-    QRect visible;
-    const bool drawn = DescribeAlone(*told.control, scratch_, visible);
-    if (!drawn && !old) continue;
-    if (!drawn || !old) return false;
-    if (old->rect == visible && old->length == scratch_.size() &&
-        drawn_.state.compare(old->offset, old->length, scratch_) == 0)
-      continue;
-    changed.push_back(old->rect);
-    changed.push_back(visible);
-    old->rect = visible;
-    if (scratch_.size() <= old->length) {
-      std::copy(scratch_.begin(), scratch_.end(), drawn_.state.begin() + static_cast<std::ptrdiff_t>(old->offset));
-      spare_ += old->length - scratch_.size();
-    } else {
-      spare_ += old->length;
-      old->offset = drawn_.state.size();
-      drawn_.state += scratch_;
-    }
-    old->length = scratch_.size();
-  }
-  told_.clear();
-  // Bytes no control reads any more are dropped with the next whole description.
-  if (spare_ > drawn_.state.size() / 2) SceneChanged();
-  return true;
-}
-
-// Where the frame `now` differs from `before`: a control that changed,
-// appeared or went, and one that now lies above a control it lay below.
-QRegion SceneWidget::ChangedRegion(const DrawnScene& before, const DrawnScene& now) {
-  const auto same = [&](const DrawnControl& a, const DrawnControl& b) {
-    return a.rect == b.rect && a.length == b.length &&
-           now.state.compare(b.offset, b.length, before.state, a.offset, a.length) == 0;
-  };
-  if (before.controls.size() == now.controls.size()) {
-    // The same controls in the same order, as after most steps: what changed
-    // is where a control was and is, pair by pair, with no search.
-    ChangedRects changed;
-    bool sameOrder = true;
-    for (std::size_t i = 0; sameOrder && i < now.controls.size(); ++i) {
-      const DrawnControl &old = before.controls[i], &drawn = now.controls[i];
-      sameOrder = old.control == drawn.control;
-      if (sameOrder && !same(old, drawn)) {
-        changed.Add(old.rect);
-        changed.Add(drawn.rect);
-      }
-    }
-    if (sameOrder) return changed.Region();
-  }
-
-  drawnOrder_.clear();
-  for (std::size_t i = 0; i < before.controls.size(); ++i) drawnOrder_.emplace_back(before.controls[i].control, i);
-  std::sort(drawnOrder_.begin(), drawnOrder_.end());
-  matched_.assign(before.controls.size(), 0);
-  ChangedRects changed;
-  std::size_t highest = 0;
-  bool any = false;
-  for (const DrawnControl& drawn : now.controls) {
-    const auto it =
-        std::lower_bound(drawnOrder_.begin(), drawnOrder_.end(), std::make_pair(drawn.control, std::size_t(0)));
-    if (it == drawnOrder_.end() || it->first != drawn.control) {
-      changed.Add(drawn.rect);
-      continue;
-    }
-    const std::size_t index = it->second;
-    const DrawnControl& old = before.controls[index];
-    matched_[index] = 1;
-    if (!same(old, drawn)) {
-      changed.Add(old.rect);
-      changed.Add(drawn.rect);
-    } else if (any && index < highest) {
-      // Drawn before something it used to lie below.
-      changed.Add(drawn.rect);
-    }
-    highest = std::max(highest, index);
-    any = true;
-  }
-  for (std::size_t i = 0; i < before.controls.size(); ++i)
-    if (!matched_[i]) changed.Add(before.controls[i].rect);
-  return changed.Region();
+QRect SceneWidget::DescribedRect(std::size_t index) const {
+  const frontend::Rect& rect = kept_.Entries()[index].rect;
+  return rect.Empty() ? QRect() : QRect(rect.x, rect.y, rect.w, rect.h);
 }
 
 QRegion SceneWidget::Refresh() {
@@ -1103,34 +807,17 @@ QRegion SceneWidget::Refresh() {
   const TForm* form = form_.get();
   if (!form) {
     frame_ = QImage();
-    drawn_.controls.clear();
-    SceneChanged();
+    kept_.Forget();
     if (accessibility_) accessibility_->Described(true);
     return QRegion();
   }
   const QSize size(form->ClientWidth(), form->ClientHeight());
-  const bool whole = frame_.size() != size || drawn_.controls.empty();
+  const bool whole = frame_.size() != size || kept_.Empty();
+  changedRects_.clear();
+  const bool followed = kept_.Update(*form, whole, changedRects_);
   ChangedRects found;
-  bool followed = false;
-  if (!whole && !restructured_) {
-    // Only what was told changed: the cost follows the changes, not the scene.
-    toldRects_.clear();
-    followed = FollowTold(toldRects_);
-    for (const QRect& rect : toldRects_) found.Add(rect);
-  }
-  QRegion changed = found.Region();
-  if (!followed) {
-    describing_.controls.clear();
-    describing_.state.clear();
-    Describe(describing_);
-    ++wholeDescriptions_;
-    if (!whole) changed += ChangedRegion(drawn_, describing_);
-    std::swap(drawn_, describing_);
-    restructured_ = false;
-    told_.clear();
-    indexed_ = false;
-    spare_ = 0;
-  }
+  for (const frontend::Rect& rect : changedRects_) found.Add(rect);
+  const QRegion changed = found.Region();
   if (accessibility_) accessibility_->Described(!followed);
   if (whole) {
     frame_ = QImage(size, QImage::Format_RGB32);
@@ -1179,14 +866,7 @@ TLabel* SceneWidget::ClickableLabelAt(const TForm& form, QPoint point) {
   return frontend::ClickableLabelAt(form, point.x(), point.y(), heights);
 }
 
-class SceneWidget::LaidOutHeights final : public frontend::ILabelHeights {
- public:
-  explicit LaidOutHeights(SceneWidget& widget) : widget_(widget) {}
-  int HeightOf(const TLabel& label) override { return widget_.Layout(label).height; }
-
- private:
-  SceneWidget& widget_;
-};
+int SceneWidget::LaidOutHeights::HeightOf(const TLabel& label) { return widget_.Layout(label).height; }
 
 const TControl* SceneWidget::HitAt(QPoint point) {
   const TForm* form = form_.get();
@@ -1303,10 +983,9 @@ void SceneWidget::mouseMoveEvent(QMouseEvent* event) { UpdateCursor(ScenePoint(e
 
 void SceneWidget::ClickLabel(TLabel& label) {
   const TForm* form = form_.get();
-  Placement at;
-  QRect rect;
-  if (!form || !Place(label, at, rect)) return;
-  const QPoint middle = (rect & at.clip).center();
+  frontend::Rect visible;
+  if (!form || !kept_.VisibleRect(*form, label, visible)) return;
+  const QPoint middle = QRect(visible.x, visible.y, visible.w, visible.h).center();
   if (ClickableAt(middle) == &label) input_.LabelClicked(label);
 }
 

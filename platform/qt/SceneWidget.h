@@ -7,9 +7,9 @@
 // neighbour, so pixel art stays crisp on high-DPI screens. The image is kept
 // from paint to paint and drawn again only where the scene changed; that
 // region, in scene pixels, is all the window is asked to paint and all that
-// is handed to the window system. The controls tell the widget which of
-// them changed (ISceneObserver), so a refresh describes again only those,
-// and a changed region is painted from what each parent's scene index finds
+// is handed to the window system. The kept frame (frontend::KeptFrame)
+// follows the controls' change notices, so a refresh describes again only
+// those that changed, and a changed region is painted from what each parent's scene index finds
 // near it: a step costs the same on a level of any size. The widget reads
 // the model and never changes it.
 #pragma once
@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/KeptFrame.h"
 #include "frontend/Layout.h"
 #include "platform/Classes.h"
 #include "platform/ControlLook.h"
@@ -41,7 +42,7 @@ namespace vesk {
 class ISceneInput;
 class SceneAccessibility;
 
-class SceneWidget final : public QWidget, private ISceneObserver {
+class SceneWidget final : public QWidget {
  public:
   SceneWidget(TForm& form, ISceneInput& input);
   ~SceneWidget() override;
@@ -69,7 +70,7 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // How often a refresh has described the whole scene. A change that its
   // control tells alone (a step, a status text, a list's items, a picture)
   // is followed from that control, whatever the size of the scene.
-  std::uint64_t WholeDescriptions() const { return wholeDescriptions_; }
+  std::uint64_t WholeDescriptions() const { return kept_.WholeDescriptions(); }
 
   // The top-most visible control under a client point (`form` itself when
   // nothing else is there, null outside the client area). Coordinates are
@@ -103,9 +104,9 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   // The last description's controls in drawing order (the form first), each
   // with its visible rectangle in scene pixels. Their pointers may be
   // followed only while it is current: when a refresh tells of it.
-  std::size_t DescribedCount() const { return drawn_.controls.size(); }
-  const TControl& DescribedControl(std::size_t index) const { return *drawn_.controls[index].control; }
-  const QRect& DescribedRect(std::size_t index) const { return drawn_.controls[index].rect; }
+  std::size_t DescribedCount() const { return kept_.Entries().size(); }
+  const TControl& DescribedControl(std::size_t index) const { return *kept_.Entries()[index].control; }
+  QRect DescribedRect(std::size_t index) const;
   // A rectangle of the scene in the widget's coordinates.
   QRect WidgetRect(const QRect& scene) const;
   // Clicks the label as the mouse does in the middle of it: only when it
@@ -135,67 +136,16 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   const QImage& Picture(const TPicture& picture, bool transparent);
   void UpdateCursor(QPoint point);
   // The widget's own hit tests: its labels take clicks as it laid them out.
-  class LaidOutHeights;
+  class LaidOutHeights final : public frontend::ILabelHeights {
+   public:
+    explicit LaidOutHeights(SceneWidget& widget) : widget_(widget) {}
+    int HeightOf(const TLabel& label) override;
+
+   private:
+    SceneWidget& widget_;
+  };
   const TControl* HitAt(QPoint point);
   TLabel* ClickableAt(QPoint point);
-
-  // One control as the last frame drew it: where (form pixels, within its
-  // parents' clips) and a copy of everything its drawing reads, as bytes in
-  // the frame's state buffer. Control pointers are only compared, never
-  // followed: the control may be gone by the next frame.
-  struct DrawnControl {
-    const TControl* control;
-    QRect rect;
-    std::size_t offset, length;
-    // Its parent and its entry in the parent's scene index, for finding it
-    // by a control told as changed (none for the form).
-    const TWinControl* parent = nullptr;
-    SceneIndex::Id id = SceneIndex::NoId;
-  };
-  // About what a shape's description takes, the most common control's.
-  static constexpr std::size_t BytesPerControl = 48;
-  struct DrawnScene {
-    std::vector<DrawnControl> controls;
-    std::string state;
-  };
-  // Where a control's children are drawn (form pixels) and on what colour.
-  struct Holder {
-    const TWinControl* parent = nullptr;
-    QRect inside;
-    TColor color = clBtnFace;
-  };
-  // Where a parent's children are drawn: their origin and clip, in form
-  // pixels, and the colour under them.
-  struct Placement {
-    QPoint origin;
-    QRect clip;
-    TColor color = clBtnFace;
-  };
-  void Describe(DrawnScene& scene);
-  void DescribeChildren(DrawnScene& scene, const TWinControl& parent, QPoint origin, const QRect& clip,
-                        TColor parentColor, const TFont& parentFont);
-  void DescribeControl(std::string& out, const TControl& control, ControlLook look, const QRect& rect,
-                       TColor parentColor, const TFont& parentFont, Holder& holder);
-  static Holder HolderOf(const TControl& control, ControlLook look, const QRect& rect);
-  bool PlaceChildrenOf(const TWinControl& parent, Placement& out);
-  bool Place(const TControl& control, Placement& at, QRect& rect);
-  bool DescribeAlone(const TControl& control, std::string& out, QRect& visible);
-  QRegion ChangedRegion(const DrawnScene& before, const DrawnScene& now);
-  bool FollowTold(std::vector<QRect>& changed);
-
-  // ISceneObserver: the controls told as changed since the last refresh,
-  // unless the scene changed as a whole. Pointers are followed only while
-  // their life token says the control lives.
-  void ControlChanged(const TControl& control) override;
-  void SceneChanged() override;
-  struct Told {
-    const TControl* control;
-    LifeToken life;
-  };
-  static constexpr std::size_t MaxTold = 1024;
-  std::vector<Told> told_;
-  bool restructured_ = true;
-  std::uint64_t wholeDescriptions_ = 0;
 
   // The lines of a label's caption, laid out for its font and width; kept
   // until one of those changes.
@@ -215,33 +165,10 @@ class SceneWidget final : public QWidget, private ISceneObserver {
   QImage frame_;
   QRegion presented_;
   bool stale_ = true;
-  DrawnScene drawn_, describing_;
-  // Scratch for comparing two frames, kept so a frame allocates nothing.
-  std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
-  std::vector<char> matched_;
-  // The last description's entries by parent and by scene index id (the
-  // entry's index + 1, 0 for none), gathered when first needed.
-  struct EntriesOf {
-    const TWinControl* parent;
-    std::vector<std::uint32_t> byId;
-  };
-  std::vector<EntriesOf> entriesOf_;
-  bool indexed_ = false;
-  DrawnControl* DrawnEntry(const TControl& control);
-  std::size_t spare_ = 0;  // state bytes that no entry reads any more
-  std::string scratch_;
-  std::vector<QRect> toldRects_;
-  // The labels of the last description by parent, in each parent's order:
-  // a region's painting looks at them beside what the scene index finds,
-  // since a label's rectangle follows its layout, not its bounds. A control
-  // leaves the scene only with a change of the whole, after which the next
-  // refresh describes everything before it paints: they all live then.
-  struct DescribedLabel {
-    const TWinControl* parent;
-    std::uint64_t order;  // its scene index entry's
-    const TControl* label;
-  };
-  std::vector<DescribedLabel> labels_;
+  // Labels take clicks and are drawn as the widget laid them out.
+  LaidOutHeights heights_{*this};
+  frontend::KeptFrame kept_{heights_};
+  std::vector<frontend::Rect> changedRects_;
   // For painting a region: per depth of the drawing, the children near it.
   struct NearChildren {
     std::vector<std::pair<std::uint64_t, const TControl*>> found;  // by order in the parent

@@ -9,25 +9,9 @@
 
 #include "frontend/Bitmap.h"
 #include "platform/Graphics.h"
-#include "platform/StateWriter.h"
 #include "platform/web/Bridge.h"
 
 namespace vesk {
-
-WebRect WebRect::Intersected(const WebRect& other) const {
-  const int left = std::max(x, other.x), top = std::max(y, other.y);
-  const int right = std::min(x + w, other.x + other.w), bottom = std::min(y + h, other.y + other.h);
-  if (right <= left || bottom <= top) return {};
-  return {left, top, right - left, bottom - top};
-}
-
-WebRect WebRect::United(const WebRect& other) const {
-  if (Empty()) return other;
-  if (other.Empty()) return *this;
-  const int left = std::min(x, other.x), top = std::min(y, other.y);
-  const int right = std::max(x + w, other.x + other.w), bottom = std::max(y + h, other.y + other.h);
-  return {left, top, right - left, bottom - top};
-}
 
 namespace {
 
@@ -162,12 +146,6 @@ const WebScene::LabelLayout& WebScene::Layout(const TLabel& label) {
   return layout;
 }
 
-WebRect WebScene::PaintRect(const TControl& control) {
-  if (control.Kind() == TClassKind::Label)
-    return {control.Left(), control.Top(), control.Width(), Layout(static_cast<const TLabel&>(control)).height};
-  return {control.Left(), control.Top(), control.Width(), control.Height()};
-}
-
 // ---- The painter ---------------------------------------------------------------
 
 // Draws a form's controls within one clip rectangle of the canvas, each
@@ -178,9 +156,9 @@ class WebPainter {
 
   // Draws one control of the frame's list within `clip`; its children are
   // entries of their own, after it.
-  void PaintEntry(const WebScene::DrawnControl& entry, const WebRect& clip) {
+  void PaintEntry(const frontend::KeptFrame::Entry& entry, const WebRect& clip, const TFont& formFont) {
     const TControl& control = *entry.control;
-    switch (entry.drawn) {
+    switch (entry.look) {
       case ControlLook::Form:
         Fill(entry.full, Rgb(static_cast<const TForm&>(control).Color()), clip);
         break;
@@ -194,7 +172,7 @@ class WebPainter {
         PaintLabel(static_cast<const TLabel&>(control), entry.full, clip, entry.parentColor);
         break;
       case ControlLook::StatusBar:
-        PaintStatusBar(static_cast<const TStatusBar&>(control), entry.full, clip, *entry.parentFont);
+        PaintStatusBar(static_cast<const TStatusBar&>(control), entry.full, clip, formFont);
         break;
       case ControlLook::ListBox:
         PaintListBox(static_cast<const TListBox&>(control), entry.full, clip);
@@ -406,185 +384,18 @@ class WebPainter {
 
 // ---- Frames --------------------------------------------------------------------
 
-namespace {
-
-StateWriter& operator<<(StateWriter& out, const WebRect& rect) { return out << rect.x << rect.y << rect.w << rect.h; }
-
-enum class Drawn : char { Form };
-
-}  // namespace
-
-void WebScene::Describe(DrawnScene& scene) {
-  const TForm& form = *form_;
-  const WebRect client{0, 0, form.ClientWidth(), form.ClientHeight()};
-  scene.controls.push_back(
-      {&form, client, scene.state.size(), 0, client, ControlLook::Form, form.Color(), &form.Font()});
-  StateWriter(scene.state) << Drawn::Form << client << form.Color();
-  scene.controls.back().length = scene.state.size() - scene.controls.back().offset;
-  DescribeChildren(scene, form, 0, 0, client, form.Color(), form.Font());
-}
-
-void WebScene::DescribeChildren(DrawnScene& scene, const TWinControl& parent, int originX, int originY,
-                                const WebRect& clip, TColor parentColor, const TFont& parentFont) {
-  for (const TControl* child : parent.ControlList()) {
-    const TControl& control = *child;
-    if (!control.Visible() || control.Destroyed()) continue;
-    const WebRect rect = PaintRect(control).Translated(originX, originY);
-    if (rect.Empty()) continue;
-    const WebRect visible = rect.Intersected(clip);
-    const ControlLook drawn = LookOf(control);
-    scene.controls.push_back({&control, visible, scene.state.size(), 0, rect, drawn, parentColor, &parentFont});
-    const std::size_t index = scene.controls.size() - 1;
-    StateWriter state(scene.state);
-    state << rect;
-    const TWinControl* holder = nullptr;  // whose children come next
-    WebRect inside;
-    TColor holderColor = clBtnFace;
-    state << drawn;
-    switch (drawn) {
-      case ControlLook::Shape: {
-        const auto& shape = static_cast<const TShape&>(control);
-        state << shape.Shape() << shape.Pen().Color << shape.Pen().Style << shape.Pen().Width << shape.Brush().Color
-              << shape.Brush().Style;
-        break;
-      }
-      case ControlLook::Image: {
-        const auto& image = static_cast<const TImage&>(control);
-        const TPicture* picture = image.Picture();
-        state << picture << (picture ? picture->Data : nullptr) << image.Transparent() << image.Stretch()
-              << image.Center();
-        break;
-      }
-      case ControlLook::Label: {
-        const auto& label = static_cast<const TLabel&>(control);
-        state << label.Caption() << label.Font() << label.Transparent() << label.WordWrap() << label.AutoSize()
-              << ColorToRGB(parentColor);
-        break;
-      }
-      case ControlLook::StatusBar: {
-        // Equal revisions are equal panels.
-        const auto& bar = static_cast<const TStatusBar&>(control);
-        state << bar.Color() << parentFont << bar.Revision();
-        break;
-      }
-      case ControlLook::ListBox: {
-        const auto& list = static_cast<const TListBox&>(control);
-        state << list.Color() << list.ItemHeight() << list.Font() << list.BorderStyle() << list.BevelKind()
-              << list.BevelOuter() << list.Items().size();
-        for (const std::string& item : list.Items()) state << item;
-        break;
-      }
-      case ControlLook::Panel: {
-        const auto& panel = static_cast<const TPanel&>(control);
-        state << panel.Color() << panel.BorderStyle() << panel.BevelOuter();
-        const int border = panel.BorderStyle() == TBorderStyle::bsSingle ? 1 : 0;
-        holder = &panel;
-        inside = {rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};
-        holderColor = panel.Color();
-        break;
-      }
-      case ControlLook::Windowed:
-        holder = static_cast<const TWinControl*>(&control);
-        inside = rect;
-        break;
-      case ControlLook::Form:
-      case ControlLook::Nothing:
-        break;
-    }
-    state.Flush();
-    scene.controls[index].length = scene.state.size() - scene.controls[index].offset;
-    if (holder)
-      DescribeChildren(scene, *holder, inside.x, inside.y, visible.Intersected(inside), holderColor, parentFont);
-  }
-}
-
-namespace {
-
-// Overlapping rectangles are drawn once, as their union.
-void MergeOverlaps(std::vector<WebRect>& rects) {
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
-      for (std::size_t j = i + 1; j < rects.size(); ++j) {
-        if (!rects[i].Intersects(rects[j])) continue;
-        rects[i] = rects[i].United(rects[j]);
-        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-        merged = true;
-        break;
-      }
-    }
-  }
-}
-
-}  // namespace
-
-std::vector<WebRect> WebScene::ChangedRects(const DrawnScene& before, const DrawnScene& now) {
-  const auto same = [&](const DrawnControl& a, const DrawnControl& b) {
-    return a.rect == b.rect && a.length == b.length &&
-           now.state.compare(b.offset, b.length, before.state, a.offset, a.length) == 0;
-  };
-  std::vector<WebRect> changed;
-  const auto add = [&](const WebRect& rect) {
-    if (!rect.Empty()) changed.push_back(rect);
-  };
-  bool sameOrder = before.controls.size() == now.controls.size();
-  for (std::size_t i = 0; sameOrder && i < now.controls.size(); ++i)
-    sameOrder = before.controls[i].control == now.controls[i].control;
-  if (sameOrder) {
-    // The same controls in the same order: what changed is only where they differ.
-    for (std::size_t i = 0; i < now.controls.size(); ++i) {
-      if (same(before.controls[i], now.controls[i])) continue;
-      add(before.controls[i].rect);
-      add(now.controls[i].rect);
-    }
-    MergeOverlaps(changed);
-    return changed;
-  }
-  std::vector<std::pair<const TControl*, std::size_t>>& order = drawnOrder_;
-  order.clear();
-  for (std::size_t i = 0; i < before.controls.size(); ++i) order.emplace_back(before.controls[i].control, i);
-  std::sort(order.begin(), order.end());
-  std::vector<char>& matched = matched_;
-  matched.assign(before.controls.size(), 0);
-  std::size_t highest = 0;
-  bool any = false;
-  for (const DrawnControl& drawn : now.controls) {
-    const auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(drawn.control, std::size_t(0)));
-    if (it == order.end() || it->first != drawn.control) {
-      add(drawn.rect);
-      continue;
-    }
-    const std::size_t index = it->second;
-    const DrawnControl& old = before.controls[index];
-    matched[index] = 1;
-    if (!same(old, drawn)) {
-      add(old.rect);
-      add(drawn.rect);
-    } else if (any && index < highest) {
-      add(drawn.rect);  // drawn before something it used to lie below
-    }
-    highest = std::max(highest, index);
-    any = true;
-  }
-  for (std::size_t i = 0; i < before.controls.size(); ++i)
-    if (!matched[i]) add(before.controls[i].rect);
-  MergeOverlaps(changed);
-  return changed;
-}
-
 void WebScene::Refresh() {
-  describing_.controls.clear();
-  describing_.state.clear();
-  Describe(describing_);
   const WebRect client{0, 0, form_->ClientWidth(), form_->ClientHeight()};
-  if (drawn_.controls.empty() || drawn_.controls.front().rect != client) {
+  const bool whole = kept_.Empty() || kept_.Entries().front().rect != client;
+  changed_.clear();
+  kept_.Update(*form_, whole, changed_);
+  if (whole) {
     pending_.assign(1, client);
   } else {
-    std::vector<WebRect> changed = ChangedRects(drawn_, describing_);
-    pending_.insert(pending_.end(), changed.begin(), changed.end());
-    if (pending_.size() > 1) MergeOverlaps(pending_);
+    frontend::MergeOverlaps(changed_);
+    pending_.insert(pending_.end(), changed_.begin(), changed_.end());
+    if (pending_.size() > 1) frontend::MergeOverlaps(pending_);
   }
-  std::swap(drawn_, describing_);
   fresh_ = true;
 }
 
@@ -599,17 +410,17 @@ WebRect WebScene::Paint() {
     if (area.Empty()) continue;
     // A form or panel paints every pixel of what it shows: under the last
     // one that shows all of the area, nothing drawn before it is seen.
-    std::size_t first = drawn_.controls.size();
+    const std::vector<frontend::KeptFrame::Entry>& entries = kept_.Entries();
+    std::size_t first = entries.size();
     while (first > 0) {
-      const DrawnControl& entry = drawn_.controls[--first];
-      if ((entry.drawn == ControlLook::Form || entry.drawn == ControlLook::Panel) &&
-          entry.rect.Intersected(area) == area)
+      const frontend::KeptFrame::Entry& entry = entries[--first];
+      if ((entry.look == ControlLook::Form || entry.look == ControlLook::Panel) && entry.rect.Intersected(area) == area)
         break;
     }
-    for (std::size_t i = first; i < drawn_.controls.size(); ++i) {
-      const DrawnControl& entry = drawn_.controls[i];
+    for (std::size_t i = first; i < entries.size(); ++i) {
+      const frontend::KeptFrame::Entry& entry = entries[i];
       const WebRect clip = entry.rect.Intersected(area);
-      if (!clip.Empty()) painter.PaintEntry(entry, clip);
+      if (!clip.Empty()) painter.PaintEntry(entry, clip, form_->Font());
     }
     all = all.United(area);
   }
@@ -627,7 +438,7 @@ std::vector<WebScene::LabelText> WebScene::Visible(bool (*wanted)(const TControl
       for (std::size_t later = index + 1; later < controls.size(); ++later) {
         const TControl& above = *controls[later];
         if (!above.Visible() || above.Destroyed() || above.Kind() != TClassKind::Panel) continue;
-        const WebRect cover = PaintRect(above).Translated(originX, originY);
+        const WebRect cover = kept_.PaintRect(above).Translated(originX, originY);
         if (cover.Intersected(rect) == rect) return true;
       }
       return false;
@@ -635,11 +446,12 @@ std::vector<WebScene::LabelText> WebScene::Visible(bool (*wanted)(const TControl
     for (std::size_t index = 0; index < controls.size(); ++index) {
       const TControl* child = controls[index];
       if (!child->Visible() || child->Destroyed()) continue;
-      const WebRect rect = PaintRect(*child).Translated(originX, originY);
+      const WebRect rect = kept_.PaintRect(*child).Translated(originX, originY);
       if (wanted(*child)) {
         const WebRect visible = rect.Intersected(clip);
         if (!visible.Empty() && !covered(index, visible)) found.push_back({child->Name(), visible});
-      } else if (const auto* panel = dynamic_cast<const TPanel*>(child)) {
+      } else if (LookOf(*child) == ControlLook::Panel) {
+        const auto* panel = static_cast<const TPanel*>(child);
         const int border = BorderWidth(*panel);
         const WebRect inside{rect.x + border, rect.y + border, rect.w - 2 * border, rect.h - 2 * border};
         self(self, *panel, inside.x, inside.y, clip.Intersected(inside));
@@ -652,41 +464,23 @@ std::vector<WebScene::LabelText> WebScene::Visible(bool (*wanted)(const TControl
 
 std::vector<WebScene::LabelText> WebScene::LabelTexts() {
   return Visible([](const TControl& control) {
-    return dynamic_cast<const TLabel*>(&control) != nullptr || dynamic_cast<const TListBox*>(&control) != nullptr;
+    const ControlLook look = LookOf(control);
+    return look == ControlLook::Label || look == ControlLook::ListBox;
   });
 }
 
 std::vector<WebScene::LabelText> WebScene::RoundFigures() {
   return Visible([](const TControl& control) {
-    const auto* shape = dynamic_cast<const TShape*>(&control);
-    return shape && shape->Shape() != TShapeType::stRectangle && shape->Shape() != TShapeType::stSquare;
+    if (LookOf(control) != ControlLook::Shape) return false;
+    const auto& shape = static_cast<const TShape&>(control);
+    return shape.Shape() != TShapeType::stRectangle && shape.Shape() != TShapeType::stSquare;
   });
 }
 
 // ---- Hit tests -----------------------------------------------------------------
 
-namespace {
+const TControl* WebScene::ControlAt(int x, int y) { return frontend::ControlAt(*form_, x, y, heights_); }
 
-// A label takes clicks in the rectangle the scene laid it out in.
-class LaidOutHeights final : public frontend::ILabelHeights {
- public:
-  explicit LaidOutHeights(WebScene& scene) : scene_(scene) {}
-  int HeightOf(const TLabel& label) override { return scene_.Layout(label).height; }
-
- private:
-  WebScene& scene_;
-};
-
-}  // namespace
-
-const TControl* WebScene::ControlAt(int x, int y) {
-  LaidOutHeights heights(*this);
-  return frontend::ControlAt(*form_, x, y, heights);
-}
-
-TLabel* WebScene::ClickableLabelAt(int x, int y) {
-  LaidOutHeights heights(*this);
-  return frontend::ClickableLabelAt(*form_, x, y, heights);
-}
+TLabel* WebScene::ClickableLabelAt(int x, int y) { return frontend::ClickableLabelAt(*form_, x, y, heights_); }
 
 }  // namespace vesk

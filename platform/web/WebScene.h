@@ -2,10 +2,10 @@
 //
 // The canvas holds the scene at 1:1, one canvas pixel per client pixel (the
 // page scales it by whole factors, nearest neighbour). As in the window,
-// once the game has changed something the scene writes down what every
-// visible control's drawing reads; only where that differs from the last
-// look (a control changed, appeared, went, or now lies above one it lay
-// below) is the canvas drawn again, at the next paint. The scene reads the
+// the scene keeps what every visible control's drawing reads, follows the
+// controls' change notices, and draws the canvas again, at the next paint,
+// only where that differs from the last look (a control changed, appeared,
+// went, or now lies above one it lay below). The scene reads the
 // model and never changes it.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/KeptFrame.h"
 #include "frontend/Layout.h"
 #include "platform/Classes.h"
 #include "platform/ControlLook.h"
@@ -21,15 +22,7 @@
 
 namespace vesk {
 
-struct WebRect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool Empty() const { return w <= 0 || h <= 0; }
-  bool operator==(const WebRect&) const = default;
-  WebRect Intersected(const WebRect& other) const;
-  bool Intersects(const WebRect& other) const { return !Intersected(other).Empty(); }
-  WebRect United(const WebRect& other) const;
-  WebRect Translated(int dx, int dy) const { return {x + dx, y + dy, w, h}; }
-};
+using WebRect = frontend::Rect;
 
 // A face as the page draws it: a CSS font, and the line it lays out on.
 struct WebFont : frontend::FaceChoice {
@@ -51,9 +44,12 @@ class WebScene {
   // Draws what changed: what Refresh found, after a walk of its own unless
   // Refresh ran since the last paint. Returns the area drawn again.
   WebRect Paint();
+  // How often a look has described the whole scene: a change its control
+  // tells alone is followed from that control.
+  std::uint64_t WholeDescriptions() const { return kept_.WholeDescriptions(); }
   // Forgets the last frame: the next paint draws everything.
   void Invalidate() {
-    drawn_.controls.clear();
+    kept_.Forget();
     fresh_ = false;
   }
 
@@ -87,29 +83,16 @@ class WebScene {
 
  private:
   friend class WebPainter;
-  // One control as the frame draws it, in drawing order: where it lies
-  // (`full`) and what of it its parents leave visible (`rect`), and a copy
-  // of everything its drawing reads, as bytes in the frame's state buffer.
-  // Control pointers of an older frame are only compared, never followed.
-  struct DrawnControl {
-    const TControl* control;
-    WebRect rect;
-    std::size_t offset, length;
-    WebRect full;
-    ControlLook drawn;
-    TColor parentColor;
-    const TFont* parentFont;
-  };
-  struct DrawnScene {
-    std::vector<DrawnControl> controls;
-    std::string state;
-  };
-  WebRect PaintRect(const TControl& control);
   std::vector<LabelText> Visible(bool (*wanted)(const TControl&));
-  void Describe(DrawnScene& scene);
-  void DescribeChildren(DrawnScene& scene, const TWinControl& parent, int originX, int originY, const WebRect& clip,
-                        TColor parentColor, const TFont& parentFont);
-  std::vector<WebRect> ChangedRects(const DrawnScene& before, const DrawnScene& now);
+  // Labels are drawn and take clicks as the scene laid them out.
+  class LaidOutHeights final : public frontend::ILabelHeights {
+   public:
+    explicit LaidOutHeights(WebScene& scene) : scene_(scene) {}
+    int HeightOf(const TLabel& label) override { return scene_.Layout(label).height; }
+
+   private:
+    WebScene& scene_;
+  };
   // The picture's id on the page, registered the first time it is drawn; -1 when it is no bitmap.
   int PictureId(const TPicture& picture, bool transparent);
 
@@ -117,12 +100,11 @@ class WebScene {
   std::map<const TLabel*, LabelLayout> layouts_;
   std::map<std::pair<std::string, bool>, int> pictures_;
   int nextPicture_ = 0;
-  DrawnScene drawn_, describing_;
+  LaidOutHeights heights_{*this};
+  frontend::KeptFrame kept_{heights_};
+  std::vector<WebRect> changed_;  // scratch for one refresh
   std::vector<WebRect> pending_;  // found changed, not yet drawn
   bool fresh_ = false;            // Refresh ran since the last paint
-  // Scratch for comparing two frames, kept so a frame allocates little.
-  std::vector<std::pair<const TControl*, std::size_t>> drawnOrder_;
-  std::vector<char> matched_;
 };
 
 // The picture's pixels as rows, or nothing when its bytes are no bitmap

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -181,6 +182,10 @@ void PlayComparingFrames(const Played& played, int looksPerPaint) {
   simulator = &sim;
   EXPECT_EQ(sim.Run(), Simulator::Ok) << err.str();
   check();
+  // A step's change is told by the controls it changed and followed from them.
+  ASSERT_TRUE(scene);
+  EXPECT_LT(scene->WholeDescriptions(), static_cast<std::uint64_t>(frames + looks) / 2)
+      << "most changes were found by describing the whole scene";
   scene.reset();
   EXPECT_GT(frames, 10);
   // Most commands change something; some (prints, waits with no key held) do not.
