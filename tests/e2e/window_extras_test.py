@@ -226,6 +226,19 @@ def run_tool(tools, session, *options, **extra):
     return result.returncode, result.stdout.decode(), result.stderr.decode()
 
 
+def enter_level4_password(session):
+    """Answers the open password box with level 4's, and closes the message that tells the next."""
+    box = wait_for("the password box", lambda: session.windows_named("^Enter password$"))[0]
+    session.focus(box)
+    session.type("NearlyHadIt")
+    session.key("Return")
+    message = wait_for("the message that tells the next password",
+                       lambda: session.windows_named("^VeskGame$"))[0]
+    session.focus(message)
+    session.key("Return")
+    wait_for("the message to close", lambda: not session.windows_named("^VeskGame$"))
+
+
 def settings(tools, args):
     with Session("3840x2160") as session:
         config = os.path.join(session.folder, "config")
@@ -247,15 +260,7 @@ def settings(tools, args):
         session.key("ctrl+plus")
         wait_geometry(session, window, lambda g: g[2] >= SCENE[0] * 2, "the window at 2")
         session.click(window, *[2 * c for c in client_point(start, "PasswordLabel", "PnlStart")])
-        box = wait_for("the password box", lambda: session.windows_named("^Enter password$"))[0]
-        session.focus(box)
-        session.type("NearlyHadIt")
-        session.key("Return")
-        message = wait_for("the message that tells the next password",
-                           lambda: session.windows_named("^VeskGame$"))[0]
-        session.focus(message)
-        session.key("Return")
-        wait_for("the message to close", lambda: not session.windows_named("^VeskGame$"))
+        enter_level4_password(session)
         session.focus(window)
         session.key("ctrl+q")
         wait_for("the game to end by Ctrl+Q", lambda: first.poll() is not None)
@@ -304,15 +309,7 @@ def sharing(tools, args):
         session.x("xdotool", "windowmove", "--sync", str(other), "0", "0")
 
         session.click(window, *client_point(start, "PasswordLabel", "PnlStart"))
-        box = wait_for("the password box", lambda: session.windows_named("^Enter password$"))[0]
-        session.focus(box)
-        session.type("NearlyHadIt")
-        session.key("Return")
-        message = wait_for("the message that tells the next password",
-                           lambda: session.windows_named("^VeskGame$"))[0]
-        session.focus(message)
-        session.key("Return")
-        wait_for("the message to close", lambda: not session.windows_named("^VeskGame$"))
+        enter_level4_password(session)
         for game, shown, name in ((first, window, "first"), (second, other, "second")):
             session.focus(shown)
             session.key("ctrl+q")
