@@ -84,4 +84,86 @@ void BackendCore::ApplicationActivation(bool active) {
   }
 }
 
+void BackendCore::CatchUp() {
+  if (scripted_ || closing_ || !form_) return;
+  MoveClockTo(Elapsed(), [this](const std::function<void()>& entry) { RunEntry(entry); });
+}
+
+void BackendCore::KeyGoesDown(std::uint16_t key, bool autoRepeat) {
+  // The timers due before the key came fire first, with the keys as they were.
+  CatchUp();
+  PressKey(key, autoRepeat);
+  if (closing_ || !form_) return;
+  if (recorder_) recorder_->KeyDown(scheduler_.Now(), key);
+  RunEntry([this, key] {
+    TForm* form = form_.get();
+    if (!form) return;
+    std::uint16_t code = key;
+    form->OnKeyDown(form, code, 0);
+  });
+}
+
+void BackendCore::KeyGoesUp(std::uint16_t key, bool released) {
+  CatchUp();
+  if (key != 0 && released) down_.erase(key);
+  if (closing_) return;
+  RunEntry([this, key] {
+    TForm* form = form_.get();
+    if (!form) return;
+    std::uint16_t code = key;
+    form->OnKeyUp(form, code, 0);
+  });
+}
+
+bool BackendCore::LabelClickGoes(TLabel& label) {
+  Ref<TLabel> target(&label);
+  CatchUp();
+  if (!target) return false;
+  if (recorder_) recorder_->Click(scheduler_.Now(), target->Name());
+  RunEntry([target] {
+    if (TLabel* clicked = target.get()) clicked->OnClick(clicked);
+  });
+  return true;
+}
+
+void BackendCore::ActivationGoes(bool active, bool application) {
+  // Releases that happen while another window is active never reach us.
+  if (!active) down_.clear();
+  if (closing_ || !form_) return;
+  CatchUp();
+  if (recorder_) recorder_->Activation(scheduler_.Now(), active);
+  RunEntry([this, active, application] {
+    if (application)
+      ApplicationActivation(active);
+    else
+      FormActivation(active);
+  });
+}
+
+void BackendCore::ScriptBegins(bool catchUp) {
+  if (catchUp) CatchUp();
+  scripted_ = true;
+  ForgetKeys();
+  ArmClock();
+}
+
+bool BackendCore::ScriptEnds() {
+  if (!scripted_) return false;
+  scripted_ = false;
+  ForgetKeys();
+  // Real time runs on from where the script left the clock.
+  RealTimeFrom(scheduler_.Now());
+  if (form_ && !closing_) {
+    if (const std::optional<bool> active = MainWindowActive())
+      RunEntry([this, active = *active] { FormActivation(active); });
+  }
+  ArmClock();
+  return true;
+}
+
+void BackendCore::AdvanceTo(Scheduler::Time target) {
+  if (closing_) return;
+  RunEntry([this, target] { scheduler_.AdvanceTo(target); });
+}
+
 }  // namespace vesk

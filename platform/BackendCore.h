@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,13 @@ class BackendCore {
   void ReleaseKey(int key) { down_.erase(key); }
   void ReleaseAllKeys() { down_.clear(); }
   void TapKey(int key) { pressed_.insert(key); }
+
+  // Milliseconds of real time since the form was attached, as the timers count them.
+  virtual std::int64_t Elapsed() const = 0;
+
+  bool Scripted() const { return scripted_; }
+  // A script moves the timers' clock to `target`, firing what comes due.
+  void AdvanceTo(Scheduler::Time target);
 
  protected:
   BackendCore() = default;
@@ -68,6 +76,33 @@ class BackendCore {
   void FormActivation(bool active);
   void ApplicationActivation(bool active);
 
+  // What each backend gives the steps below.
+  // Runs `entry` as one entry from the player into the game.
+  virtual void RunEntry(const std::function<void()>& entry) = 0;
+  // Arms the one real timer for the next game timer due (or stops it).
+  virtual void ArmClock() = 0;
+  // Real time takes the timers' clock over again, from `now`.
+  virtual void RealTimeFrom(Scheduler::Time now) = 0;
+  // Whether the main window is active now (none: there is no window).
+  virtual std::optional<bool> MainWindowActive() const = 0;
+
+  // The steps both front ends take alike, once their own guards let the
+  // input through.
+  // Brings the timers' clock up to the real time (not while scripted).
+  void CatchUp();
+  // The player pressed `key` (0: one the game has none for).
+  void KeyGoesDown(std::uint16_t key, bool autoRepeat);
+  // The player let `key` go (`released`: for real, not a repeat's release).
+  void KeyGoesUp(std::uint16_t key, bool released);
+  // False when the label went before its click reached it.
+  bool LabelClickGoes(TLabel& label);
+  // The window's or the application's activation changed.
+  void ActivationGoes(bool active, bool application);
+  // A script takes over (`catchUp`: from the real time now) or gives the
+  // game back to the player; false when none played.
+  void ScriptBegins(bool catchUp);
+  bool ScriptEnds();
+
   // Brings the timers' clock up to `now`. Timers that come due run game
   // code, so they fire inside an entry (`enter` runs its argument as one);
   // a clock that only moves needs none. What a recording holds is written
@@ -92,6 +127,9 @@ class BackendCore {
   // opened it is over (the rest of it sees the keys as it began).
   bool releaseKeysAfterEntry_ = false;
   bool closing_ = false;
+  // A script plays: the player's input no longer reaches the game, the
+  // timers' clock moves only by AdvanceTo.
+  bool scripted_ = false;
   IRecordingSink* recorder_ = nullptr;
 };
 

@@ -403,65 +403,32 @@ std::int16_t QtBackend::GetAsyncKeyState(int virtualKey) { return PollKey(virtua
 
 void QtBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
   if (Scripted() || paused_) return;
-  // The timers due before the key came fire first, with the keys as they were.
-  CatchUp();
-  PressKey(key, autoRepeat);
-  if (closing_ || !form_) return;
-  if (recorder_) recorder_->KeyDown(scheduler_.Now(), key);
-  Enter([this, key] {
-    TForm* form = form_.get();
-    if (!form) return;
-    std::uint16_t code = key;
-    form->OnKeyDown(form, code, 0);
-  });
+  KeyGoesDown(key, autoRepeat);
 }
 
 void QtBackend::KeyUp(std::uint16_t key, bool autoRepeat) {
   if (Scripted() || paused_) return;
-  CatchUp();
   // A repeat comes as a release and a press; only the real release counts.
-  if (key != 0 && !autoRepeat) down_.erase(key);
-  if (closing_) return;
-  Enter([this, key] {
-    TForm* form = form_.get();
-    if (!form) return;
-    std::uint16_t code = key;
-    form->OnKeyUp(form, code, 0);
-  });
+  KeyGoesUp(key, !autoRepeat);
 }
 
 // ---- Mouse and activation ---------------------------------------------------------
 
 void QtBackend::LabelClicked(TLabel& label) {
   if (Scripted() || closing_ || paused_) return;
-  Ref<TLabel> target(&label);
-  CatchUp();
-  if (!target) return;
-  if (recorder_) recorder_->Click(scheduler_.Now(), target->Name());
-  Enter([target] {
-    if (TLabel* clicked = target.get()) clicked->OnClick(clicked);
-  });
+  LabelClickGoes(label);
 }
 
 void QtBackend::WindowActivationChanged(bool active) {
   // A box's own activation changes are the box's; a script has its own.
   if (Scripted() || boxes_ > 0) return;
-  // Releases that happen while another window is active never reach us.
-  if (!active) down_.clear();
-  if (closing_ || !form_) return;
-  CatchUp();
-  if (recorder_) recorder_->Activation(scheduler_.Now(), active);
-  Enter([this, active] { FormActivation(active); });
+  ActivationGoes(active, false);
 }
 
 void QtBackend::ApplicationActivationChanged(bool active) {
   applicationActive_ = active;
   if (Scripted() || boxes_ > 0) return;
-  if (!active) down_.clear();
-  if (closing_ || !form_) return;
-  CatchUp();
-  if (recorder_) recorder_->Activation(scheduler_.Now(), active);
-  Enter([this, active] { ApplicationActivation(active); });
+  ActivationGoes(active, true);
 }
 
 // ---- Clock and timers ----------------------------------------------------------------
@@ -477,9 +444,13 @@ std::int64_t QtBackend::Elapsed() const {
   return std::max<std::int64_t>(0, offset_ + elapsed_.elapsed());
 }
 
-void QtBackend::CatchUp() {
-  if (Scripted() || closing_ || !form_) return;
-  MoveClockTo(Elapsed(), [this](auto&& entry) { Enter(std::forward<decltype(entry)>(entry)); });
+void QtBackend::RunEntry(const std::function<void()>& entry) { Enter(entry); }
+
+void QtBackend::RealTimeFrom(Scheduler::Time now) { offset_ = elapsed_.isValid() ? now - elapsed_.elapsed() : 0; }
+
+std::optional<bool> QtBackend::MainWindowActive() const {
+  if (!window_) return std::nullopt;
+  return window_->isActiveWindow();
 }
 
 void QtBackend::ArmClock() {
@@ -516,7 +487,7 @@ void QtBackend::SetPaused(bool paused) {
   } else {
     paused_ = false;
     // Real time runs on from where the pause left the clock.
-    offset_ = elapsed_.isValid() ? pausedAt_ - elapsed_.elapsed() : 0;
+    RealTimeFrom(pausedAt_);
   }
   ArmClock();
   if (window_) window_->SetPaused(paused_);
@@ -525,32 +496,15 @@ void QtBackend::SetPaused(bool paused) {
 // ---- Scripted play ---------------------------------------------------------------------
 
 void QtBackend::BeginScript(IScriptedPlay& play, bool fromStart) {
-  if (!fromStart) CatchUp();
+  ScriptBegins(!fromStart);
   script_ = &play;
-  down_.clear();
-  pressed_.clear();
-  ArmClock();
 }
 
 void QtBackend::EndScript() {
-  if (!script_) return;
+  // A box the activation's handler opens is the player's.
   script_ = nullptr;
-  down_.clear();
-  pressed_.clear();
-  // Real time runs on from where the script left the clock.
-  offset_ = elapsed_.isValid() ? scheduler_.Now() - elapsed_.elapsed() : 0;
-  if (window_ && form_ && !closing_) {
-    const bool active = window_->isActiveWindow();
-    Enter([this, active] { FormActivation(active); });
-  }
-  ArmClock();
   // The replay's last frame is not left waiting for the next refresh.
-  FlushNow();
-}
-
-void QtBackend::AdvanceTo(Scheduler::Time target) {
-  if (closing_) return;
-  Enter([this, target] { scheduler_.AdvanceTo(target); });
+  if (ScriptEnds()) FlushNow();
 }
 
 // ---- Window --------------------------------------------------------------------------

@@ -117,7 +117,7 @@ class QtBackend final : public IDialogs,
   // The one Qt timer that runs the game's timers.
   const QTimer& ClockTimer() const { return clock_; }
   // Milliseconds since the window was attached.
-  std::int64_t Elapsed() const;
+  std::int64_t Elapsed() const override;
 
   // IWindowHost
   void CloseMainWindow() override;
@@ -149,8 +149,6 @@ class QtBackend final : public IDialogs,
   void BeginScript(IScriptedPlay& play, bool fromStart = false);
   // The player takes over again, from the real time on.
   void EndScript();
-  bool Scripted() const { return script_ != nullptr; }
-  void AdvanceTo(Scheduler::Time target);
 
   // The player's pause: every clock of the game stands still (no game time
   // passes, so a recording writes nothing for it), and keys and clicks do
@@ -165,9 +163,10 @@ class QtBackend final : public IDialogs,
 
  private:
   class Box;
-  // Brings the timers' clock up to the real time (not while scripted).
-  void CatchUp();
-  void ArmClock();
+  void RunEntry(const std::function<void()>& entry) override;
+  void ArmClock() override;
+  void RealTimeFrom(Scheduler::Time now) override;
+  std::optional<bool> MainWindowActive() const override;
   void ApplicationActivationChanged(bool active);
   // Shows what changed in the scene since the last flush, and only that.
   // While a script plays, at most once per refresh of the screen: the rest

@@ -177,17 +177,7 @@ std::int16_t WebBackend::GetAsyncKeyState(int virtualKey) { return PollKey(virtu
 
 void WebBackend::KeyDown(std::uint16_t key, bool autoRepeat) {
   if (Scripted() || Busy()) return;
-  // The timers due before the key came fire first, with the keys as they were.
-  CatchUp();
-  PressKey(key, autoRepeat);
-  if (closing_ || !form_) return;
-  if (recorder_) recorder_->KeyDown(scheduler_.Now(), key);
-  Enter([this, key] {
-    TForm* form = form_.get();
-    if (!form) return;
-    std::uint16_t code = key;
-    form->OnKeyDown(form, code, 0);
-  });
+  KeyGoesDown(key, autoRepeat);
 }
 
 void WebBackend::KeyUp(std::uint16_t key) {
@@ -196,15 +186,7 @@ void WebBackend::KeyUp(std::uint16_t key) {
     down_.erase(key);
     return;
   }
-  CatchUp();
-  if (key != 0) down_.erase(key);
-  if (closing_) return;
-  Enter([this, key] {
-    TForm* form = form_.get();
-    if (!form) return;
-    std::uint16_t code = key;
-    form->OnKeyUp(form, code, 0);
-  });
+  KeyGoesUp(key, true);
 }
 
 // ---- Mouse and activation --------------------------------------------------------
@@ -221,14 +203,7 @@ void WebBackend::MouseUp(int x, int y) {
   // A click is a press and a release on the same label.
   if (!pressed || scene_->ClickableLabelAt(x, y) != pressed) return;
   if (Scripted() || closing_) return;
-  Ref<TLabel> target(pressed);
-  CatchUp();
-  if (!target) return;
-  if (recorder_) recorder_->Click(scheduler_.Now(), target->Name());
-  Enter([target] {
-    if (TLabel* clicked = target.get()) clicked->OnClick(clicked);
-  });
-  MouseMove(x, y);
+  if (LabelClickGoes(*pressed)) MouseMove(x, y);
 }
 
 void WebBackend::MouseMove(int x, int y) {
@@ -242,12 +217,7 @@ void WebBackend::ActivationChanged(bool active) {
   active_ = active;
   // A box's own activation changes are the box's; a script has its own.
   if (Scripted() || Busy()) return;
-  // Releases that happen while the page is in the background never reach it.
-  if (!active) down_.clear();
-  if (closing_ || !form_) return;
-  CatchUp();
-  if (recorder_) recorder_->Activation(scheduler_.Now(), active);
-  Enter([this, active] { ApplicationActivation(active); });
+  ActivationGoes(active, true);
 }
 
 // ---- Clock and timers -------------------------------------------------------------
@@ -268,9 +238,11 @@ void WebBackend::ClockDue() {
   ArmClock();
 }
 
-void WebBackend::CatchUp() {
-  if (Scripted() || closing_ || !form_) return;
-  MoveClockTo(Elapsed(), [this](auto&& entry) { Enter(std::forward<decltype(entry)>(entry)); });
+void WebBackend::RunEntry(const std::function<void()>& entry) { Enter(entry); }
+
+void WebBackend::RealTimeFrom(Scheduler::Time now) {
+  offset_ = now;
+  started_ = page::Now();
 }
 
 void WebBackend::ArmClock() {
@@ -295,28 +267,14 @@ void WebBackend::TimerDestroyed(TTimer& timer) {
 // ---- Scripted play -----------------------------------------------------------------
 
 void WebBackend::BeginScript(IWebScriptedPlay& play) {
-  CatchUp();
+  ScriptBegins(true);
   script_ = &play;
-  down_.clear();
-  pressed_.clear();
-  ArmClock();
 }
 
 void WebBackend::EndScript() {
-  if (!script_) return;
+  // A box the activation's handler opens is the player's.
   script_ = nullptr;
-  down_.clear();
-  pressed_.clear();
-  // Real time runs on from where the script left the clock.
-  offset_ = scheduler_.Now();
-  started_ = page::Now();
-  if (form_ && !closing_) Enter([this] { FormActivation(active_); });
-  ArmClock();
-}
-
-void WebBackend::AdvanceTo(Scheduler::Time target) {
-  if (closing_) return;
-  Enter([this, target] { scheduler_.AdvanceTo(target); });
+  ScriptEnds();
 }
 
 // ---- Window -----------------------------------------------------------------------

@@ -100,15 +100,13 @@ class WebBackend final : public IDialogs,
   bool Busy() const { return entries_ > 0 || boxes_ > 0; }
 
   // Milliseconds since the form was attached.
-  std::int64_t Elapsed() const;
+  std::int64_t Elapsed() const override;
 
   // A script takes over (see QtBackend): the player's input no longer
   // reaches the game, the timers' clock moves only by AdvanceTo and `play`
   // answers the boxes.
   void BeginScript(IWebScriptedPlay& play);
   void EndScript();
-  bool Scripted() const { return script_ != nullptr; }
-  void AdvanceTo(Scheduler::Time target);
 
   // Runs one entry into the game: inside a deletion scope; an exception is
   // shown in the error box and the game goes on. Repaints when something changed.
@@ -119,8 +117,10 @@ class WebBackend final : public IDialogs,
   class Box;
   // Shows a box and waits for its answer, the timers running meanwhile.
   void WaitForAnswer();
-  void CatchUp();
-  void ArmClock();
+  void RunEntry(const std::function<void()>& entry) override;
+  void ArmClock() override;
+  void RealTimeFrom(Scheduler::Time now) override;
+  std::optional<bool> MainWindowActive() const override { return active_; }
   void EntryDone();
   void Report(const char* what);
 
