@@ -12,9 +12,9 @@ RUN_PACKAGES  = cmake g++ make qt6-base-dev libsdl2-dev fonts-wine fonts-urw-bas
 # The tests and benchmarks on top: the reader's reference YAML library, the
 # test and benchmark libraries, the private X server and its drivers, the
 # desktop entry's and metainfo's validators, the accessibility bus and its
-# client library.
+# client library, a window manager that frames windows.
 TEST_PACKAGES = libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev \
-                xvfb xauth xdotool x11-utils x11-apps python3 desktop-file-utils appstream \
+                xvfb xauth xdotool x11-utils x11-apps openbox python3 desktop-file-utils appstream \
                 python3-pyatspi at-spi2-core dbus
 PACKAGES      = $(RUN_PACKAGES) $(TEST_PACKAGES)
 # What `make package` needs on top: CPack's shared-library scan, and lintian.

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -157,6 +158,47 @@ TEST(WindowScale, AChangedRegionAloneShowsWhatTheWholeFrameWould) {
     present(pieces, after, &exposed);
     EXPECT_EQ(pieces, whole) << "k " << c.k << " ratio " << c.ratio << (c.filling ? " filling" : "");
   }
+}
+
+TEST(WindowScale, ThePauseIsAPanelWithTwoLinesOverTheDimmedSceneAtEveryScale) {
+  const QImage frame = [] {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(qRgb(128, 128, 128));
+    return image;
+  }();
+  const QRgb panelFill = qRgb(20, 22, 34);
+  QRect panels[2];
+  for (const int k : {1, 2}) {
+    WindowScale scale(frame.size());
+    scale.SetScale(k);
+    QImage shown(frame.size() * k, QImage::Format_RGB32);
+    {
+      QPainter painter(&shown);
+      scale.Present(painter, frame, shown.size(), 1, true);
+    }
+    const QRgb corner = shown.pixel(0, 0);
+    EXPECT_LT(qRed(corner), 128) << k;              // dimmed
+    EXPECT_GT(qRed(corner), qRed(panelFill)) << k;  // but not the panel
+    QRect panel;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) == panelFill) panel |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(panel.isEmpty()) << k;
+    EXPECT_LE(std::abs(panel.center().x() - shown.width() / 2), k) << k;
+    EXPECT_LE(std::abs(panel.center().y() - shown.height() / 2), k) << k;
+    // Words on both halves of the panel: the title above, the keys below.
+    const auto lit = [&](int top, int bottom) {
+      for (int y = top; y < bottom; ++y)
+        for (int x = panel.left(); x <= panel.right(); ++x)
+          if (qRed(shown.pixel(x, y)) > 180) return true;
+      return false;
+    };
+    EXPECT_TRUE(lit(panel.top(), panel.center().y())) << k;
+    EXPECT_TRUE(lit(panel.top() + panel.height() * 3 / 4, panel.bottom())) << k;
+    panels[k - 1] = panel;
+  }
+  EXPECT_NEAR(panels[1].width(), 2.0 * panels[0].width(), 0.1 * panels[0].width());
+  EXPECT_NEAR(panels[1].height(), 2.0 * panels[0].height(), 0.1 * panels[0].height());
 }
 
 // ---- The whole window ---------------------------------------------------------------

@@ -136,6 +136,8 @@ void WindowControls::SetFullScreen(bool fullScreen) {
   if (fullScreen) {
     normalPosition_ = window_.frameGeometry().topLeft();
     havePosition_ = true;
+    normalClient_.reset();
+    if (window_.isVisible()) normalClient_ = window_.geometry().topLeft();
     window_.Scale().SetFilling(true);
     window_.setMinimumSize(0, 0);
     window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -152,7 +154,10 @@ void WindowControls::SetFullScreen(bool fullScreen) {
     else
       window_.setWindowState(window_.windowState() & ~Qt::WindowFullScreen);
     window_.ApplyScale();
-    if (havePosition_) window_.move(normalPosition_);
+    if (normalClient_ && window_.windowHandle())
+      window_.windowHandle()->setPosition(*normalClient_);
+    else if (havePosition_)
+      window_.move(normalPosition_);
   }
   window_.update();
 }

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QSize>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/Comforts.h"
@@ -82,6 +83,9 @@ class WindowControls final : public QObject, private shell::ComfortHost {
   std::function<void()> newGame_;
   QPoint normalPosition_;  // of the frame, before fullscreen
   bool havePosition_ = false;
+  // Of the window itself, before a fullscreen entered while shown: the frame's
+  // size is not known again at once on leaving it, the window's place is.
+  std::optional<QPoint> normalClient_;
   bool shown_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/qt/WindowScale.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,11 @@ namespace {
 const QColor kBorder(0, 0, 0);
 // Over the scene while the game is paused.
 const QColor kDim(0, 0, 0, 140);
+// A panel under the words so that they read on any scene.
+const QColor kPanel(20, 22, 34);
+const QColor kPanelEdge(200, 200, 210);
 const QColor kPausedText(255, 255, 255);
+const QColor kPausedHint(210, 210, 220);
 
 int FloorDiv(int value, int divisor) { return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor); }
 
@@ -115,12 +120,31 @@ void WindowScale::Present(QPainter& painter, const QImage& frame, QSize widgetDe
   }
   if (paused) {
     painter.fillRect(rect, kDim);
-    QFont font;
-    font.setPixelSize(48 * ShownScale(widgetDevice));
-    font.setBold(true);
-    painter.setFont(font);
+    const int k = ShownScale(widgetDevice);
+    const QString title = QStringLiteral("Paused");
+    const QString hint = QStringLiteral("P, Pause or Space to go on");
+    QFont titleFont;
+    titleFont.setPixelSize(48 * k);
+    titleFont.setBold(true);
+    QFont hintFont;
+    hintFont.setPixelSize(16 * k);
+    const QFontMetrics titleMetrics(titleFont), hintMetrics(hintFont);
+    const int pad = 16 * k, gap = 6 * k, edge = 2 * k;
+    const int textWidth = std::max(titleMetrics.horizontalAdvance(title), hintMetrics.horizontalAdvance(hint));
+    const QSize panelSize(std::min(textWidth + 2 * pad, rect.width()),
+                          std::min(titleMetrics.height() + gap + hintMetrics.height() + 2 * pad, rect.height()));
+    QRect panel(QPoint(0, 0), panelSize);
+    panel.moveCenter(rect.center());
+    painter.fillRect(panel, kPanelEdge);
+    painter.fillRect(panel.adjusted(edge, edge, -edge, -edge), kPanel);
+    const QRect titleRect(panel.left(), panel.top() + pad, panel.width(), titleMetrics.height());
+    const QRect hintRect(panel.left(), titleRect.bottom() + 1 + gap, panel.width(), hintMetrics.height());
+    painter.setFont(titleFont);
     painter.setPen(kPausedText);
-    painter.drawText(rect, Qt::AlignCenter, QStringLiteral("Paused"));
+    painter.drawText(titleRect, Qt::AlignCenter, title);
+    painter.setFont(hintFont);
+    painter.setPen(kPausedHint);
+    painter.drawText(hintRect, Qt::AlignCenter, hint);
   }
   painter.restore();
 }

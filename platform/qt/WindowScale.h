@@ -51,7 +51,7 @@ class WindowScale {
   QRegion ToWidget(const QRegion& scene, QSize widgetDevice, double ratio) const;
 
   // Draws the frame, the border around it, and when paused the dimmed
-  // scene with the word over it. With `exposed` (the widget's logical
+  // scene with a panel saying so and naming the keys that go on. With `exposed` (the widget's logical
   // region being painted) only the scene pixels under it are drawn.
   void Present(QPainter& painter, const QImage& frame, QSize widgetDevice, double ratio, bool paused,
                const QRegion* exposed = nullptr) const;

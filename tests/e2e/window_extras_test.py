@@ -17,6 +17,8 @@ CASE is one of:
             password that cannot be kept is told in a box, once
   scores    a replayed game's end enters the table (a test-only switch), a
             corrupt table is kept aside, --scores prints the table
+  framed    under a window manager that frames it, F11 and back again,
+            several times, leave the window where it was
 
 Exit status 77 (skipped) when no X server can be started.
 """
@@ -380,9 +382,30 @@ def scores(tools, args):
                 raise Failure("a replay entered the table:\n%s" % out)
 
 
+def framed(tools, args):
+    with Session("1600x1200") as session:
+        session.start_window_manager()
+        game = session.start([tools.veskgame], "game")
+        window = session.wait_window("^VeskGame", game)
+        wait_for("the window framed", lambda: re.search(
+            rb"= \d+, \d+, [1-9]\d*,", session.x("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)))
+        before = session.geometry(window)
+        for turn in range(3):
+            session.focus(window)
+            session.key("F11")
+            wait_geometry(session, window, lambda g: g == (0, 0, 1600, 1200),
+                          "the window to fill the screen (%d)" % turn)
+            session.key("F11")
+            try:
+                wait_geometry(session, window, lambda g: g == before, "the window back (%d)" % turn)
+            except Failure:
+                raise Failure("after fullscreen %d the window is at %s, was at %s"
+                              % (turn + 1, session.geometry(window), before))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["scaling", "settings", "sharing", "scores"])
+    parser.add_argument("case", choices=["scaling", "settings", "sharing", "scores", "framed"])
     parser.add_argument("--veskgame", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--snapshot", required=True)
@@ -393,7 +416,7 @@ def main():
     args = parser.parse_args()
     tools = Tools(args)
     run_test(lambda: {"scaling": scaling, "settings": settings, "sharing": sharing,
-                      "scores": scores}[args.case](tools, args))
+                      "scores": scores, "framed": framed}[args.case](tools, args))
 
 
 if __name__ == "__main__":

@@ -262,6 +262,22 @@ class Session:
     def path(self, name):
         return os.path.join(self.folder, name)
 
+    def start_window_manager(self, program="openbox"):
+        """A window manager that frames the windows, running once it has taken the screen."""
+        for tool in (program, "xprop"):
+            if shutil.which(tool) is None:
+                raise Skip("no window manager for the window tests: %s not installed" % tool)
+        manager = self.start([program], "window-manager")
+
+        def running():
+            if manager.poll() is not None:
+                raise Failure("%s exited with %d" % (program, manager.returncode))
+            found = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+            return b"window id" in found
+
+        wait_for("the window manager", running)
+        return manager
+
     def start_server(self):
         read_end, write_end = os.pipe()
         log = open(self.path("xvfb.log"), "wb")
