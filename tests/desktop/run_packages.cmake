@@ -4,7 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # A Makefile whose run set gains libgtest-dev must be caught the same way.
 # -DSOURCE=the source folder -DWORK=a scratch folder
 find_program(MAKE_PROGRAM NAMES make gmake REQUIRED)
-set(TEST_ONLY libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps
+set(TEST_ONLY libyaml-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps openbox
               python3 desktop-file-utils appstream python3-pyatspi at-spi2-core dbus)
 set(GAME_NEEDS cmake g++ qt6-base-dev)
 
