@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Random.h"
-#include "script/BoxAnswers.h"
+#include "platform/BoxAnswers.h"
 #include "script/ObjectLines.h"
 #include "script/ScriptReader.h"
 #include "script/ScriptText.h"

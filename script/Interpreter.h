@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/Unit1.h"
-#include "script/ScriptHost.h"
+#include "platform/ScriptHost.h"
 #include "script/ScriptReader.h"
 
 namespace vesk {

@@ -24,10 +24,10 @@
 #include <variant>
 
 #include "platform/Scheduler.h"
-#include "script/BoxAnswers.h"
+#include "platform/BoxAnswers.h"
 #include "script/ReplayPace.h"
 #include "script/ReplayScript.h"
-#include "script/ScriptHost.h"
+#include "platform/ScriptHost.h"
 
 namespace vesk {
 

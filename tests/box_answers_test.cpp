@@ -14,7 +14,7 @@
 #include "game/Unit1.h"
 #include "levels/Resources.h"
 #include "platform/headless/Headless.h"
-#include "script/BoxAnswers.h"
+#include "platform/BoxAnswers.h"
 #include "script/ReplayDriver.h"
 #include "tools/sim/Simulator.h"
 

@@ -13,8 +13,8 @@
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
-#include "script/BoxAnswers.h"
-#include "script/ScriptHost.h"
+#include "platform/BoxAnswers.h"
+#include "platform/ScriptHost.h"
 
 namespace vesk {
 
@@ -28,7 +28,7 @@ class HeadlessPlatform final : public IDialogs,
                                public IScriptHost {
  public:
   // The script's answers to the boxes, by the rules every host of a script
-  // shares (script/BoxAnswers.h).
+  // shares (platform/BoxAnswers.h).
   using AnswerKind = BoxAnswers::Kind;
   using Answer = BoxAnswers::Answer;
 

@@ -1,4 +1,4 @@
-#include "script/BoxAnswers.h"
+#include "platform/BoxAnswers.h"
 
 namespace vesk {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "script/BoxAnswers.h"
+#include "platform/BoxAnswers.h"
 
 namespace vesk {
 
