@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Random.h"
 #include "platform/BoxAnswers.h"
+#include "platform/Random.h"
 #include "script/ObjectLines.h"
 #include "script/ScriptReader.h"
 #include "script/ScriptText.h"

@@ -23,11 +23,11 @@
 #include <utility>
 #include <variant>
 
-#include "platform/Scheduler.h"
 #include "platform/BoxAnswers.h"
+#include "platform/Scheduler.h"
+#include "platform/ScriptHost.h"
 #include "script/ReplayPace.h"
 #include "script/ReplayScript.h"
-#include "platform/ScriptHost.h"
 
 namespace vesk {
 

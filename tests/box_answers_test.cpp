@@ -13,8 +13,8 @@
 
 #include "game/Unit1.h"
 #include "levels/Resources.h"
-#include "platform/headless/Headless.h"
 #include "platform/BoxAnswers.h"
+#include "platform/headless/Headless.h"
 #include "script/ReplayDriver.h"
 #include "tools/sim/Simulator.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/BoxAnswers.h"
 #include "platform/Scheduler.h"
+#include "platform/ScriptHost.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
-#include "platform/BoxAnswers.h"
-#include "platform/ScriptHost.h"
 
 namespace vesk {
 
