@@ -1084,8 +1084,15 @@ def offline_case(page, args, session):
                     os.path.join(source, "levels", "pictures", "PicHero.bmp"), os.path.join(source, "web", "sw.js")],
                    check=True)
     page.open("?seed=2")
-    wait_for("the new build's cache in place of the old", lambda: (lambda names: len(names) == 1 and
-                                                                    names != kept[0])(kept_files(page)[0]))
+
+    def replaced():
+        # A navigation's own check for a new worker may come late on a busy
+        # machine; asking for it is what a page may do at any time.
+        page.js("navigator.serviceWorker.getRegistration().then((r) => r && r.update()).catch(() => {});")
+        names = kept_files(page)[0]
+        return len(names) == 1 and names != kept[0]
+
+    wait_for("the new build's cache in place of the old", replaced)
     kept = kept_files(page)
     page.driver.execute_cdp_cmd("Network.enable", {})
     page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
